@@ -1,0 +1,16 @@
+# Fails when a file of a Qt-free core includes a Qt header.
+# Usage: cmake -DDIRS="dir1;dir2" -P CheckQtFree.cmake
+set(bad "")
+foreach(dir IN LISTS DIRS)
+    file(GLOB_RECURSE files "${dir}/*.h" "${dir}/*.hpp" "${dir}/*.cpp" "${dir}/*.cc")
+    foreach(f IN LISTS files)
+        file(STRINGS "${f}" lines REGEX "^[ \t]*#[ \t]*include[ \t]*[<\"](Q|qt)")
+        if(lines)
+            list(APPEND bad "${f}")
+        endif()
+    endforeach()
+endforeach()
+if(bad)
+    message(FATAL_ERROR "Qt headers included in a Qt-free core: ${bad}")
+endif()
+message(STATUS "Qt-free cores checked: ${DIRS}")
