@@ -1,0 +1,63 @@
+#pragma once
+
+// Reading and writing whole saves. Results follow one rule: 0 success, -1 the progress
+// callback asked to stop, -2 (writers only) the model does not hold a save, any positive value
+// the step number of the operation that failed. Beside the result each call reports the last
+// I/O result code: 0, the system's error code (errno), kIOShortRead or kIOShortWrite.
+
+#include "fosfile.h"
+
+#include <functional>
+#include <string>
+
+namespace quillmark {
+
+constexpr int kIOShortRead = 100;
+constexpr int kIOShortWrite = 101;
+
+constexpr int kResultBreak = -1;
+constexpr int kResultNoSave = -2;
+
+// Position 0..100; set `breakFlag` to true to ask the running operation to stop.
+using TProgressEvent = std::function<void(int position, bool &breakFlag)>;
+
+// Reads the whole file into `f` (cleared first). On failure or break the model holds what was
+// read so far and can still be cleared or saved. Memory is allocated only for what the file
+// has shown it holds, so a damaged count or length cannot make the load allocate wildly.
+int LoadFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &onProgress = {},
+                int *lastIOResult = nullptr);
+
+// The few fields the open dialog's preview shows. Texts are the wstring bytes as 8-bit text.
+struct TFOSFileInfo
+{
+    uint32_t SaveNumber = 0;
+    std::string PlayerName;
+    uint32_t PlayerLevel = 0;
+    std::string PlayerLocation;
+    std::string GameDate;
+    std::string PlayerRaceEditorID;
+    uint32_t ShotWidth = 0;
+    uint32_t ShotHeight = 0;
+    TBytes Screenshot;
+};
+
+void ClearFOSFileInfo(TFOSFileInfo &info);
+int ReadFOSFileInfo(TFOSFileInfo &info, const std::string &fileName, int *lastIOResult = nullptr);
+
+// The three writers. They recompute every derived field into the model as they go and write
+// to a temporary file beside `fileName` that replaces it only once every byte is on disk:
+// a failed or broken save leaves an existing target exactly as it was, and no temporary file.
+int SaveFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &onProgress = {},
+                int *lastIOResult = nullptr);
+int SaveFOSFileUncompressed(TFOSFile &f, const std::string &fileName,
+                            const TProgressEvent &onProgress = {}, int *lastIOResult = nullptr);
+int SaveFOSFileCompressed(TFOSFile &f, const std::string &fileName, int level,
+                          const TProgressEvent &onProgress = {}, int *lastIOResult = nullptr);
+
+// The system's text for a last I/O result code (empty for 0).
+std::string IOResultText(int code);
+
+// Percentage reported after change form i of n (0 for n <= 1), rounded half to even.
+int ProgressPosition(size_t i, size_t n);
+
+} // namespace quillmark

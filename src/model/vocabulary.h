@@ -1,0 +1,51 @@
+#pragma once
+
+// The names the format's numbers carry and the converters between model values and text.
+// Texts are 8-bit (Windows-1252 bytes as the game writes them) unless a function says UTF-8.
+
+#include "fosfile.h"
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+// Type and 63 selects the name; "UNKN-???" for values without one.
+std::string ChangeFormTypeName(uint8_t type);
+constexpr int kChangeFormTypeCount = 64; // every value the six type bits can hold
+std::string GlobalDataTypeName(uint32_t type);
+std::string StatCategoryName(uint8_t category);
+extern const std::array<const char *, 32> kChangeFlagLabels;
+
+// d characters "0"/"1", most significant first; bits at or above d are ignored.
+std::string IntToBin(int d, int64_t value);
+// Only the first 32 characters count; "1" adds one after doubling, anything else is 0.
+int64_t BinToInt(const std::string &text);
+
+std::string MagicToStr(const std::array<uint8_t, 12> &magic);
+std::array<uint8_t, 12> StrToMagic(const std::string &text);
+std::string WStringToStr(const wstring &w);
+// Texts longer than 65535 bytes are cut to that length so the wstring invariant holds.
+wstring StrToWString(const std::string &text);
+
+std::string FormIDToStr(const TFormID &id); // "0A 1B 2C"
+std::string FormIDToHex(const TFormID &id); // "0A1B2C"
+
+// FILETIME (100 ns since 1601-01-01 UTC, low word first) in local time as the C library's
+// locale date and time ("%x %X"; the date alone at midnight). Empty when out of range.
+std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime);
+
+// Windows-1252 bytes to UTF-8, for terminals and the window.
+std::string AnsiToUtf8(const std::string &ansi);
+
+// RGB triples, width x height, row 0 at the top; false (and empty) when the byte count is
+// not width x height x 4.
+bool ScreenshotToRGB(uint32_t width, uint32_t height, const TBytes &bytes,
+                     std::vector<uint8_t> &rgb);
+
+// "Save No: " ... "Date: ": the six summary lines.
+std::array<std::string, 6> SummaryLines(const THeaderF &header);
+
+} // namespace quillmark
