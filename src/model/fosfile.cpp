@@ -85,18 +85,67 @@ uint32_t wstringsSize(const std::vector<wstring> &list, size_t count)
 
 uint32_t ComputePluginInfoSize(const TFOSFile &f)
 {
-    const size_t count = std::min<size_t>(f.PluginInfo.Plugins.size(), 255);
+    // The counts are one and two bytes wide; the writers write only the names they count.
+    const auto count = static_cast<uint8_t>(f.PluginInfo.Plugins.size());
     uint32_t n = 1 + wstringsSize(f.PluginInfo.Plugins, count);
-    if (f.hasLightPlugins())
-        n += 2 + wstringsSize(f.PluginInfo.LightPlugins, std::min<size_t>(
-                                                             f.PluginInfo.LightPlugins.size(),
-                                                             65535));
+    if (f.hasLightPlugins()) {
+        const auto lightCount = static_cast<uint16_t>(f.PluginInfo.LightPlugins.size());
+        n += 2 + wstringsSize(f.PluginInfo.LightPlugins, lightCount);
+    }
     return n;
 }
 
 uint32_t ComputeUnknown3TableSize(const TFOSFile &f)
 {
     return 4 + wstringsSize(f.Unknown3Table.Entries, f.Unknown3Table.Entries.size());
+}
+
+uint8_t LengthWidthSelector(uint32_t length1, uint32_t length2)
+{
+    if (length1 > 65535 || length2 > 65535)
+        return 2;
+    if (length1 > 255 || length2 > 255)
+        return 1;
+    return 0;
+}
+
+void UpdateDerivedFields(TFOSFile &f)
+{
+    auto wsize = [](const wstring &w) -> uint64_t { return 2u + w.Length; };
+    f.HeaderSize = ComputeHeaderSize(f);
+    f.PluginInfo.Count = static_cast<uint8_t>(f.PluginInfo.Plugins.size());
+    f.PluginInfo.LightCount = static_cast<uint16_t>(f.PluginInfo.LightPlugins.size());
+    f.PluginInfoSize = ComputePluginInfoSize(f);
+    uint64_t pos = 12 + 4 + f.HeaderSize + f.Screenshot.size() + 1 + wsize(f.ProgramVersion) +
+                   4 + f.PluginInfoSize + 100;
+    TFileLocationTable &t = f.FileLocationTable;
+    auto table = [&pos](std::vector<TGlobalData> &list, uint32_t &count, uint32_t &offset) {
+        count = static_cast<uint32_t>(list.size());
+        offset = static_cast<uint32_t>(pos);
+        for (TGlobalData &e : list) {
+            e.Length = static_cast<uint32_t>(e.Data.size());
+            pos += 8 + e.Length;
+        }
+    };
+    table(f.GlobalDataTable1, t.GlobalDataTable1Count, t.GlobalDataTable1Offset);
+    table(f.GlobalDataTable2, t.GlobalDataTable2Count, t.GlobalDataTable2Offset);
+    t.ChangeFormCount = static_cast<uint32_t>(f.ChangeForms.size());
+    t.ChangeFormsOffset = static_cast<uint32_t>(pos);
+    for (TChangeForm &cf : f.ChangeForms) {
+        cf.Length1 = static_cast<uint32_t>(cf.Data.size());
+        const uint8_t selector = LengthWidthSelector(cf.Length1, cf.Length2);
+        cf.Type = static_cast<uint8_t>((cf.Type & 63) | (selector << 6));
+        pos += 9 + 2 * (selector == 0 ? 1 : selector == 1 ? 2 : 4) + cf.Length1;
+    }
+    table(f.GlobalDataTable3, t.GlobalDataTable3Count, t.GlobalDataTable3Offset);
+    t.FormIDArrayCountOffset = static_cast<uint32_t>(pos);
+    f.FormIDArrayCount = static_cast<uint32_t>(f.FormIDArray.size());
+    pos += 4 + 4 * uint64_t{f.FormIDArrayCount};
+    f.VisitedWorldspaceCount = static_cast<uint32_t>(f.VisitedWorldspaces.size());
+    pos += 4 + 4 * uint64_t{f.VisitedWorldspaceCount};
+    t.Unknown3TableOffset = static_cast<uint32_t>(pos);
+    f.Unknown3TableSize = ComputeUnknown3TableSize(f);
+    f.Unknown3Table.Count = static_cast<uint32_t>(f.Unknown3Table.Entries.size());
 }
 
 int CompareFormIDs(const TFormID &a, const TFormID &b)

@@ -142,6 +142,14 @@ void ClearFOSFile(TFOSFile &f);
 // A model holds a save exactly when its Magic reads "FO4_SAVEGAME".
 bool HoldsSave(const TFOSFile &f);
 
+// Sets every derived field (sizes, counts, lengths, length-width bits and the ten named
+// words of the file location table) to what a Normal save of the model would write.
+void UpdateDerivedFields(TFOSFile &f);
+
+// Width of both change-form lengths in the file: 0 one byte, 1 two bytes, 2 four bytes; the
+// smallest that holds both.
+uint8_t LengthWidthSelector(uint32_t length1, uint32_t length2);
+
 // Byte counts the writers store in the derived size fields.
 uint32_t ComputeHeaderSize(const TFOSFile &f);
 uint32_t ComputePluginInfoSize(const TFOSFile &f);

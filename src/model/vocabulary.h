@@ -14,7 +14,6 @@ namespace quillmark {
 
 // Type and 63 selects the name; "UNKN-???" for values without one.
 std::string ChangeFormTypeName(uint8_t type);
-constexpr int kChangeFormTypeCount = 64; // every value the six type bits can hold
 std::string GlobalDataTypeName(uint32_t type);
 std::string StatCategoryName(uint8_t category);
 extern const std::array<const char *, 32> kChangeFlagLabels;

@@ -1,0 +1,426 @@
+// quillmark-cli: batch work on saves from the command line. Every rule lives in the model
+// library; this file only parses arguments and prints.
+
+#include "compression.h"
+#include "csvrows.h"
+#include "fosio.h"
+#include "fossample.h"
+#include "payloads.h"
+#include "vocabulary.h"
+
+#include <clocale>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <functional>
+#include <iostream>
+#include <map>
+#include <string>
+#include <unistd.h>
+#include <vector>
+
+using namespace quillmark;
+
+namespace {
+
+constexpr int kExitOk = 0;
+constexpr int kExitFailed = 1;
+constexpr int kExitUsage = 2;
+
+struct TCommand
+{
+    const char *usage;
+    const char *help;
+    std::function<int(const std::vector<std::string> &)> run;
+};
+
+int usageError(const std::string &message)
+{
+    std::cerr << "quillmark-cli: " << message << "\n"
+              << "Try 'quillmark-cli --help'.\n";
+    return kExitUsage;
+}
+
+// Splits arguments into positionals and "--name value" options; false on an unknown option.
+bool parseArgs(const std::vector<std::string> &args, const std::vector<std::string> &known,
+               std::vector<std::string> &positional, std::map<std::string, std::string> &options,
+               std::string &error)
+{
+    for (size_t i = 0; i < args.size(); ++i) {
+        const std::string &a = args[i];
+        if (a.size() > 2 && a.rfind("--", 0) == 0) {
+            std::string name = a.substr(2), value;
+            const size_t eq = name.find('=');
+            if (eq != std::string::npos) {
+                value = name.substr(eq + 1);
+                name = name.substr(0, eq);
+            } else if (i + 1 < args.size()) {
+                value = args[++i];
+            } else {
+                error = "option --" + name + " needs a value";
+                return false;
+            }
+            if (std::find(known.begin(), known.end(), name) == known.end()) {
+                error = "unknown option --" + name;
+                return false;
+            }
+            options[name] = value;
+        } else if (a == "-o" && i + 1 < args.size()) {
+            options["o"] = args[++i];
+        } else if (a.size() > 1 && a[0] == '-' && a != "-") {
+            error = "unknown option " + a;
+            return false;
+        } else {
+            positional.push_back(a);
+        }
+    }
+    return true;
+}
+
+bool parseUInt(const std::string &text, uint64_t max, uint32_t &out)
+{
+    if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
+        text.size() > 10)
+        return false;
+    const uint64_t v = std::stoull(text);
+    if (v > max)
+        return false;
+    out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// A progress bar on stderr, only for a person watching a terminal.
+TProgressEvent terminalProgress()
+{
+    if (!::isatty(STDERR_FILENO))
+        return {};
+    return [](int position, bool &) {
+        const int width = 40;
+        const int filled = position * width / 100;
+        std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+                     std::string(width - filled, ' ').c_str(), position);
+        if (position == 100)
+            std::fputc('\n', stderr);
+        std::fflush(stderr);
+    };
+}
+
+int load(TFOSFile &f, const std::string &fileName, const TProgressEvent &progress = {})
+{
+    int io = 0;
+    const int result = LoadFOSFile(f, fileName, progress, &io);
+    if (result == 0)
+        return kExitOk;
+    if (result == kResultBreak) {
+        std::cerr << "User break\n";
+    } else {
+        std::cerr << "Read error in step: " << result << "\n";
+        const std::string text = IOResultText(io);
+        if (!text.empty())
+            std::cerr << text << "\n";
+    }
+    return kExitFailed;
+}
+
+// Writes lines ended by CR LF to `path`, or to stdout when path is empty or "-".
+int writeLines(const std::string &path, const std::vector<std::string> &lines)
+{
+    std::string out;
+    for (const std::string &l : lines)
+        out += l + kCsvLineEnd;
+    if (path.empty() || path == "-") {
+        std::fwrite(out.data(), 1, out.size(), stdout);
+        return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
+    }
+    std::ofstream file(path, std::ios::binary | std::ios::trunc);
+    if (!file || !file.write(out.data(), static_cast<std::streamsize>(out.size())) ||
+        !file.flush()) {
+        std::cerr << "Can't create selected file:\n" << path << "\n" << std::strerror(errno)
+                  << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+const TGlobalData *table1Entry(const TFOSFile &f, size_t position)
+{
+    return position < f.GlobalDataTable1.size() ? &f.GlobalDataTable1[position] : nullptr;
+}
+
+void reportParse(TParseOutcome outcome)
+{
+    if (outcome == TParseOutcome::NotEnough)
+        std::cerr << "Error: " << kMsgNotEnough << "\n";
+    else if (outcome == TParseOutcome::NotAllParsed)
+        std::cerr << "Warning: " << kMsgNotAllParsed << "\n";
+}
+
+int cmdInfo(const std::vector<std::string> &args)
+{
+    if (args.size() != 1)
+        return usageError("info takes one FILE");
+    TFOSFile f;
+    if (const int rc = load(f, args[0]))
+        return rc;
+    for (const std::string &line : SummaryLines(f.Header))
+        std::cout << AnsiToUtf8(line) << "\n";
+    size_t compressed = 0;
+    for (const TChangeForm &cf : f.ChangeForms)
+        compressed += cf.isCompressed();
+    std::cout << "Form version: " << unsigned{f.FormVersion} << "\n"
+              << "Program version: " << AnsiToUtf8(WStringToStr(f.ProgramVersion)) << "\n"
+              << "Plugins: " << f.PluginInfo.Plugins.size() << "\n";
+    if (f.hasLightPlugins())
+        std::cout << "Light plugins: " << f.PluginInfo.LightPlugins.size() << "\n";
+    std::cout << "Global data 1: " << f.GlobalDataTable1.size() << "\n"
+              << "Global data 2: " << f.GlobalDataTable2.size() << "\n"
+              << "Global data 3: " << f.GlobalDataTable3.size() << "\n"
+              << "Change forms: " << f.ChangeForms.size() << " (" << compressed
+              << " compressed)\n"
+              << "Form IDs: " << f.FormIDArray.size() << "\n"
+              << "Visited worldspaces: " << f.VisitedWorldspaces.size() << "\n"
+              << "Unknown 3 entries: " << f.Unknown3Table.Entries.size() << "\n"
+              << "Screenshot: " << f.Header.ShotWidth << "x" << f.Header.ShotHeight << "\n";
+    return kExitOk;
+}
+
+int cmdCheck(const std::vector<std::string> &args)
+{
+    if (args.size() != 1)
+        return usageError("check takes one FILE");
+    TFOSFile f;
+    if (const int rc = load(f, args[0]))
+        return rc;
+    std::cout << "OK\n";
+    return kExitOk;
+}
+
+int cmdResave(const std::vector<std::string> &args)
+{
+    std::vector<std::string> pos;
+    std::map<std::string, std::string> opt;
+    std::string error;
+    if (!parseArgs(args, {"mode"}, pos, opt, error))
+        return usageError(error);
+    if (pos.size() != 2)
+        return usageError("resave takes IN and OUT");
+    const std::string mode = opt.count("mode") ? opt["mode"] : "normal";
+    if (mode != "normal" && mode != "uncompressed" && mode != "max")
+        return usageError("--mode is normal, uncompressed or max");
+    TFOSFile f;
+    const TProgressEvent progress = terminalProgress();
+    if (const int rc = load(f, pos[0], progress))
+        return rc;
+    int io = 0;
+    int result = 0;
+    if (mode == "normal")
+        result = SaveFOSFile(f, pos[1], progress, &io);
+    else if (mode == "uncompressed")
+        result = SaveFOSFileUncompressed(f, pos[1], progress, &io);
+    else
+        result = SaveFOSFileCompressed(f, pos[1], kMaxCompression, progress, &io);
+    if (result == 0)
+        return kExitOk;
+    if (result == kResultNoSave) {
+        std::cerr << "Wrong data\n";
+    } else if (result == kResultBreak) {
+        std::cerr << "User break\n";
+    } else {
+        std::cerr << "Write error in step: " << result << "\n";
+        const std::string text = IOResultText(io);
+        if (!text.empty())
+            std::cerr << text << "\n";
+    }
+    return kExitFailed;
+}
+
+int cmdForms(const std::vector<std::string> &args)
+{
+    std::vector<std::string> pos;
+    std::map<std::string, std::string> opt;
+    std::string error;
+    if (!parseArgs(args, {"sep"}, pos, opt, error))
+        return usageError(error);
+    if (pos.size() != 1)
+        return usageError("forms takes one FILE");
+    const std::string sep = opt.count("sep") ? opt["sep"] : ",";
+    TFOSFile f;
+    if (const int rc = load(f, pos[0]))
+        return rc;
+    std::vector<std::string> lines;
+    lines.reserve(f.ChangeForms.size());
+    for (const TFormView &row : MakeFormViews(f))
+        lines.push_back(FormViewCsvLine(row, sep));
+    return writeLines(opt.count("o") ? opt["o"] : "", lines);
+}
+
+template <class Row, class Parse, class Line>
+int payloadList(const std::vector<std::string> &args, size_t position, Parse parse, Line line)
+{
+    std::vector<std::string> pos;
+    std::map<std::string, std::string> opt;
+    std::string error;
+    if (!parseArgs(args, {"sep"}, pos, opt, error))
+        return usageError(error);
+    if (pos.size() != 1)
+        return usageError("takes one FILE");
+    const std::string sep = opt.count("sep") ? opt["sep"] : ",";
+    TFOSFile f;
+    if (const int rc = load(f, pos[0]))
+        return rc;
+    const TGlobalData *entry = table1Entry(f, position);
+    std::vector<Row> rows;
+    TParseOutcome outcome = TParseOutcome::Ok;
+    if (entry)
+        outcome = parse(entry->Data.span(), rows);
+    else
+        std::cerr << "The save has no entry " << position << " in global data table 1\n";
+    reportParse(outcome);
+    std::vector<std::string> lines;
+    for (const Row &r : rows)
+        lines.push_back(line(r, sep));
+    const int rc = writeLines(opt.count("o") ? opt["o"] : "", lines);
+    return rc != kExitOk ? rc : (entry && outcome != TParseOutcome::NotEnough ? kExitOk
+                                                                             : kExitFailed);
+}
+
+int cmdStats(const std::vector<std::string> &args)
+{
+    return payloadList<TMiscStat>(args, 0, ParseMiscStats, MiscStatCsvLine);
+}
+
+int cmdGlobals(const std::vector<std::string> &args)
+{
+    return payloadList<TGlobalVariable>(
+        args, 3, ParseGlobalVariables,
+        [](const TGlobalVariable &r, const std::string &sep) {
+            return GlobalVariableCsvLine(r, sep);
+        });
+}
+
+int cmdExportData(const std::vector<std::string> &args)
+{
+    if (args.size() != 2)
+        return usageError("export-data takes FILE and DIR");
+    TFOSFile f;
+    if (const int rc = load(f, args[0]))
+        return rc;
+    std::string dir = args[1];
+    if (dir.empty() || dir.back() != '/')
+        dir += '/';
+    size_t failures = 0;
+    for (const TChangeForm &cf : f.ChangeForms) {
+        const std::string path = dir + ChangeFormExportName(cf.FormID);
+        const TBytes bytes = ChangeFormExportBytes(cf);
+        std::ofstream out(path, std::ios::binary | std::ios::trunc);
+        if (!out || !out.write(reinterpret_cast<const char *>(bytes.data()),
+                               static_cast<std::streamsize>(bytes.size()))) {
+            ++failures;
+            continue;
+        }
+    }
+    if (failures) {
+        std::cerr << "Can't create selected file: " << failures << " of " << f.ChangeForms.size()
+                  << " files in " << args[1] << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+int cmdSample(const std::vector<std::string> &args)
+{
+    std::vector<std::string> pos;
+    std::map<std::string, std::string> opt;
+    std::string error;
+    if (!parseArgs(args, {"forms", "seed", "form-version"}, pos, opt, error))
+        return usageError(error);
+    if (pos.size() != 1)
+        return usageError("sample takes OUT");
+    TSampleOptions o;
+    if (opt.count("forms") && !parseUInt(opt["forms"], 50'000'000, o.Forms))
+        return usageError("--forms takes a number up to 50000000");
+    if (opt.count("seed") && !parseUInt(opt["seed"], 0xFFFFFFFFu, o.Seed))
+        return usageError("--seed takes a number");
+    if (opt.count("form-version")) {
+        if (opt["form-version"] != "61" && opt["form-version"] != "68")
+            return usageError("--form-version is 61 or 68");
+        o.FormVersion = static_cast<uint8_t>(std::stoi(opt["form-version"]));
+    }
+    TFOSFile f = MakeSampleSave(o);
+    int io = 0;
+    const int result = SaveFOSFile(f, pos[0], {}, &io);
+    if (result != 0) {
+        std::cerr << "Write error in step: " << result << "\n" << IOResultText(io) << "\n";
+        return kExitFailed;
+    }
+    return kExitOk;
+}
+
+const std::map<std::string, TCommand> &commands()
+{
+    static const std::map<std::string, TCommand> table = {
+        {"info",
+         {"info FILE", "Prints the summary and the size of every section of a save.", cmdInfo}},
+        {"check",
+         {"check FILE", "Loads a save; prints OK or the step at which reading stopped.",
+          cmdCheck}},
+        {"resave",
+         {"resave --mode normal|uncompressed|max IN OUT",
+          "Loads IN and writes it to OUT in the given save mode (default normal).", cmdResave}},
+        {"forms",
+         {"forms FILE [--sep C] [-o OUT]",
+          "Writes the change-forms list as CSV (CR LF line ends), in file order.", cmdForms}},
+        {"stats",
+         {"stats FILE [--sep C] [-o OUT]",
+          "Writes the misc statistics (entry 0 of global data table 1) as CSV.", cmdStats}},
+        {"globals",
+         {"globals FILE [--sep C] [-o OUT]",
+          "Writes the global variables (entry 3 of global data table 1) as CSV.", cmdGlobals}},
+        {"export-data",
+         {"export-data FILE DIR",
+          "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN.", cmdExportData}},
+        {"sample",
+         {"sample OUT [--forms N] [--seed S] [--form-version 61|68]",
+          "Writes a deterministic synthetic save (2000 change forms by default).", cmdSample}},
+    };
+    return table;
+}
+
+void printHelp()
+{
+    std::cout << "Usage: quillmark-cli COMMAND [ARGS]\n\nCommands:\n";
+    for (const auto &[name, c] : commands())
+        std::cout << "  " << c.usage << "\n      " << c.help << "\n";
+    std::cout << "\nEach command takes --help. Exit status: 0 success, 1 failure, 2 bad usage.\n";
+}
+
+} // namespace
+
+int main(int argc, char **argv)
+{
+    std::setlocale(LC_TIME, "");
+    std::vector<std::string> args(argv + 1, argv + argc);
+    if (args.empty())
+        return usageError("no command given");
+    if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
+        printHelp();
+        return kExitOk;
+    }
+    const auto it = commands().find(args[0]);
+    if (it == commands().end())
+        return usageError("unknown command '" + args[0] + "'");
+    args.erase(args.begin());
+    for (const std::string &a : args) {
+        if (a == "--help" || a == "-h") {
+            std::cout << "Usage: quillmark-cli " << it->second.usage << "\n"
+                      << it->second.help << "\n";
+            return kExitOk;
+        }
+    }
+    try {
+        return it->second.run(args);
+    } catch (const std::bad_alloc &) {
+        std::cerr << "Out of memory\n";
+        return kExitFailed;
+    }
+}

@@ -1,0 +1,320 @@
+#include "bytereader.h"
+#include "fosio.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cmath>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillmark {
+
+int ProgressPosition(size_t i, size_t n)
+{
+    if (n <= 1)
+        return 0;
+    // nearbyint rounds halves to even in the default rounding mode.
+    return static_cast<int>(std::nearbyint(100.0 * static_cast<double>(i) /
+                                           static_cast<double>(n - 1)));
+}
+
+namespace {
+
+class TFileHandle
+{
+public:
+    explicit TFileHandle(int fd) : m_fd(fd) {}
+    ~TFileHandle()
+    {
+        if (m_fd >= 0)
+            ::close(m_fd);
+    }
+    TFileHandle(const TFileHandle &) = delete;
+    TFileHandle &operator=(const TFileHandle &) = delete;
+    int fd() const { return m_fd; }
+
+private:
+    int m_fd;
+};
+
+// Reads a whole file into one buffer that the loaded records then view. A read error part
+// way is remembered and reported by the field that needs the missing bytes, just as a
+// field-by-field reader would have met it.
+struct TWholeFile
+{
+    TBytes::Storage bytes;
+    int readError = 0;
+};
+
+TWholeFile readWholeFile(int fd)
+{
+    TWholeFile result;
+    result.bytes = std::make_shared<std::vector<uint8_t>>();
+    std::vector<uint8_t> &buf = *result.bytes;
+    struct stat st{};
+    size_t capacity = 1 << 16;
+    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
+        capacity = static_cast<size_t>(st.st_size) + 1; // +1 sees EOF without growing
+    buf.resize(capacity);
+    size_t len = 0;
+    for (;;) {
+        if (len == buf.size())
+            buf.resize(buf.size() * 2);
+        const ssize_t n = ::read(fd, buf.data() + len, buf.size() - len);
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            result.readError = errno;
+            break;
+        }
+        if (n == 0)
+            break;
+        len += static_cast<size_t>(n);
+    }
+    buf.resize(len);
+    return result;
+}
+
+class TLoader
+{
+public:
+    TLoader(TFOSFile &f, const TWholeFile &file)
+        : m_f(f), m_storage(file.bytes), m_readError(file.readError), m_r(*file.bytes)
+    {
+    }
+
+    int step = 2; // clearing and opening are steps 1 and 2
+    int io = 0;
+
+    int run(const TProgressEvent &onProgress);
+
+private:
+    // Starts the next numbered operation.
+    void next() { ++step; }
+
+    bool shortRead()
+    {
+        io = m_readError ? m_readError : kIOShortRead;
+        return false;
+    }
+
+    template <class T> bool field(T &v)
+    {
+        next();
+        return m_r.readLE(v) || shortRead();
+    }
+
+    bool bytesField(uint8_t *dst, size_t n)
+    {
+        next();
+        return m_r.read(dst, n) || shortRead();
+    }
+
+    // A wstring is one step, length and bytes together; on failure it is left empty.
+    bool wstringField(wstring &w)
+    {
+        next();
+        w = {};
+        uint16_t len = 0;
+        size_t offset = 0;
+        if (!m_r.readLE(len) || !m_r.take(len, offset))
+            return shortRead();
+        w.Data.assign(reinterpret_cast<const char *>(m_r.at(offset)), len);
+        w.Length = len;
+        return true;
+    }
+
+    // A byte array views the file buffer; nothing is allocated for it.
+    bool arrayField(TBytes &b, uint64_t n)
+    {
+        next();
+        size_t offset = 0;
+        if (n > m_r.remaining() || !m_r.take(static_cast<size_t>(n), offset))
+            return shortRead();
+        b = TBytes::view(m_storage, offset, static_cast<size_t>(n));
+        return true;
+    }
+
+    bool lengthField(uint8_t type, uint32_t &len)
+    {
+        next();
+        switch (type >> 6) {
+        case 0: {
+            uint8_t v = 0;
+            if (!m_r.readLE(v))
+                return shortRead();
+            len = v;
+            return true;
+        }
+        case 1: {
+            uint16_t v = 0;
+            if (!m_r.readLE(v))
+                return shortRead();
+            len = v;
+            return true;
+        }
+        case 2:
+            return m_r.readLE(len) || shortRead();
+        default:
+            return false; // invalid selector: a validation failure, the file is not touched
+        }
+    }
+
+    // Never reserve more entries than the remaining bytes could hold.
+    template <class T> void reserveFor(std::vector<T> &list, uint64_t count, size_t minBytes)
+    {
+        list.reserve(static_cast<size_t>(std::min<uint64_t>(count, m_r.remaining() / minBytes)));
+    }
+
+    bool wstringList(std::vector<wstring> &list, uint64_t count)
+    {
+        reserveFor(list, count, 2);
+        for (uint64_t i = 0; i < count; ++i) {
+            list.emplace_back();
+            if (!wstringField(list.back()))
+                return false;
+        }
+        return true;
+    }
+
+    bool globalData(std::vector<TGlobalData> &table, uint32_t count)
+    {
+        reserveFor(table, count, 8);
+        for (uint32_t i = 0; i < count; ++i) {
+            TGlobalData &e = table.emplace_back();
+            if (!field(e.Type) || !field(e.Length))
+                return false;
+            if (e.Length != 0 && !arrayField(e.Data, e.Length))
+                return false;
+        }
+        return true;
+    }
+
+    TFOSFile &m_f;
+    TBytes::Storage m_storage;
+    int m_readError;
+    TByteReader m_r;
+};
+
+int TLoader::run(const TProgressEvent &onProgress)
+{
+    TFOSFile &f = m_f;
+    THeaderF &h = f.Header;
+    if (!bytesField(f.Magic.data(), 12) || !field(f.HeaderSize) || !field(h.Version) ||
+        !field(h.SaveNumber) || !wstringField(h.PlayerName) || !field(h.PlayerLevel) ||
+        !wstringField(h.PlayerLocation) || !wstringField(h.GameDate) ||
+        !wstringField(h.PlayerRaceEditorID) || !field(h.PlayerSex) ||
+        !field(h.PlayerCurrentExperience) || !field(h.PlayerLevelUpExperience) ||
+        !bytesField(h.FileTime.data(), 8))
+        return step;
+    if (!field(h.ShotWidth) || h.ShotWidth > kMaxShotDimension)
+        return step;
+    if (!field(h.ShotHeight) || h.ShotHeight > kMaxShotDimension)
+        return step;
+    if (!arrayField(f.Screenshot, uint64_t{h.ShotWidth} * h.ShotHeight * 4))
+        return step;
+    if (!field(f.FormVersion) || !wstringField(f.ProgramVersion) || !field(f.PluginInfoSize) ||
+        !field(f.PluginInfo.Count) || !wstringList(f.PluginInfo.Plugins, f.PluginInfo.Count))
+        return step;
+    if (f.hasLightPlugins() && (!field(f.PluginInfo.LightCount) ||
+                                !wstringList(f.PluginInfo.LightPlugins, f.PluginInfo.LightCount)))
+        return step;
+
+    std::array<uint32_t, 25> words{};
+    for (uint32_t &w : words) {
+        if (!field(w)) {
+            f.FileLocationTable.setWords(words);
+            return step;
+        }
+    }
+    TFileLocationTable &flt = f.FileLocationTable;
+    flt.setWords(words);
+
+    if (!globalData(f.GlobalDataTable1, flt.GlobalDataTable1Count) ||
+        !globalData(f.GlobalDataTable2, flt.GlobalDataTable2Count))
+        return step;
+
+    const uint32_t n = flt.ChangeFormCount;
+    int lastPosition = 0;
+    bool breakFlag = false;
+    if (onProgress)
+        onProgress(0, breakFlag);
+    // The smallest record: form ID, flags, type, version and two one-byte lengths.
+    reserveFor(f.ChangeForms, n, 11);
+    for (uint32_t i = 0; i < n; ++i) {
+        TChangeForm &cf = f.ChangeForms.emplace_back();
+        if (!bytesField(cf.FormID.data(), 3) || !field(cf.ChangeFlags) || !field(cf.Type) ||
+            !field(cf.Version) || !lengthField(cf.Type, cf.Length1) ||
+            !lengthField(cf.Type, cf.Length2))
+            return step;
+        if (cf.Length1 != 0 && !arrayField(cf.Data, cf.Length1))
+            return step;
+        if (onProgress) {
+            const int p = ProgressPosition(i, n);
+            if (p != lastPosition) {
+                lastPosition = p;
+                onProgress(p, breakFlag);
+                if (breakFlag)
+                    return kResultBreak;
+            }
+        }
+    }
+
+    if (!globalData(f.GlobalDataTable3, flt.GlobalDataTable3Count))
+        return step;
+
+    if (!field(f.FormIDArrayCount))
+        return step;
+    reserveFor(f.FormIDArray, f.FormIDArrayCount, 4);
+    for (uint32_t i = 0; i < f.FormIDArrayCount; ++i) {
+        TFormIDEntry &e = f.FormIDArray.emplace_back();
+        next();
+        if (!m_r.read(e.FormID.data(), 3) || !m_r.readLE(e.Count)) {
+            shortRead();
+            return step;
+        }
+    }
+
+    if (!field(f.VisitedWorldspaceCount))
+        return step;
+    reserveFor(f.VisitedWorldspaces, f.VisitedWorldspaceCount, 4);
+    for (uint32_t i = 0; i < f.VisitedWorldspaceCount; ++i) {
+        if (!field(f.VisitedWorldspaces.emplace_back()))
+            return step;
+    }
+
+    if (!field(f.Unknown3TableSize) || !field(f.Unknown3Table.Count) ||
+        !wstringList(f.Unknown3Table.Entries, f.Unknown3Table.Count))
+        return step;
+    return 0;
+}
+
+} // namespace
+
+int LoadFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &onProgress,
+                int *lastIOResult)
+{
+    int io = 0;
+    int result = 0;
+    ClearFOSFile(f);
+    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    if (fd < 0) {
+        io = errno;
+        result = 2;
+    } else {
+        TWholeFile file;
+        {
+            TFileHandle handle(fd);
+            file = readWholeFile(fd);
+        }
+        TLoader loader(f, file);
+        result = loader.run(onProgress);
+        io = loader.io;
+    }
+    if (lastIOResult)
+        *lastIOResult = io;
+    return result;
+}
+
+} // namespace quillmark

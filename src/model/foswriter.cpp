@@ -1,0 +1,450 @@
+#include "compression.h"
+#include "fosio.h"
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace quillmark {
+
+namespace {
+
+enum class TSaveMode { Normal, Uncompressed, Compressed };
+
+// Buffered writes into a temporary file beside the target, numbered by the caller's steps.
+// When a flush fails, the step reported is the one whose bytes met the failure first, as if
+// every step had been written on its own. The target is replaced only by commit().
+class TSaveFile
+{
+public:
+    ~TSaveFile() { abandon(); }
+
+    int failStep = 0;
+    int io = 0;
+
+    bool create(const std::string &fileName)
+    {
+        m_target = fileName;
+        char resolved[PATH_MAX];
+        struct stat lst{};
+        // Saving through a link writes the file it points to, as writing in place would.
+        if (::lstat(fileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
+            ::realpath(fileName.c_str(), resolved))
+            m_target = resolved;
+        struct stat st{};
+        if (::stat(m_target.c_str(), &st) == 0) {
+            if (S_ISDIR(st.st_mode)) {
+                io = EISDIR;
+                return false;
+            }
+            // A file we may not write must not be replaced behind its owner's back.
+            if (::access(m_target.c_str(), W_OK) != 0) {
+                io = errno;
+                return false;
+            }
+            m_mode = st.st_mode & 07777;
+        } else {
+            const mode_t mask = ::umask(0);
+            ::umask(mask);
+            m_mode = 0666 & ~mask;
+        }
+        const size_t slash = m_target.rfind('/');
+        const std::string dir = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
+        const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
+        m_temp = dir + "." + base + ".XXXXXX";
+        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        if (m_fd < 0) {
+            io = errno;
+            m_temp.clear();
+            return false;
+        }
+        m_buf.reserve(kBufferSize);
+        return true;
+    }
+
+    uint64_t position() const { return m_flushed + m_buf.size(); }
+
+    bool write(const void *data, size_t n, int step)
+    {
+        if (n == 0)
+            return true;
+        if (m_buf.size() + n > kBufferSize) {
+            if (!flush())
+                return false;
+            if (n > kBufferSize / 2)
+                return writeAll(static_cast<const uint8_t *>(data), n, step, nullptr);
+        }
+        if (m_marks.empty() || m_marks.back().step != step)
+            m_marks.push_back({m_buf.size(), step});
+        const auto *p = static_cast<const uint8_t *>(data);
+        m_buf.insert(m_buf.end(), p, p + n);
+        return true;
+    }
+
+    bool flush()
+    {
+        if (m_buf.empty())
+            return true;
+        const bool ok = writeAll(m_buf.data(), m_buf.size(), 0, &m_marks);
+        m_buf.clear();
+        m_marks.clear();
+        return ok;
+    }
+
+    bool writeAt(uint64_t offset, const void *data, size_t n, int step)
+    {
+        if (!flush())
+            return false;
+        const ssize_t w = ::pwrite(m_fd, data, n, static_cast<off_t>(offset));
+        if (w == static_cast<ssize_t>(n))
+            return true;
+        failStep = step;
+        io = w < 0 ? errno : kIOShortWrite;
+        return false;
+    }
+
+    // Makes the bytes durable, then puts the file in the target's place.
+    bool commit(int step)
+    {
+        if (!flush())
+            return false;
+        if (::fchmod(m_fd, m_mode) != 0 || ::fsync(m_fd) != 0) {
+            failStep = step;
+            io = errno;
+            return false;
+        }
+        const int fd = m_fd;
+        m_fd = -1;
+        if (::close(fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+            failStep = step;
+            io = errno;
+            return false;
+        }
+        m_temp.clear();
+        syncDirectory();
+        return true;
+    }
+
+    // Removes the temporary file; the target was never touched.
+    void abandon()
+    {
+        if (m_fd >= 0) {
+            ::close(m_fd);
+            m_fd = -1;
+        }
+        if (!m_temp.empty()) {
+            ::unlink(m_temp.c_str());
+            m_temp.clear();
+        }
+    }
+
+private:
+    struct TMark
+    {
+        size_t offset;
+        int step;
+    };
+    static constexpr size_t kBufferSize = 4u << 20;
+
+    bool writeAll(const uint8_t *p, size_t n, int step, const std::vector<TMark> *marks)
+    {
+        size_t done = 0;
+        while (done < n) {
+            const ssize_t w = ::write(m_fd, p + done, n - done);
+            if (w < 0 && errno == EINTR)
+                continue;
+            if (w <= 0 || static_cast<size_t>(w) < n - done) {
+                io = w < 0 ? errno : kIOShortWrite;
+                const size_t failedAt = done + (w > 0 ? static_cast<size_t>(w) : 0);
+                failStep = marks ? stepAt(*marks, failedAt) : step;
+                m_flushed += failedAt;
+                return false;
+            }
+            done += static_cast<size_t>(w);
+        }
+        m_flushed += n;
+        return true;
+    }
+
+    static int stepAt(const std::vector<TMark> &marks, size_t offset)
+    {
+        int step = marks.empty() ? 0 : marks.front().step;
+        for (const TMark &m : marks) {
+            if (m.offset > offset)
+                break;
+            step = m.step;
+        }
+        return step;
+    }
+
+    void syncDirectory()
+    {
+        const size_t slash = m_target.rfind('/');
+        const std::string dir = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
+        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        if (dfd >= 0) {
+            ::fsync(dfd);
+            ::close(dfd);
+        }
+    }
+
+    std::string m_target;
+    std::string m_temp;
+    int m_fd = -1;
+    mode_t m_mode = 0644;
+    std::vector<uint8_t> m_buf;
+    std::vector<TMark> m_marks;
+    uint64_t m_flushed = 0;
+};
+
+class TWriter
+{
+public:
+    TWriter(TFOSFile &f, TSaveMode mode, int level) : m_f(f), m_mode(mode), m_level(level) {}
+
+    int step = 1; // creating the file is step 1
+    TSaveFile out;
+
+    int run(const TProgressEvent &onProgress);
+
+private:
+    bool put(const void *p, size_t n)
+    {
+        ++step;
+        return out.write(p, n, step);
+    }
+    template <class T> bool value(const T &v) { return put(&v, sizeof(T)); }
+
+    // The length is one step, the bytes a second one only when there are any.
+    bool text(const wstring &s)
+    {
+        if (!value(s.Length))
+            return false;
+        if (s.Length == 0)
+            return true;
+        if (s.Data.size() >= s.Length)
+            return put(s.Data.data(), s.Length);
+        std::string padded = s.Data;
+        padded.resize(s.Length, '\0');
+        return put(padded.data(), s.Length);
+    }
+
+    bool texts(const std::vector<wstring> &list, size_t count)
+    {
+        for (size_t i = 0; i < count; ++i) {
+            if (!text(list[i]))
+                return false;
+        }
+        return true;
+    }
+
+    bool globalData(std::vector<TGlobalData> &table, uint32_t &count, uint32_t &offset)
+    {
+        count = static_cast<uint32_t>(table.size());
+        offset = static_cast<uint32_t>(out.position());
+        for (TGlobalData &e : table) {
+            e.Length = static_cast<uint32_t>(e.Data.size());
+            if (!value(e.Type) || !value(e.Length))
+                return false;
+            if (e.Length != 0 && !put(e.Data.data(), e.Length))
+                return false;
+        }
+        return true;
+    }
+
+    // The mode's change to one change form's data; false when compressed data is damaged.
+    bool transform(TChangeForm &cf)
+    {
+        if (m_mode == TSaveMode::Normal)
+            return true;
+        if (cf.Length1 < cf.Length2) {
+            if (!DecompressData(cf.Data, cf.Length2))
+                return false;
+            cf.Length2 = 0;
+        }
+        if (m_mode == TSaveMode::Compressed) {
+            cf.Length2 = static_cast<uint32_t>(cf.Data.size());
+            if (!CompressData(cf.Data, m_level))
+                cf.Length2 = 0;
+        }
+        return true;
+    }
+
+    bool length(uint32_t len, uint8_t selector)
+    {
+        switch (selector) {
+        case 0:
+            return value(static_cast<uint8_t>(len));
+        case 1:
+            return value(static_cast<uint16_t>(len));
+        default:
+            return value(len);
+        }
+    }
+
+    TFOSFile &m_f;
+    TSaveMode m_mode;
+    int m_level;
+};
+
+int TWriter::run(const TProgressEvent &onProgress)
+{
+    TFOSFile &f = m_f;
+    THeaderF &h = f.Header;
+    TFileLocationTable &flt = f.FileLocationTable;
+    auto failed = [this] { return out.failStep ? out.failStep : step; };
+
+    f.HeaderSize = ComputeHeaderSize(f);
+    if (!put(f.Magic.data(), 12) || !value(f.HeaderSize) || !value(h.Version) ||
+        !value(h.SaveNumber) || !text(h.PlayerName) || !value(h.PlayerLevel) ||
+        !text(h.PlayerLocation) || !text(h.GameDate) || !text(h.PlayerRaceEditorID) ||
+        !value(h.PlayerSex) || !value(h.PlayerCurrentExperience) ||
+        !value(h.PlayerLevelUpExperience) || !put(h.FileTime.data(), 8) ||
+        !value(h.ShotWidth) || !value(h.ShotHeight))
+        return failed();
+    if (!f.Screenshot.empty() && !put(f.Screenshot.data(), f.Screenshot.size()))
+        return failed();
+    if (!value(f.FormVersion) || !text(f.ProgramVersion))
+        return failed();
+
+    f.PluginInfo.Count = static_cast<uint8_t>(f.PluginInfo.Plugins.size());
+    f.PluginInfo.LightCount = static_cast<uint16_t>(f.PluginInfo.LightPlugins.size());
+    f.PluginInfoSize = ComputePluginInfoSize(f);
+    if (!value(f.PluginInfoSize) || !value(f.PluginInfo.Count) ||
+        !texts(f.PluginInfo.Plugins, f.PluginInfo.Count))
+        return failed();
+    if (f.hasLightPlugins() && (!value(f.PluginInfo.LightCount) ||
+                                !texts(f.PluginInfo.LightPlugins, f.PluginInfo.LightCount)))
+        return failed();
+
+    const uint64_t tablePosition = out.position();
+    if (!put(flt.words().data(), 100))
+        return failed();
+
+    if (!globalData(f.GlobalDataTable1, flt.GlobalDataTable1Count, flt.GlobalDataTable1Offset) ||
+        !globalData(f.GlobalDataTable2, flt.GlobalDataTable2Count, flt.GlobalDataTable2Offset))
+        return failed();
+
+    const size_t n = f.ChangeForms.size();
+    flt.ChangeFormCount = static_cast<uint32_t>(n);
+    flt.ChangeFormsOffset = static_cast<uint32_t>(out.position());
+    int lastPosition = 0;
+    bool breakFlag = false;
+    if (onProgress)
+        onProgress(0, breakFlag);
+    for (size_t i = 0; i < n; ++i) {
+        TChangeForm &cf = f.ChangeForms[i];
+        if (!put(cf.FormID.data(), 3) || !value(cf.ChangeFlags))
+            return failed();
+        if (!transform(cf)) {
+            out.io = 0;
+            return step;
+        }
+        cf.Length1 = static_cast<uint32_t>(cf.Data.size());
+        const uint8_t selector = LengthWidthSelector(cf.Length1, cf.Length2);
+        cf.Type = static_cast<uint8_t>((cf.Type & 63) | (selector << 6));
+        if (!value(cf.Type) || !value(cf.Version) || !length(cf.Length1, selector) ||
+            !length(cf.Length2, selector))
+            return failed();
+        if (cf.Length1 != 0 && !put(cf.Data.data(), cf.Length1))
+            return failed();
+        if (onProgress) {
+            const int p = ProgressPosition(i, n);
+            if (p != lastPosition) {
+                lastPosition = p;
+                onProgress(p, breakFlag);
+                if (breakFlag)
+                    return kResultBreak;
+            }
+        }
+    }
+
+    if (!globalData(f.GlobalDataTable3, flt.GlobalDataTable3Count, flt.GlobalDataTable3Offset))
+        return failed();
+
+    flt.FormIDArrayCountOffset = static_cast<uint32_t>(out.position());
+    f.FormIDArrayCount = static_cast<uint32_t>(f.FormIDArray.size());
+    if (!value(f.FormIDArrayCount))
+        return failed();
+    for (const TFormIDEntry &e : f.FormIDArray) {
+        const uint8_t entry[4] = {e.FormID[0], e.FormID[1], e.FormID[2], e.Count};
+        if (!put(entry, 4))
+            return failed();
+    }
+
+    f.VisitedWorldspaceCount = static_cast<uint32_t>(f.VisitedWorldspaces.size());
+    if (!value(f.VisitedWorldspaceCount))
+        return failed();
+    for (uint32_t w : f.VisitedWorldspaces) {
+        if (!value(w))
+            return failed();
+    }
+
+    flt.Unknown3TableOffset = static_cast<uint32_t>(out.position());
+    f.Unknown3TableSize = ComputeUnknown3TableSize(f);
+    f.Unknown3Table.Count = static_cast<uint32_t>(f.Unknown3Table.Entries.size());
+    if (!value(f.Unknown3TableSize) || !value(f.Unknown3Table.Count) ||
+        !texts(f.Unknown3Table.Entries, f.Unknown3Table.Entries.size()))
+        return failed();
+
+    ++step;
+    if (!out.writeAt(tablePosition, flt.words().data(), 100, step) || !out.commit(step))
+        return failed();
+    return 0;
+}
+
+int save(TFOSFile &f, const std::string &fileName, TSaveMode mode, int level,
+         const TProgressEvent &onProgress, int *lastIOResult)
+{
+    if (!HoldsSave(f))
+        return kResultNoSave;
+    TWriter writer(f, mode, level);
+    int result = 1;
+    if (writer.out.create(fileName))
+        result = writer.run(onProgress);
+    if (result != 0)
+        writer.out.abandon();
+    if (lastIOResult)
+        *lastIOResult = writer.out.io;
+    return result;
+}
+
+} // namespace
+
+int SaveFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &onProgress,
+                int *lastIOResult)
+{
+    return save(f, fileName, TSaveMode::Normal, kMaxCompression, onProgress, lastIOResult);
+}
+
+int SaveFOSFileUncompressed(TFOSFile &f, const std::string &fileName,
+                            const TProgressEvent &onProgress, int *lastIOResult)
+{
+    return save(f, fileName, TSaveMode::Uncompressed, kMaxCompression, onProgress, lastIOResult);
+}
+
+int SaveFOSFileCompressed(TFOSFile &f, const std::string &fileName, int level,
+                          const TProgressEvent &onProgress, int *lastIOResult)
+{
+    return save(f, fileName, TSaveMode::Compressed, level, onProgress, lastIOResult);
+}
+
+std::string IOResultText(int code)
+{
+    switch (code) {
+    case 0:
+        return {};
+    case kIOShortRead:
+        return "The file ends before all of its data could be read.";
+    case kIOShortWrite:
+        return "Not all data could be written (the disk may be full).";
+    default:
+        return std::strerror(code);
+    }
+}
+
+} // namespace quillmark

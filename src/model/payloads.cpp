@@ -1,0 +1,201 @@
+#include "payloads.h"
+
+#include "bytereader.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+// Reads a T at pos; on too few bytes returns a zero T and sets pos to 0.
+template <class T> T bufRead(TBuffer buf, size_t &pos)
+{
+    TByteReader r(buf);
+    T value{};
+    if (!r.seek(pos) || !r.readLE(value)) {
+        pos = 0;
+        return T{};
+    }
+    pos = r.pos();
+    return value;
+}
+
+} // namespace
+
+int32_t BufReadInt32(TBuffer buf, size_t &pos)
+{
+    return bufRead<int32_t>(buf, pos);
+}
+
+uint8_t BufReadByte(TBuffer buf, size_t &pos)
+{
+    return bufRead<uint8_t>(buf, pos);
+}
+
+uint32_t BufReadUInt32(TBuffer buf, size_t &pos)
+{
+    return bufRead<uint32_t>(buf, pos);
+}
+
+float BufReadSingle(TBuffer buf, size_t &pos)
+{
+    return bufRead<float>(buf, pos);
+}
+
+TFormID BufReadFormID(TBuffer buf, size_t &pos)
+{
+    return bufRead<TFormID>(buf, pos);
+}
+
+wstring BufReadWString(TBuffer buf, size_t &pos)
+{
+    TByteReader r(buf);
+    uint16_t len = 0;
+    size_t offset = 0;
+    if (!r.seek(pos) || !r.readLE(len) || !r.take(len, offset)) {
+        pos = 0;
+        return {};
+    }
+    wstring w;
+    w.Length = len;
+    w.Data.assign(reinterpret_cast<const char *>(r.at(offset)), len);
+    pos = r.pos();
+    return w;
+}
+
+uint32_t BufReadVarInt(TBuffer buf, size_t &pos)
+{
+    TByteReader r(buf);
+    uint8_t first = 0;
+    if (!r.seek(pos) || !r.readLE(first)) {
+        pos = 0;
+        return 0;
+    }
+    r.seek(pos);
+    uint32_t raw = 0;
+    bool ok = false;
+    switch (first & 3u) {
+    case 0: {
+        uint8_t v = 0;
+        ok = r.readLE(v);
+        raw = v;
+        break;
+    }
+    case 1: {
+        uint16_t v = 0;
+        ok = r.readLE(v);
+        raw = v;
+        break;
+    }
+    case 2:
+        ok = r.readLE(raw);
+        break;
+    default:
+        break; // pattern 3 is invalid
+    }
+    if (!ok) {
+        pos = 0;
+        return 0;
+    }
+    pos = r.pos();
+    return raw >> 2;
+}
+
+TParseOutcome ParseMiscStats(TBuffer payload, std::vector<TMiscStat> &rows)
+{
+    rows.clear();
+    if (payload.empty())
+        return TParseOutcome::Ok;
+    size_t pos = 0;
+    const int32_t count = BufReadInt32(payload, pos);
+    if (pos > 0 && count >= 1) {
+        // name length, category and value: at least 7 bytes a statistic
+        rows.reserve(std::min<size_t>(static_cast<size_t>(count), payload.size() / 7));
+        for (int32_t i = 0; i < count; ++i) {
+            TMiscStat s;
+            s.Name = BufReadWString(payload, pos);
+            if (pos > 0)
+                s.Category = BufReadByte(payload, pos);
+            s.ValueOffset = pos;
+            if (pos > 0)
+                s.Value = BufReadUInt32(payload, pos);
+            if (pos == 0)
+                return TParseOutcome::NotEnough;
+            rows.push_back(std::move(s));
+        }
+    }
+    if (pos > 0 && pos != payload.size())
+        return TParseOutcome::NotAllParsed;
+    return TParseOutcome::Ok;
+}
+
+TParseOutcome ParseGlobalVariables(TBuffer payload, std::vector<TGlobalVariable> &rows)
+{
+    rows.clear();
+    if (payload.empty())
+        return TParseOutcome::Ok;
+    size_t pos = 0;
+    const uint32_t count = BufReadVarInt(payload, pos);
+    if (pos > 0 && count >= 1) {
+        rows.reserve(std::min<size_t>(count, payload.size() / 7));
+        for (uint32_t i = 0; i < count; ++i) {
+            TGlobalVariable v;
+            v.FormID = BufReadFormID(payload, pos);
+            // A failed form ID read leaves pos at 0; reading the value from there would
+            // take the payload's first bytes for a variable.
+            if (pos == 0)
+                return TParseOutcome::NotEnough;
+            v.ValueOffset = pos;
+            v.Value = BufReadSingle(payload, pos);
+            if (pos == 0)
+                return TParseOutcome::NotEnough;
+            rows.push_back(v);
+        }
+    }
+    if (pos > 0 && pos != payload.size())
+        return TParseOutcome::NotAllParsed;
+    return TParseOutcome::Ok;
+}
+
+std::string FloatToText(float value, char decimalSeparator)
+{
+    const double d = value; // widening a single is exact
+    if (std::isnan(d))
+        return "NAN";
+    if (std::isinf(d))
+        return d < 0 ? "-INF" : "INF";
+    if (d == 0)
+        return "0";
+    char sci[64];
+    std::snprintf(sci, sizeof sci, "%.14e", d);
+    const char *e = std::strchr(sci, 'e');
+    const int exponent = std::atoi(e + 1);
+    auto stripZeros = [](std::string s) {
+        if (s.find('.') != std::string::npos) {
+            while (!s.empty() && s.back() == '0')
+                s.pop_back();
+            if (!s.empty() && s.back() == '.')
+                s.pop_back();
+        }
+        return s;
+    };
+    std::string text;
+    if (exponent >= -5 && exponent < 15) {
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "%.*f", 14 - exponent, d);
+        text = stripZeros(fixed);
+    } else {
+        text = stripZeros(std::string(sci, static_cast<size_t>(e - sci))) + "E" + (exponent < 0 ? "-" : "") +
+               std::to_string(std::abs(exponent));
+    }
+    if (decimalSeparator != '.')
+        std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
+}
+
+} // namespace quillmark

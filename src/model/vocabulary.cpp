@@ -1,0 +1,249 @@
+#include "vocabulary.h"
+
+#include <cstdio>
+#include <ctime>
+
+namespace quillmark {
+
+namespace {
+// Fallout 4 has no NOTE change-form type: from 28 on the codes follow one lower than in the
+// sister game's table.
+constexpr std::array<const char *, 48> kChangeFormTypeNames = {
+    "REFR-63", "ACHR-64",  "PMIS-65", "PGRE-67",  "PBEA-68",  "PFLA-69",  "CELL-62",
+    "INFO-78", "QUST-79",  "NPC_-45", "ACTI-25",  "TACT-26",  "ARMO-27",  "BOOK-28",
+    "CONT-29", "DOOR-30",  "INGR-31", "LIGH-32",  "MISC-33",  "APPA-34",  "STAT-35",
+    "MSTT-37", "FURN-42",  "WEAP-43", "AMMO-44",  "KEYM-47",  "ALCH-48",  "IDLM-49",
+    "ECZN-105", "CLAS-10", "FACT-11", "PACK-81",  "NAVM-75",  "WOOP-120", "MGEF-19",
+    "SMQN-115", "SCEN-124", "LCTN-106", "RELA-123", "PHZD-72", "PBAR-71", "PCON-70",
+    "FLST-93", "LVLN-46",  "LVLI-55", "LVSP-84",  "PARW-66",  "ENCH-22",
+};
+} // namespace
+
+std::string ChangeFormTypeName(uint8_t type)
+{
+    const unsigned t = type & 63u;
+    return t < kChangeFormTypeNames.size() ? kChangeFormTypeNames[t] : "UNKN-???";
+}
+
+std::string GlobalDataTypeName(uint32_t type)
+{
+    switch (type) {
+    case 0:
+        return "Misc Stats";
+    case 1:
+        return "Player Location";
+    case 3:
+        return "Global Variables";
+    case 1001:
+        return "Papyrus";
+    default:
+        break;
+    }
+    // Saves of the game carry table-2 entries up to type 117.
+    if (type == 2 || (type >= 4 && type <= 12) || (type >= 100 && type <= 117) || type == 1000 ||
+        (type >= 1002 && type <= 1007))
+        return "Type: " + std::to_string(type);
+    return "unknown";
+}
+
+std::string StatCategoryName(uint8_t category)
+{
+    switch (category) {
+    case 0:
+        return "General";
+    case 1:
+        return "Quest";
+    case 2:
+        return "Combat";
+    case 3:
+        return "Crafting";
+    case 4:
+        return "Crime";
+    case 5:
+        return "Towns";
+    case 7:
+        return "Other";
+    default:
+        return "Unknown " + std::to_string(category);
+    }
+}
+
+const std::array<const char *, 32> kChangeFlagLabels = {
+    " 0 - CHANGE_FORM_FLAGS",
+    " 1 - CHANGE_REFR_MOVE / CHANGE_QUEST_FLAGS",
+    " 2 - CHANGE_REFR_HAVOK_MOVE",
+    " 3 - CHANGE_REFR_CELL_CHANGED",
+    " 4 - CHANGE_REFR_SCALE",
+    " 5 - CHANGE_REFR_INVENTORY",
+    " 6 - CHANGE_REFR_EXTRA_OWNERSHIP",
+    " 7 - CHANGE_REFR_BASEOBJECT",
+    " 8",
+    " 9",
+    " 10 - CHANGE_OBJECT_EXTRA_ITEM_DATA",
+    " 11",
+    " 12 - CHANGE_OBJECT_EXTRA_LOCK",
+    " 13",
+    " 14",
+    " 15",
+    " 16",
+    " 17",
+    " 18",
+    " 19",
+    " 20",
+    " 21 - CHANGE_OBJECT_EMPTY",
+    " 22",
+    " 23 - CHANGE_OBJECT_OPEN_STATE",
+    " 24",
+    " 25 - CHANGE_REFR_PROMOTED",
+    " 26 - CHANGE_REFR_EXTRA_ACTIVATING_CHILDREN / CHANGE_QUEST_ALREADY_RUN",
+    " 27 - CHANGE_REFR_LEVELED_INVENTORY / CHANGE_QUEST_INSTANCES",
+    " 28 - CHANGE_REFR_ANIMATION / CHANGE_QUEST_RUNDATA",
+    " 29 - CHANGE_REFR_EXTRA_ENCOUNTER_ZONE / CHANGE_QUEST_OBJECTIVES",
+    " 30",
+    " 31 - CHANGE_REFR_EXTRA_GAME_ONLY / CHANGE_QUEST_STAGES",
+};
+
+std::string IntToBin(int d, int64_t value)
+{
+    if (d <= 0)
+        return {};
+    std::string s(static_cast<size_t>(d), '0');
+    const auto u = static_cast<uint64_t>(value);
+    for (int k = 0; k < d && k < 64; ++k) {
+        if (u >> k & 1u)
+            s[static_cast<size_t>(d - 1 - k)] = '1';
+    }
+    return s;
+}
+
+int64_t BinToInt(const std::string &text)
+{
+    int64_t v = 0;
+    const size_t n = std::min<size_t>(text.size(), 32);
+    for (size_t i = 0; i < n; ++i)
+        v = v * 2 + (text[i] == '1' ? 1 : 0);
+    return v;
+}
+
+std::string MagicToStr(const std::array<uint8_t, 12> &magic)
+{
+    return std::string(reinterpret_cast<const char *>(magic.data()), magic.size());
+}
+
+std::array<uint8_t, 12> StrToMagic(const std::string &text)
+{
+    std::array<uint8_t, 12> m{};
+    for (size_t i = 0; i < m.size() && i < text.size(); ++i)
+        m[i] = static_cast<uint8_t>(text[i]);
+    return m;
+}
+
+std::string WStringToStr(const wstring &w)
+{
+    return w.Data.substr(0, w.Length);
+}
+
+wstring StrToWString(const std::string &text)
+{
+    wstring w;
+    w.Data = text.substr(0, 65535);
+    w.Length = static_cast<uint16_t>(w.Data.size());
+    return w;
+}
+
+namespace {
+std::string hexBytes(const TFormID &id, const char *separator)
+{
+    char buf[16];
+    std::snprintf(buf, sizeof buf, "%02X%s%02X%s%02X", id[0], separator, id[1], separator, id[2]);
+    return buf;
+}
+} // namespace
+
+std::string FormIDToStr(const TFormID &id)
+{
+    return hexBytes(id, " ");
+}
+
+std::string FormIDToHex(const TFormID &id)
+{
+    return hexBytes(id, "");
+}
+
+std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime)
+{
+    uint64_t ticks = 0;
+    for (int i = 7; i >= 0; --i)
+        ticks = ticks << 8 | fileTime[static_cast<size_t>(i)];
+    // 100 ns ticks since 1601-01-01; Unix time starts 11644473600 s later. Years past 9999
+    // cannot be shown by the platform's converters either.
+    constexpr int64_t kEpochDelta = 11644473600;
+    const int64_t seconds = static_cast<int64_t>(ticks / 10000000) - kEpochDelta;
+    if (seconds > 253402300799) // 9999-12-31 23:59:59
+        return {};
+    const std::time_t t = static_cast<std::time_t>(seconds);
+    std::tm local{};
+    if (!localtime_r(&t, &local))
+        return {};
+    char buf[128];
+    const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 &&
+                          ticks % 10000000 == 0;
+    const size_t n = std::strftime(buf, sizeof buf, midnight ? "%x" : "%x %X", &local);
+    return std::string(buf, n);
+}
+
+std::string AnsiToUtf8(const std::string &ansi)
+{
+    // Windows-1252's 0x80-0x9F block; 0 marks the five unassigned codes, kept as U+0080+n.
+    static constexpr char16_t kHigh[32] = {
+        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+    std::string out;
+    out.reserve(ansi.size());
+    for (unsigned char c : ansi) {
+        char32_t cp = c;
+        if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80])
+            cp = kHigh[c - 0x80];
+        if (cp < 0x80) {
+            out += static_cast<char>(cp);
+        } else if (cp < 0x800) {
+            out += static_cast<char>(0xC0 | cp >> 6);
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        } else {
+            out += static_cast<char>(0xE0 | cp >> 12);
+            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+            out += static_cast<char>(0x80 | (cp & 0x3F));
+        }
+    }
+    return out;
+}
+
+bool ScreenshotToRGB(uint32_t width, uint32_t height, const TBytes &bytes,
+                     std::vector<uint8_t> &rgb)
+{
+    rgb.clear();
+    const uint64_t pixels = uint64_t{width} * height;
+    if (pixels * 4 != bytes.size())
+        return false;
+    rgb.resize(pixels * 3);
+    const uint8_t *src = bytes.data();
+    for (uint64_t i = 0; i < pixels; ++i) {
+        rgb[i * 3] = src[i * 4];
+        rgb[i * 3 + 1] = src[i * 4 + 1];
+        rgb[i * 3 + 2] = src[i * 4 + 2];
+    }
+    return true;
+}
+
+std::array<std::string, 6> SummaryLines(const THeaderF &h)
+{
+    return {"Save No: " + std::to_string(h.SaveNumber),
+            "Player: " + WStringToStr(h.PlayerName),
+            "Level: " + std::to_string(h.PlayerLevel),
+            "Race: " + WStringToStr(h.PlayerRaceEditorID),
+            "Location: " + WStringToStr(h.PlayerLocation),
+            "Date: " + WStringToStr(h.GameDate)};
+}
+
+} // namespace quillmark
