@@ -80,6 +80,22 @@ private:
 // of the stream, and growing the output in steps keeps a lying length from allocating it all.
 constexpr uint64_t kMaxInflateRatio = 1100;
 
+// Output past the wanted length is not kept, but the rest of the stream must still be sound:
+// a damaged stream is refused wherever the damage lies.
+bool finishStream(z_stream *z)
+{
+    uint8_t scratch[16384];
+    for (;;) {
+        z->next_out = scratch;
+        z->avail_out = sizeof scratch;
+        const int rc = inflate(z, Z_NO_FLUSH);
+        if (rc == Z_STREAM_END)
+            return true;
+        if (rc != Z_OK)
+            return false;
+    }
+}
+
 } // namespace
 
 bool DecompressData(TBytes &data, uint32_t wantedLength)
@@ -103,17 +119,21 @@ bool DecompressData(TBytes &data, uint32_t wantedLength)
         z->avail_out = static_cast<uInt>(out.size() - produced);
         const int rc = inflate(z, Z_NO_FLUSH);
         produced = out.size() - z->avail_out;
-        if (produced >= wantedLength)
-            break; // anything the stream holds beyond the wanted length is ignored
+        if (produced >= wantedLength) {
+            const bool sound = rc == Z_STREAM_END ||
+                               ((rc == Z_OK || rc == Z_BUF_ERROR) && finishStream(z));
+            if (!sound)
+                return false;
+            out.resize(wantedLength);
+            data.assign(std::move(out));
+            return true;
+        }
         if (rc == Z_STREAM_END || (rc != Z_OK && rc != Z_BUF_ERROR))
             return false;
         if (z->avail_out != 0)
             return false; // the input ran out before the wanted length
         out.resize(std::min<uint64_t>(wantedLength, uint64_t{out.size()} * 2));
     }
-    out.resize(wantedLength);
-    data.assign(std::move(out));
-    return true;
 }
 
 bool CompressData(TBytes &data, int level)

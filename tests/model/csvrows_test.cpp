@@ -1,0 +1,53 @@
+#include "compression.h"
+#include "csvrows.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+namespace quillmark {
+namespace {
+
+TEST(FormRows, TextsAndCsvLines)
+{
+    TChangeForm plain = test::changeForm(65, test::pattern(30)); // type 1 with width bits 01
+    plain.FormID = {0x00, 0x00, 0x14};
+    plain.ChangeFlags = 0x80000002u;
+    plain.Version = 68;
+    const TFormView row = MakeFormView(plain, 3);
+    EXPECT_EQ(FormViewCsvLine(row, ","), "3,00 00 14,80000002,2147483650,65,ACHR,68,30");
+    TChangeForm packed = plain;
+    packed.Type = 48;
+    packed.Length2 = 4000;
+    EXPECT_EQ(FormViewCsvLine(MakeFormView(packed, 1), ";"),
+              "1;00 00 14;80000002;2147483650;48;UNKN;68;30;4000");
+    EXPECT_EQ(FormViewTexts(row)[8], "");
+}
+
+TEST(FormRows, ExportBytesAreInflatedWhenTheyCanBe)
+{
+    const std::vector<uint8_t> text = test::compressible(500);
+    TChangeForm cf = test::changeForm(0, text);
+    ASSERT_TRUE(CompressData(cf.Data, kMaxCompression));
+    cf.Length2 = 500;
+    EXPECT_EQ(ChangeFormExportBytes(cf).toVector(), text);
+    TChangeForm odd = test::changeForm(0, test::pattern(40), 20); // length 2 set, not a stream
+    EXPECT_EQ(ChangeFormExportBytes(odd).toVector(), test::pattern(40));
+    EXPECT_EQ(ChangeFormExportName({0x00, 0x00, 0x14}), "000014.BIN");
+    EXPECT_EQ(ChangeFormExportName({0xFF, 0x0A, 0xB0}), "FF0AB0.BIN");
+}
+
+TEST(PayloadRows, CsvLines)
+{
+    TMiscStat s;
+    s.Name = {4, "Keys"};
+    s.Category = 6;
+    s.Value = 0xFFFFFFFFu;
+    EXPECT_EQ(MiscStatCsvLine(s, ","), "4294967295,Unknown 6,Keys");
+    TGlobalVariable v;
+    v.FormID = {0x00, 0x0A, 0x01};
+    v.Value = 0.1f;
+    EXPECT_EQ(GlobalVariableCsvLine(v, ";", ','), "0,100000001490116;00 0A 01");
+}
+
+} // namespace
+} // namespace quillmark

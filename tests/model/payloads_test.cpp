@@ -1,0 +1,206 @@
+#include "payloads.h"
+
+#include <cstring>
+#include <gtest/gtest.h>
+
+namespace quillmark {
+namespace {
+
+using Bytes = std::vector<uint8_t>;
+
+Bytes u32(uint32_t v)
+{
+    Bytes b(4);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+
+Bytes cat(std::initializer_list<Bytes> parts)
+{
+    Bytes out;
+    for (const Bytes &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+Bytes stat(const std::string &name, uint8_t category, uint32_t value)
+{
+    Bytes b = {static_cast<uint8_t>(name.size()), 0};
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(category);
+    return cat({b, u32(value)});
+}
+
+TEST(BufReaders, FailureSetsPositionToZero)
+{
+    const Bytes buf = {0x05, 0x00, 'a', 'b', 'c', 'd', 'e', 0x11, 0x22};
+    size_t pos = 0;
+    EXPECT_EQ(BufReadWString(buf, pos).Data, "abcde");
+    EXPECT_EQ(pos, 7u);
+    EXPECT_EQ(BufReadByte(buf, pos), 0x11);
+    EXPECT_EQ(pos, 8u);
+    EXPECT_EQ(BufReadUInt32(buf, pos), 0u); // one byte left
+    EXPECT_EQ(pos, 0u);
+
+    struct Case
+    {
+        const char *what;
+        Bytes buf;
+        size_t start;
+    };
+    const Case cases[] = {
+        {"int32 with 3 bytes", {1, 2, 3}, 0},
+        {"form ID at the end", {1, 2, 3}, 1},
+        {"wstring with 1 byte", {1}, 0},
+        {"wstring shorter than its length", {4, 0, 'a', 'b'}, 0},
+        {"position past the end", {1, 2, 3, 4}, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        size_t p = c.start;
+        BufReadInt32(c.buf, p);
+        const size_t afterInt = p;
+        p = c.start;
+        BufReadFormID(c.buf, p);
+        const size_t afterID = p;
+        p = c.start;
+        const wstring w = BufReadWString(c.buf, p);
+        EXPECT_TRUE(afterInt == 0 || c.buf.size() - c.start >= 4);
+        EXPECT_TRUE(afterID == 0 || c.buf.size() - c.start >= 3);
+        if (p == 0) {
+            EXPECT_EQ(w, wstring{});
+        }
+    }
+    size_t p = 0;
+    EXPECT_EQ(BufReadWString(Bytes{4, 0, 'a', 'b'}, p), wstring{});
+    EXPECT_EQ(p, 0u);
+}
+
+TEST(BufReaders, VariableSizeIntegers)
+{
+    struct Case
+    {
+        Bytes buf;
+        uint32_t value;
+        size_t pos;
+    };
+    const Case cases[] = {
+        {{0x28}, 10, 1},                         // one byte: 40 >> 2
+        {{0x01, 0x10}, 0x1000 >> 2, 2},          // two bytes, low bits 01
+        {{0x02, 0, 0, 0x01}, 0x01000000 >> 2, 4}, // four bytes
+        {{0x03, 0, 0, 0}, 0, 0},                 // pattern 3 is invalid
+        {{0x01}, 0, 0},                          // announces two, has one
+        {{0x02, 0, 0}, 0, 0},
+        {{}, 0, 0},
+    };
+    for (const Case &c : cases) {
+        size_t pos = 0;
+        EXPECT_EQ(BufReadVarInt(c.buf, pos), c.value);
+        EXPECT_EQ(pos, c.pos);
+    }
+}
+
+TEST(MiscStats, RowsOutcomesAndValueOffsets)
+{
+    const Bytes two = cat({u32(2), stat("Days Passed", 0, 12), stat("Odd", 6, 0xFFFFFFFFu)});
+    std::vector<TMiscStat> rows;
+    ASSERT_EQ(ParseMiscStats(two, rows), TParseOutcome::Ok);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[0].Name.Data, "Days Passed");
+    EXPECT_EQ(rows[0].ValueOffset, 4u + 2 + 11 + 1);
+    EXPECT_EQ(rows[1].Category, 6);
+    EXPECT_EQ(rows[1].Value, 0xFFFFFFFFu);
+
+    struct Case
+    {
+        const char *what;
+        Bytes payload;
+        TParseOutcome outcome;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"count larger than the records", cat({u32(3), stat("A", 1, 1), stat("B", 2, 2)}),
+         TParseOutcome::NotEnough, 2},
+        {"cut inside a value", Bytes(two.begin(), two.end() - 1), TParseOutcome::NotEnough, 1},
+        {"bytes left over", cat({two, Bytes{0}}), TParseOutcome::NotAllParsed, 2},
+        {"count 0 alone", u32(0), TParseOutcome::Ok, 0},
+        {"count 0 with more bytes", cat({u32(0), Bytes{1, 2}}), TParseOutcome::NotAllParsed, 0},
+        {"negative count", cat({u32(0xFFFFFFFFu), stat("A", 1, 1)}),
+         TParseOutcome::NotAllParsed, 0},
+        {"shorter than the count", Bytes{1, 0}, TParseOutcome::Ok, 0},
+        {"empty", Bytes{}, TParseOutcome::Ok, 0},
+        {"two billion claimed", cat({u32(0x7FFFFFFF), stat("A", 1, 1)}),
+         TParseOutcome::NotEnough, 1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<TMiscStat> fresh;
+        EXPECT_EQ(ParseMiscStats(c.payload, fresh), c.outcome);
+        EXPECT_EQ(fresh.size(), c.rows);
+        EXPECT_LE(fresh.capacity(), c.payload.size());
+    }
+}
+
+Bytes variable(uint8_t a, uint8_t b, uint8_t c, float value)
+{
+    Bytes v = {a, b, c};
+    uint32_t u;
+    std::memcpy(&u, &value, 4);
+    return cat({v, u32(u)});
+}
+
+TEST(GlobalVariables, RowsAndOutcomes)
+{
+    const Bytes two = cat({Bytes{2 << 2}, variable(0, 0x0A, 1, 0.5f), variable(0, 0x0A, 2, 3)});
+    std::vector<TGlobalVariable> rows;
+    ASSERT_EQ(ParseGlobalVariables(two, rows), TParseOutcome::Ok);
+    ASSERT_EQ(rows.size(), 2u);
+    EXPECT_EQ(rows[1].FormID, (TFormID{0, 0x0A, 2}));
+    EXPECT_EQ(rows[1].ValueOffset, 1u + 7 + 3);
+    EXPECT_EQ(rows[0].Value, 0.5f);
+
+    struct Case
+    {
+        const char *what;
+        Bytes payload;
+        TParseOutcome outcome;
+        size_t rows;
+    };
+    const Case cases[] = {
+        {"two-byte count", cat({Bytes{0x05, 0x00}, variable(1, 2, 3, 1)}), TParseOutcome::Ok, 1},
+        {"cut inside a value", Bytes(two.begin(), two.end() - 2), TParseOutcome::NotEnough, 1},
+        // The form ID read fails with two bytes left; the first bytes of the payload must not
+        // then be taken for a value.
+        {"cut inside a form ID", cat({Bytes{3 << 2}, variable(0, 1, 2, 1), Bytes{9, 9}}),
+         TParseOutcome::NotEnough, 1},
+        {"left over", cat({two, Bytes{7}}), TParseOutcome::NotAllParsed, 2},
+        {"invalid count pattern", cat({Bytes{0x07}, variable(1, 2, 3, 1)}), TParseOutcome::Ok, 0},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(ParseGlobalVariables(c.payload, rows), c.outcome);
+        EXPECT_EQ(rows.size(), c.rows);
+    }
+}
+
+TEST(FloatText, FifteenSignificantDigits)
+{
+    const std::pair<float, const char *> cases[] = {
+        {0.1f, "0.100000001490116"},
+        {1.0f, "1"},
+        {-2.5f, "-2.5"},
+        {0.0f, "0"},
+        {100.0f, "100"},
+        {0.00001f, "9.99999974737875E-6"}, // just below 0.00001: scientific
+        {0.00002f, "0.0000199999994947575"},
+        {1e15f, "999999986991104"},
+        {1e16f, "1.00000002725642E16"},
+        {3.0e-20f, "2.99999990479657E-20"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(FloatToText(value), text) << value;
+    EXPECT_EQ(FloatToText(2.5f, ','), "2,5");
+}
+
+} // namespace
+} // namespace quillmark

@@ -1,0 +1,54 @@
+#pragma once
+
+#include "fosfile.h"
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace quillmark::test {
+
+// A fresh directory, removed with everything in it when the object goes.
+class TempDir
+{
+public:
+    TempDir();
+    ~TempDir();
+    TempDir(const TempDir &) = delete;
+    TempDir &operator=(const TempDir &) = delete;
+    const std::string &path() const { return m_path; }
+    std::string file(const std::string &name) const { return m_path + "/" + name; }
+    std::vector<std::string> entries() const; // names, sorted
+
+private:
+    std::string m_path;
+};
+
+std::vector<uint8_t> readFile(const std::string &path);
+void writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
+
+struct TinyOptions
+{
+    uint8_t formVersion = 61;
+    int plugins = 2;
+    int lightPlugins = 0;
+    bool emptyTexts = false;
+    uint32_t shotWidth = 2;
+    uint32_t shotHeight = 1;
+};
+
+// A small save that holds every section: two global data entries in each table (the second
+// of table 1 empty), three change forms (one compressed), two form ID entries, two visited
+// worldspaces and two Unknown 3 entries; derived fields consistent.
+TFOSFile tinySave(const TinyOptions &o = {});
+
+// The bytes a Normal save of `f` writes (the model's derived fields are updated).
+std::vector<uint8_t> saveBytes(TFOSFile &f);
+
+// A change form with `data` stored as is; Length2 as given.
+TChangeForm changeForm(uint8_t type, std::vector<uint8_t> data, uint32_t length2 = 0);
+
+std::vector<uint8_t> pattern(size_t n, uint32_t seed = 1);       // incompressible
+std::vector<uint8_t> compressible(size_t n, uint8_t fill = 'a'); // deflates well
+
+} // namespace quillmark::test
