@@ -1,0 +1,278 @@
+// Open and Save with the progress display, and the refresh that follows them.
+
+#include "tfmain.h"
+
+#include "anchors.h"
+#include "compression.h"
+#include "fosio.h"
+#include "hexport.h"
+#include "structuremodel.h"
+#include "tglassbutton.h"
+#include "tvistaprogressbar.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFileDialog>
+#include <QLabel>
+#include <QMenu>
+#include <QStackedWidget>
+#include <QTreeView>
+
+#include <new>
+
+namespace quillmark {
+
+namespace {
+
+// Out of memory is reported instead of a step number.
+constexpr int kResultOutOfMemory = -1000;
+
+std::string FileSystemName(const QString &name)
+{
+    return QFile::encodeName(name).toStdString();
+}
+
+QString SystemText(int lastIOResult)
+{
+    return QString::fromLocal8Bit(IOResultText(lastIOResult));
+}
+
+} // namespace
+
+QString TfMain::chooseOpenFileName()
+{
+    return QFileDialog::getOpenFileName(this, {}, {},
+                                        "Fallout 4 save game files (*.fos);;All files (*)");
+}
+
+QString TfMain::chooseSaveFileName()
+{
+    QFileDialog dialog(this);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({"Fallout 4 save game file (*.fos)", "All files (*)"});
+    // Lower case: a file called X.FOS would not match the *.fos filter on this platform.
+    dialog.setDefaultSuffix("fos");
+    if (!m_currentFileName.isEmpty())
+        dialog.selectFile(m_currentFileName);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
+void TfMain::btnOpenClick()
+{
+    if (m_busy)
+        return;
+    const QString name = chooseOpenFileName();
+    if (!name.isEmpty())
+        OpenFile(name);
+}
+
+void TfMain::detachFromModel()
+{
+    m_editedNode.reset();
+    m_listNode.reset();
+    m_hexBuffer.clear();
+    m_hex->ClearData();
+    m_tree->Clear();
+    setEditorAreaVisible(false);
+}
+
+void TfMain::OpenFile(const QString &fileName)
+{
+    if (m_busy || fileName.isEmpty())
+        return;
+    m_currentFileName.clear();
+    m_userBreak = false;
+    // The loader clears and refills the model while the window keeps handling events: nothing
+    // may point into it until the refresh afterwards.
+    detachFromModel();
+    setBusy(true);
+    ShowProgress();
+    int lastIO = 0;
+    int result;
+    try {
+        result = LoadFOSFile(
+            m_fos, FileSystemName(fileName),
+            [this](int position, bool &breakFlag) { onProgress(position, breakFlag); }, &lastIO);
+    } catch (const std::bad_alloc &) {
+        result = kResultOutOfMemory;
+    }
+    if (result != 0)
+        m_taskbar->setState(TTaskbarState::Error);
+    if (result == kResultBreak)
+        showMessage(this, QMessageBox::Information, "Information", "User break");
+    else if (result == 0)
+        m_currentFileName = fileName;
+    else if (result == kResultOutOfMemory)
+        showMessage(this, QMessageBox::Critical, "Error", "Out of memory");
+    else
+        showMessage(this, QMessageBox::Critical, "Error",
+                    "Read error in step: " + QString::number(result) + "\n" +
+                        SystemText(lastIO));
+    finishOperation();
+}
+
+void TfMain::btnSaveClick()
+{
+    if (m_busy || btnSave->isHidden())
+        return;
+    pmSave->popup(btnSave->mapToGlobal(QPoint(0, btnSave->height())));
+}
+
+void TfMain::pmiClick(int tag)
+{
+    if (m_busy || m_currentFileName.isEmpty())
+        return;
+    // Committed whatever happens next, also when the dialog is cancelled.
+    if (m_editedNode)
+        CommitEditedNode();
+    const QString name = chooseSaveFileName();
+    if (name.isEmpty())
+        return;
+    m_userBreak = false;
+    setBusy(true);
+    ShowProgress();
+    const auto progress = [this](int position, bool &breakFlag) {
+        onProgress(position, breakFlag);
+    };
+    const std::string target = FileSystemName(name);
+    int lastIO = 0;
+    int result;
+    try {
+        switch (tag) {
+        case 1:
+            result = SaveFOSFileUncompressed(m_fos, target, progress, &lastIO);
+            break;
+        case 2:
+            result = SaveFOSFileCompressed(m_fos, target, kMaxCompression, progress, &lastIO);
+            break;
+        default:
+            result = SaveFOSFile(m_fos, target, progress, &lastIO);
+            break;
+        }
+    } catch (const std::bad_alloc &) {
+        result = kResultOutOfMemory;
+    }
+    reportSaveResult(result, lastIO, name);
+    finishOperation();
+}
+
+void TfMain::reportSaveResult(int result, int lastIOResult, const QString &fileName)
+{
+    if (result != 0)
+        m_taskbar->setState(TTaskbarState::Error);
+    // The writers replace the target only once everything is written, so a failed save
+    // leaves the file on disk as it was; the message says so.
+    const QString untouched = "\nThe file on disk was left as it was.";
+    switch (result) {
+    case 0:
+        m_currentFileName = fileName;
+        FormResize();
+        break;
+    case kResultNoSave:
+        showMessage(this, QMessageBox::Critical, "Error", "Wrong data");
+        break;
+    case kResultBreak:
+        showMessage(this, QMessageBox::Information, "Information", "User break");
+        break;
+    case kResultOutOfMemory:
+        showMessage(this, QMessageBox::Critical, "Error", "Out of memory" + untouched);
+        break;
+    default:
+        showMessage(this, QMessageBox::Critical, "Error",
+                    "Write error in step: " + QString::number(result) + "\n" +
+                        SystemText(lastIOResult) + untouched);
+        break;
+    }
+}
+
+void TfMain::finishOperation()
+{
+    HideProgress();
+    setBusy(false);
+    Refresh();
+    if (m_closeRequested)
+        close();
+}
+
+void TfMain::setBusy(bool busy)
+{
+    m_busy = busy;
+    for (QWidget *w : std::initializer_list<QWidget *>{pnStructure, pcEditors, btnOpen, btnSave,
+                                                       btnPlayerACHR, btnPlayerNPC, btnDelete,
+                                                       btnAdd})
+        w->setEnabled(!busy);
+}
+
+void TfMain::ShowProgress()
+{
+    pnStatus->hide();
+    const int w = pnWorkplace->width();
+    const int h = pnWorkplace->height();
+    btnBreak = MakeButton("x", true, &TfMain::btnBreakClick, -1, pnWorkplace,
+                          Qt::RightEdge | Qt::BottomEdge, 16, 16, h - 16, w - 16);
+    btnBreak->show();
+    pbProgress = new TVistaProgressBar(pnWorkplace);
+    pbProgress->setObjectName("pbProgress");
+    pbProgress->setRange(0, 100);
+    pbProgress->setPosition(0);
+    pbProgress->setGeometry(0, h - 16, w - 17, 16);
+    SetAnchors(pbProgress, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
+    pbProgress->show();
+    m_taskbar->setState(TTaskbarState::Indeterminate);
+}
+
+void TfMain::HideProgress()
+{
+    m_taskbar->setValue(0, 100);
+    m_taskbar->setState(TTaskbarState::NoProgress);
+    delete btnBreak;
+    btnBreak = nullptr;
+    delete pbProgress;
+    pbProgress = nullptr;
+    pnStatus->show();
+}
+
+void TfMain::onProgress(int position, bool &breakFlag)
+{
+    if (pbProgress) {
+        pbProgress->setPosition(position);
+        m_taskbar->setValue(position, pbProgress->maximum());
+    }
+    breakFlag = m_userBreak;
+    QCoreApplication::processEvents();
+}
+
+void TfMain::Refresh()
+{
+    m_editedNode.reset();
+    m_listNode.reset();
+    m_tree->Clear();
+    const bool loaded = !m_currentFileName.isEmpty();
+    if (loaded) {
+        pnStatus->show();
+        btnSave->show();
+        m_tree->BuildStructureTree(m_fos, m_currentFileName);
+        const QModelIndex root = m_tree->index(0, 0);
+        vtStructure->expand(root);
+        pnStructure->show();
+        FormResize();
+        vtStructure->setCurrentIndex(root);
+        vtStructure->scrollToTop();
+    } else {
+        ClearFOSFile(m_fos);
+        m_hexBuffer.clear();
+        m_hex->ClearData();
+        pnStructure->hide();
+        pnStatus->hide();
+        btnSave->hide();
+        setEditorAreaVisible(false);
+        UpdateStructureButtons();
+    }
+    btnPlayerACHR->setVisible(loaded);
+    btnPlayerNPC->setVisible(loaded);
+}
+
+} // namespace quillmark

@@ -1,0 +1,35 @@
+#include "uhelper.h"
+
+#include "buildinfo.h"
+
+#include <QFontMetrics>
+
+namespace quillmark {
+
+QString ElidePath(const QString &path, const QFont &font, int width)
+{
+    if (width <= 0)
+        return path;
+    const QString elided = QFontMetrics(font).elidedText(path, Qt::ElideMiddle, width);
+    return elided.isEmpty() ? path : elided;
+}
+
+QDate BuildDate()
+{
+    return QDate(1970, 1, 1).addDays(kBuildTime / 86400);
+}
+
+QString AboutText()
+{
+    return QStringLiteral("Quillmark version %1.%2  build %3")
+        .arg(kVersionMajor)
+        .arg(kVersionMinor)
+        .arg(kBuildNumber);
+}
+
+std::unique_ptr<TTaskbarProgress> CreateTaskbarProgress(QWidget *)
+{
+    return std::make_unique<TTaskbarProgress>();
+}
+
+} // namespace quillmark

@@ -1,0 +1,78 @@
+#include "nodebytes.h"
+
+#include "compression.h"
+
+#include <algorithm>
+
+namespace quillmark {
+
+void SetEditorBytes(const TBytes &hexBuffer, TBytesEditor &editor)
+{
+    if (hexBuffer.empty())
+        editor.ClearData();
+    else
+        editor.SetData(hexBuffer.data(), hexBuffer.size());
+}
+
+void GetEditorBytes(TBytes &hexBuffer, const TBytesEditor &editor)
+{
+    std::vector<uint8_t> bytes(editor.DataSize());
+    if (!bytes.empty())
+        editor.GetData(bytes.data(), bytes.size());
+    hexBuffer.assign(std::move(bytes));
+}
+
+bool LoadNodeBytes(const TBytes &source, TBytes &hexBuffer, int32_t size, TBytesEditor &editor,
+                   int32_t unpackedSize)
+{
+    const size_t n = std::min(size_t(std::max(size, 0)), source.size());
+    // Shares the model's storage until something writes to it.
+    hexBuffer = n == source.size() ? source : TBytes(source.data(), n);
+    if (size < unpackedSize && !DecompressData(hexBuffer, uint32_t(unpackedSize))) {
+        hexBuffer.clear();
+        return false;
+    }
+    SetEditorBytes(hexBuffer, editor);
+    hexBuffer.clear();
+    return true;
+}
+
+void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compress,
+                    const TBytesEditor &editor, int32_t &unpackedSize)
+{
+    GetEditorBytes(hexBuffer, editor);
+    unpackedSize = 0;
+    if (compress) {
+        const auto plain = int32_t(hexBuffer.size());
+        if (CompressData(hexBuffer, kMaxCompression))
+            unpackedSize = plain;
+    }
+    size = int32_t(hexBuffer.size());
+    target = std::move(hexBuffer);
+    hexBuffer.clear();
+}
+
+std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, TBytes &hexBuffer,
+                                       const TBytesEditor &editor)
+{
+    const TMyRec rec = InitNode(f, {}, dataPath);
+    auto *bytes = std::get_if<TBytes *>(&rec.Data);
+    if (!bytes || (rec.Kind != nkRawData && rec.Kind != nkFormData))
+        return {};
+    const TNodePath entry = dataPath.parent();
+    const auto entryPos = size_t(entry.position());
+    int32_t size = rec.Size;
+    int32_t unpacked = 0;
+    if (rec.Kind == nkRawData) {
+        StoreNodeBytes(**bytes, hexBuffer, size, false, editor, unpacked);
+        (*GlobalDataList(f, entry.section()))[entryPos].Length = uint32_t(size);
+        return {entry.child(gdLength)};
+    }
+    StoreNodeBytes(**bytes, hexBuffer, size, true, editor, unpacked);
+    TChangeForm &cf = f.ChangeForms[entryPos];
+    cf.Length1 = uint32_t(size);
+    cf.Length2 = uint32_t(unpacked);
+    return {entry.child(cfLength1), entry.child(cfLength2)};
+}
+
+} // namespace quillmark

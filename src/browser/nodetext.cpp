@@ -1,0 +1,107 @@
+#include "nodetext.h"
+
+#include "vocabulary.h"
+
+#include <QHash>
+
+#include <cmath>
+
+namespace quillmark {
+
+namespace {
+
+uint64_t UnsignedValue(const TNodeData &d)
+{
+    if (auto p = std::get_if<uint8_t *>(&d))
+        return **p;
+    if (auto p = std::get_if<uint16_t *>(&d))
+        return **p;
+    if (auto p = std::get_if<uint32_t *>(&d))
+        return **p;
+    return 0;
+}
+
+} // namespace
+
+QString HexFormText(uint64_t value, int size)
+{
+    return "[0x" + QString::number(value, 16).toUpper().rightJustified(size * 2, '0') + "] " +
+           QString::number(value);
+}
+
+QString FloatText(double value, const QLocale &locale)
+{
+    QString s = QString::asprintf("%.15g", value);
+    s.replace('.', locale.decimalPoint());
+    return s;
+}
+
+std::optional<double> ParseFloatText(const QString &text, const QLocale &locale)
+{
+    bool ok = false;
+    const double v = locale.toDouble(text.trimmed(), &ok);
+    if (!ok)
+        return std::nullopt;
+    return v;
+}
+
+QString NodeValueText(const TMyRec &rec)
+{
+    if (!rec.hasData())
+        return {};
+    switch (rec.Kind) {
+    case nkInteger:
+    case nkReadOnly:
+    case nkCalculated:
+        return QString::number(UnsignedValue(rec.Data));
+    case nkHexInteger:
+    case nkFlags:
+        return HexFormText(UnsignedValue(rec.Data), rec.Size);
+    case nkFloat:
+        if (auto p = std::get_if<double *>(&rec.Data))
+            return FloatText(**p);
+        if (auto p = std::get_if<float *>(&rec.Data))
+            return FloatText(double(**p));
+        return {};
+    case nkString:
+        if (auto p = std::get_if<wstring *>(&rec.Data))
+            return AnsiToQString(WStringToStr(**p));
+        return {};
+    default:
+        return {};
+    }
+}
+
+QString GetNodeText(const TMyRec &rec)
+{
+    return rec.Caption + NodeValueText(rec);
+}
+
+QString AnsiToQString(const std::string &ansi)
+{
+    return QString::fromStdString(AnsiToUtf8(ansi));
+}
+
+std::string QStringToAnsi(const QString &text)
+{
+    // The inverse of the model's one 8-bit codec, so the window never carries a second table.
+    static const QHash<char32_t, char> table = [] {
+        QHash<char32_t, char> t;
+        for (int b = 255; b >= 1; --b) {
+            const QString s = AnsiToQString(std::string(1, char(b)));
+            const auto units = s.toUcs4();
+            if (units.size() == 1)
+                t.insert(units[0], char(b));
+        }
+        t.insert(0, '\0');
+        return t;
+    }();
+    std::string out;
+    const auto units = text.toUcs4();
+    out.reserve(size_t(units.size()));
+    for (char32_t u : units)
+        out.push_back(table.value(u, '?'));
+    return out;
+}
+
+} // namespace quillmark

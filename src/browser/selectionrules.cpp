@@ -1,0 +1,89 @@
+#include "selectionrules.h"
+
+namespace quillmark {
+
+namespace {
+
+TPageChoice Edit(TEditorPage page, const TNodePath &edited)
+{
+    TPageChoice c;
+    c.show = true;
+    c.page = page;
+    c.edited = edited;
+    return c;
+}
+
+TPageChoice Show(TEditorPage page)
+{
+    TPageChoice c;
+    c.show = true;
+    c.page = page;
+    return c;
+}
+
+} // namespace
+
+TPageChoice ChoosePage(const TNodePath &path, const TMyRec &rec)
+{
+    switch (rec.Kind) {
+    case nkLabel:
+        if (path.level == 0)
+            return Show(epMain);
+        if (path.level == 1 && path.section() == secChangeForms)
+            return Show(epForms);
+        return {};
+    case nkRawData:
+    case nkFormData: {
+        TPageChoice c = Edit(epData, path);
+        c.loadBytes = true;
+        return c;
+    }
+    case nkInteger:
+    case nkHexInteger:
+        return Edit(epInteger, path);
+    case nkFloat:
+        return Edit(epFloat, path);
+    case nkString:
+        return Edit(epString, path);
+    case nkReadOnly:
+    case nkCalculated:
+        return Edit(epReadCalc, path);
+    case nkFlags:
+        return Edit(epFlags, path);
+    case nkEntry:
+        if (path.level == 2 && path.section() == secGlobalData1 &&
+            (path.position() == 0 || path.position() == 3)) {
+            TPageChoice c = Edit(path.position() == 0 ? epGD01 : epGD04, path.child(gdData));
+            c.expand = true;
+            return c;
+        }
+        return {};
+    case nkScreenshot:
+        return Show(epScreen);
+    }
+    TPageChoice c;
+    c.show = true;
+    return c;
+}
+
+bool DeleteAllowed(const TNodePath &path)
+{
+    const int s = path.section();
+    if (path.level == 2)
+        return s == secChangeForms || s == secFormIDArray || s == secVisitedWorldspaces;
+    if (path.level == 3)
+        return s == secPluginInfo || s == secUnknown3;
+    return false;
+}
+
+bool AddAllowed(const TNodePath &path)
+{
+    const int s = path.section();
+    if (path.level == 1)
+        return s == secChangeForms || s == secFormIDArray || s == secVisitedWorldspaces;
+    if (path.level == 2)
+        return s == secPluginInfo || s == secUnknown3;
+    return false;
+}
+
+} // namespace quillmark

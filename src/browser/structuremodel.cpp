@@ -1,0 +1,217 @@
+#include "structuremodel.h"
+
+#include "nodetext.h"
+
+namespace quillmark {
+
+TStructureModel::TStructureModel(QObject *parent)
+    : QAbstractItemModel(parent), m_top(std::make_unique<TTreeNode>())
+{
+}
+
+TStructureModel::~TStructureModel() = default;
+
+void TStructureModel::BuildStructureTree(TFOSFile &f, const QString &fileName)
+{
+    beginResetModel();
+    m_top->children.clear();
+    m_file = &f;
+    m_fileName = fileName;
+    endResetModel();
+}
+
+void TStructureModel::Clear()
+{
+    beginResetModel();
+    m_top->children.clear();
+    m_file = nullptr;
+    m_fileName.clear();
+    endResetModel();
+}
+
+TStructureModel::TTreeNode *TStructureModel::childNode(TTreeNode *parent, int pos) const
+{
+    std::unique_ptr<TTreeNode> &slot = parent->children[pos];
+    if (!slot) {
+        slot = std::make_unique<TTreeNode>();
+        slot->parent = parent;
+        slot->pos = pos;
+    }
+    return slot.get();
+}
+
+TStructureModel::TTreeNode *TStructureModel::nodeFor(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return m_top.get();
+    return childNode(static_cast<TTreeNode *>(index.internalPointer()), index.row());
+}
+
+TNodePath TStructureModel::pathOfNode(const TTreeNode *n) const
+{
+    if (n->parent == m_top.get())
+        return TNodePath::root();
+    return pathOfNode(n->parent).child(n->pos);
+}
+
+TNodePath TStructureModel::pathOf(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return {};
+    // Worked out from the owner (the parent's node object), so that merely looking at a node
+    // creates no object for it.
+    const auto *owner = static_cast<const TTreeNode *>(index.internalPointer());
+    if (owner == m_top.get())
+        return TNodePath::root();
+    return pathOfNode(owner).child(index.row());
+}
+
+QModelIndex TStructureModel::indexOf(const TNodePath &path) const
+{
+    if (!m_file || !NodeExists(*m_file, path))
+        return {};
+    QModelIndex idx = index(0, 0);
+    for (int i = 0; i < path.level; ++i)
+        idx = index(path.pos[size_t(i)], 0, idx);
+    return idx;
+}
+
+TMyRec TStructureModel::record(const QModelIndex &index) const
+{
+    if (!m_file || !index.isValid())
+        return {};
+    return InitNode(*m_file, m_fileName, pathOf(index));
+}
+
+TMyRec TStructureModel::record(const TNodePath &path) const
+{
+    if (!m_file || !NodeExists(*m_file, path))
+        return {};
+    return InitNode(*m_file, m_fileName, path);
+}
+
+QModelIndex TStructureModel::FindChild(const QModelIndex &node, int position) const
+{
+    if (!node.isValid())
+        return {};
+    return index(position, 0, node);
+}
+
+QModelIndex TStructureModel::NeighbourNode(const QModelIndex &node) const
+{
+    if (!node.isValid())
+        return {};
+    const QModelIndex parentIndex = parent(node);
+    if (node.row() > 0)
+        return index(node.row() - 1, 0, parentIndex);
+    if (node.row() + 1 < rowCount(parentIndex))
+        return index(node.row() + 1, 0, parentIndex);
+    return parentIndex;
+}
+
+void TStructureModel::RefreshNode(const QModelIndex &node)
+{
+    if (node.isValid())
+        emit dataChanged(node, node, {Qt::DisplayRole});
+}
+
+void TStructureModel::AddChildNode(const QModelIndex &parent, const std::function<void()> &change)
+{
+    const int row = rowCount(parent);
+    beginInsertRows(parent, row, row);
+    change();
+    endInsertRows();
+}
+
+void TStructureModel::DeleteNode(const QModelIndex &node, const std::function<void()> &change)
+{
+    if (!node.isValid())
+        return;
+    const QModelIndex parentIndex = parent(node);
+    TTreeNode *owner = static_cast<TTreeNode *>(node.internalPointer());
+    const int row = node.row();
+    beginRemoveRows(parentIndex, row, row);
+    change();
+    owner->children.erase(row);
+    // The followers move up one place; their node objects keep their subtrees.
+    std::unordered_map<int, std::unique_ptr<TTreeNode>> moved;
+    for (auto &[pos, child] : owner->children) {
+        const int newPos = pos > row ? pos - 1 : pos;
+        child->pos = newPos;
+        moved.emplace(newPos, std::move(child));
+    }
+    owner->children = std::move(moved);
+    endRemoveRows();
+    // Entry numbers are part of the followers' captions.
+    const int count = rowCount(parentIndex);
+    if (row < count)
+        emit dataChanged(index(row, 0, parentIndex), index(count - 1, 0, parentIndex),
+                         {Qt::DisplayRole});
+}
+
+size_t TStructureModel::countNodes(const TTreeNode &n)
+{
+    size_t total = 1;
+    for (const auto &[pos, child] : n.children)
+        total += countNodes(*child);
+    return total;
+}
+
+size_t TStructureModel::nodeObjectCount() const
+{
+    return countNodes(*m_top) - 1;
+}
+
+QModelIndex TStructureModel::index(int row, int column, const QModelIndex &parent) const
+{
+    if (column != 0 || row < 0 || row >= rowCount(parent))
+        return {};
+    return createIndex(row, 0, nodeFor(parent));
+}
+
+QModelIndex TStructureModel::parent(const QModelIndex &child) const
+{
+    if (!child.isValid())
+        return {};
+    TTreeNode *owner = static_cast<TTreeNode *>(child.internalPointer());
+    if (owner == m_top.get())
+        return {};
+    return createIndex(owner->pos, 0, owner->parent);
+}
+
+int TStructureModel::rowCount(const QModelIndex &parent) const
+{
+    if (!m_file)
+        return 0;
+    if (!parent.isValid())
+        return 1;
+    if (parent.column() != 0)
+        return 0;
+    return ChildCount(*m_file, pathOf(parent));
+}
+
+int TStructureModel::columnCount(const QModelIndex &) const
+{
+    return 1;
+}
+
+bool TStructureModel::hasChildren(const QModelIndex &parent) const
+{
+    return rowCount(parent) > 0;
+}
+
+QVariant TStructureModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() || !m_file)
+        return {};
+    return GetNodeText(record(index));
+}
+
+Qt::ItemFlags TStructureModel::flags(const QModelIndex &index) const
+{
+    if (!index.isValid())
+        return Qt::NoItemFlags;
+    return Qt::ItemIsEnabled | Qt::ItemIsSelectable;
+}
+
+} // namespace quillmark

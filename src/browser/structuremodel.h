@@ -1,0 +1,82 @@
+#pragma once
+
+// The structure tree's item model: a lazy tree over one TFOSFile. Nothing is copied out of
+// the model. A node's identity is its path of positions; small node objects are created only
+// for nodes whose children have been asked for, so memory follows what the user opened, not
+// the size of the file. Texts are made when the view asks for them.
+
+#include "tmyrec.h"
+
+#include <QAbstractItemModel>
+
+#include <functional>
+#include <memory>
+#include <unordered_map>
+
+namespace quillmark {
+
+class TStructureModel : public QAbstractItemModel
+{
+    Q_OBJECT
+public:
+    explicit TStructureModel(QObject *parent = nullptr);
+    ~TStructureModel() override;
+
+    // Rebuilds the whole tree over `f`, whose root is captioned with `fileName` without its
+    // folder. `f` must outlive the model or the next Clear.
+    void BuildStructureTree(TFOSFile &f, const QString &fileName);
+    // Removes every node and lets go of the file: nothing reads it until the next build.
+    void Clear();
+    bool isBuilt() const { return m_file != nullptr; }
+
+    TNodePath pathOf(const QModelIndex &index) const;
+    QModelIndex indexOf(const TNodePath &path) const;
+    // The record of the node, derived now; an empty record for an invalid index.
+    TMyRec record(const QModelIndex &index) const;
+    TMyRec record(const TNodePath &path) const;
+
+    // The child at `position`, or an invalid index when there is none.
+    QModelIndex FindChild(const QModelIndex &node, int position) const;
+    // Previous sibling, else next sibling, else parent: who takes the selection when `node`
+    // goes away.
+    QModelIndex NeighbourNode(const QModelIndex &node) const;
+    // Tells the views that the node's text changed.
+    void RefreshNode(const QModelIndex &node);
+    void RefreshNode(const TNodePath &path) { RefreshNode(indexOf(path)); }
+
+    // Structure edits: `change` alters the model's list under `parent` (append one element,
+    // or remove the element at `node`'s position) between the notifications the views need.
+    void AddChildNode(const QModelIndex &parent, const std::function<void()> &change);
+    void DeleteNode(const QModelIndex &node, const std::function<void()> &change);
+
+    // Number of node objects alive; grows with the nodes whose children were listed.
+    size_t nodeObjectCount() const;
+
+    QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
+    QModelIndex parent(const QModelIndex &child) const override;
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    bool hasChildren(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+
+private:
+    struct TTreeNode
+    {
+        TTreeNode *parent = nullptr;
+        int pos = 0;
+        std::unordered_map<int, std::unique_ptr<TTreeNode>> children;
+    };
+
+    TTreeNode *nodeFor(const QModelIndex &index) const; // the node object of index itself
+    TTreeNode *childNode(TTreeNode *parent, int pos) const;
+    TNodePath pathOfNode(const TTreeNode *n) const;
+    static size_t countNodes(const TTreeNode &n);
+
+    TFOSFile *m_file = nullptr;
+    QString m_fileName;
+    // Above the root: index() of the root points here; its path is never used.
+    std::unique_ptr<TTreeNode> m_top;
+};
+
+} // namespace quillmark
