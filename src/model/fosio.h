@@ -9,6 +9,7 @@
 
 #include <functional>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 
@@ -26,6 +27,10 @@ using TProgressEvent = std::function<void(int position, bool &breakFlag)>;
 // has shown it holds, so a damaged count or length cannot make the load allocate wildly.
 int LoadFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &onProgress = {},
                 int *lastIOResult = nullptr);
+
+// The same reading over bytes already in memory (step 2, the open, cannot fail).
+int LoadFOSFileFromMemory(TFOSFile &f, std::vector<uint8_t> bytes,
+                          const TProgressEvent &onProgress = {}, int *lastIOResult = nullptr);
 
 // The few fields the open dialog's preview shows. Texts are the wstring bytes as 8-bit text.
 struct TFOSFileInfo

@@ -290,31 +290,43 @@ int TLoader::run(const TProgressEvent &onProgress)
     return 0;
 }
 
+int runLoader(TFOSFile &f, const TWholeFile &file, const TProgressEvent &onProgress,
+              int *lastIOResult)
+{
+    TLoader loader(f, file);
+    const int result = loader.run(onProgress);
+    if (lastIOResult)
+        *lastIOResult = loader.io;
+    return result;
+}
+
 } // namespace
+
+int LoadFOSFileFromMemory(TFOSFile &f, std::vector<uint8_t> bytes,
+                          const TProgressEvent &onProgress, int *lastIOResult)
+{
+    ClearFOSFile(f);
+    TWholeFile file;
+    file.bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    return runLoader(f, file, onProgress, lastIOResult);
+}
 
 int LoadFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &onProgress,
                 int *lastIOResult)
 {
-    int io = 0;
-    int result = 0;
     ClearFOSFile(f);
     const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
     if (fd < 0) {
-        io = errno;
-        result = 2;
-    } else {
-        TWholeFile file;
-        {
-            TFileHandle handle(fd);
-            file = readWholeFile(fd);
-        }
-        TLoader loader(f, file);
-        result = loader.run(onProgress);
-        io = loader.io;
+        if (lastIOResult)
+            *lastIOResult = errno;
+        return 2;
     }
-    if (lastIOResult)
-        *lastIOResult = io;
-    return result;
+    TWholeFile file;
+    {
+        TFileHandle handle(fd);
+        file = readWholeFile(fd);
+    }
+    return runLoader(f, file, onProgress, lastIOResult);
 }
 
 } // namespace quillmark

@@ -1,0 +1,167 @@
+// Load, save and compress a large generated save, each beside the baseline that costs the
+// same bytes with zlib or plain file I/O alone.
+//
+//   build-bench/bin/model_bench [--benchmark_filter=...]
+// The save is made once (100,000 change forms) in $TMPDIR unless QUILLMARK_BENCH_FORMS says
+// otherwise.
+
+#include "compression.h"
+#include "fosio.h"
+#include "fossample.h"
+
+#include <benchmark/benchmark.h>
+#include <cstdlib>
+#include <fcntl.h>
+#include <filesystem>
+#include <string>
+#include <unistd.h>
+#include <vector>
+#include <zlib.h>
+
+using namespace quillmark;
+
+namespace {
+
+uint32_t formCount()
+{
+    const char *env = std::getenv("QUILLMARK_BENCH_FORMS");
+    return env ? static_cast<uint32_t>(std::strtoul(env, nullptr, 10)) : 100000;
+}
+
+std::string tempPath(const std::string &name)
+{
+    return (std::filesystem::temp_directory_path() / ("quillmark-bench-" + name)).string();
+}
+
+// The sample as the game would write it, and the same save uncompressed.
+const std::string &samplePath(bool uncompressed)
+{
+    static const std::string normal = [] {
+        const std::string path = tempPath(std::to_string(formCount()) + ".fos");
+        TFOSFile f = MakeSampleSave({.Forms = formCount(), .Seed = 1, .FormVersion = 68});
+        if (SaveFOSFile(f, path) != 0)
+            std::abort();
+        return path;
+    }();
+    static const std::string plain = [] {
+        const std::string path = tempPath(std::to_string(formCount()) + "-u.fos");
+        TFOSFile f;
+        if (LoadFOSFile(f, normal) != 0 || SaveFOSFileUncompressed(f, path) != 0)
+            std::abort();
+        return path;
+    }();
+    return uncompressed ? plain : normal;
+}
+
+void setBytes(benchmark::State &state, const std::string &path)
+{
+    state.SetBytesProcessed(static_cast<int64_t>(state.iterations()) *
+                            static_cast<int64_t>(std::filesystem::file_size(path)));
+}
+
+void BM_Load(benchmark::State &state)
+{
+    const std::string &path = samplePath(false);
+    for (auto _ : state) {
+        TFOSFile f;
+        benchmark::DoNotOptimize(LoadFOSFile(f, path));
+    }
+    setBytes(state, path);
+}
+
+// Baseline: the file's bytes read into fresh memory, as `dd bs=256M of=/dev/null` does.
+void BM_ReadIntoFreshMemory(benchmark::State &state)
+{
+    const std::string &path = samplePath(false);
+    const size_t size = std::filesystem::file_size(path);
+    for (auto _ : state) {
+        std::unique_ptr<char[]> buf(new char[size]);
+        const int fd = ::open(path.c_str(), O_RDONLY);
+        size_t done = 0;
+        while (done < size) {
+            const ssize_t n = ::read(fd, buf.get() + done, size - done);
+            if (n <= 0)
+                break;
+            done += static_cast<size_t>(n);
+        }
+        ::close(fd);
+        benchmark::DoNotOptimize(buf.get());
+    }
+    setBytes(state, path);
+}
+
+void BM_NormalSave(benchmark::State &state)
+{
+    const std::string &path = samplePath(false);
+    const std::string out = tempPath("out.fos");
+    for (auto _ : state) {
+        TFOSFile f;
+        LoadFOSFile(f, path);
+        benchmark::DoNotOptimize(SaveFOSFile(f, out));
+    }
+    setBytes(state, path);
+    std::filesystem::remove(out);
+}
+
+// Baseline: the same bytes read and written durably, as `dd conv=fsync` does.
+void BM_CopyDurably(benchmark::State &state)
+{
+    const std::string &path = samplePath(false);
+    const std::string out = tempPath("copy.fos");
+    const size_t size = std::filesystem::file_size(path);
+    for (auto _ : state) {
+        std::unique_ptr<char[]> buf(new char[size]);
+        int fd = ::open(path.c_str(), O_RDONLY);
+        const ssize_t n = ::read(fd, buf.get(), size);
+        ::close(fd);
+        fd = ::open(out.c_str(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+        benchmark::DoNotOptimize(::write(fd, buf.get(), static_cast<size_t>(n)));
+        ::fsync(fd);
+        ::close(fd);
+    }
+    setBytes(state, path);
+    std::filesystem::remove(out);
+}
+
+void BM_MaxCompressSave(benchmark::State &state)
+{
+    const std::string &path = samplePath(true);
+    const std::string out = tempPath("max.fos");
+    for (auto _ : state) {
+        TFOSFile f;
+        LoadFOSFile(f, path);
+        benchmark::DoNotOptimize(SaveFOSFileCompressed(f, out, kMaxCompression));
+    }
+    setBytes(state, path);
+    std::filesystem::remove(out);
+}
+
+// Baseline: zlib alone deflating every change form's bytes at level 9, one call each.
+void BM_ZlibAloneLevel9(benchmark::State &state)
+{
+    TFOSFile f;
+    LoadFOSFile(f, samplePath(true));
+    std::vector<uint8_t> out;
+    for (auto _ : state) {
+        for (const TChangeForm &cf : f.ChangeForms) {
+            if (cf.Data.empty())
+                continue;
+            uLongf n = compressBound(cf.Data.size());
+            out.resize(n);
+            compress2(out.data(), &n, cf.Data.data(), cf.Data.size(), 9);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    setBytes(state, samplePath(true));
+}
+
+} // namespace
+
+BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_ReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NormalSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_CopyDurably)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MaxCompressSave)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ZlibAloneLevel9)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+
+BENCHMARK_MAIN();
