@@ -1,0 +1,602 @@
+#include "tfmain.h"
+
+#include "compression.h"
+#include "fosio.h"
+#include "fossample.h"
+#include "structuremodel.h"
+#include "tglassbutton.h"
+#include "vocabulary.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QClipboard>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMimeData>
+#include <QStackedWidget>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTimer>
+#include <QTreeView>
+#include <QTreeWidget>
+
+#include <functional>
+
+using namespace quillmark;
+
+namespace {
+
+TNodePath P(std::initializer_list<int> positions)
+{
+    TNodePath p;
+    for (int pos : positions)
+        p = p.child(pos);
+    return p;
+}
+
+struct TMessage
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// The window with its dialogs answered from queues instead of waiting for a user.
+class TTestWindow : public TfMain
+{
+public:
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    QList<TMessage> messages;
+    int aboutShown = 0;
+    int saveDialogs = 0;
+
+protected:
+    QString chooseOpenFileName() override
+    {
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString chooseSaveFileName() override
+    {
+        ++saveDialogs;
+        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
+    }
+    void showMessage(QWidget *, QMessageBox::Icon icon, const QString &title,
+                     const QString &text) override
+    {
+        messages.append({icon, title, text});
+    }
+    void showAbout() override { ++aboutShown; }
+};
+
+} // namespace
+
+class TestMainWindow : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void startsWithNoFile();
+    void controlsCarryTheirNames();
+    void openShowsTheTree();
+    void cancelledOpenKeepsTheFile();
+    void failedOpenLeavesNoFile();
+    void breakDuringLoadLeavesNoFile();
+    void nothingButBreakActsDuringALoad();
+    void saveModesRebuildTheTree();
+    void saveCommitsAnOpenEditEvenWhenCancelled();
+    void failedSaveKeepsTheFileAndSaysSo();
+    void floatThatDoesNotConvertIsRefused();
+    void stringAndFlagEditsAreStored();
+    void dataPageShowsInflatedBytesAndCommitsOnLeave();
+    void damagedFormDataHidesTheEditor();
+    void globalDataListsDoNotWriteTheHexEditorBack();
+    void structureButtonsFollowTheSelection();
+    void ctrlCCopiesTheCaption();
+    void saveButtonKeepsToTheRightEdge();
+    void statusBarElidesTheMiddle();
+    void f3TogglesSearchOnlyWithAFile();
+    void droppedSaveOpens();
+    void realSaveOpens();
+
+private:
+    QString writeSample(const QString &name, uint32_t forms, uint8_t formVersion = 68);
+    QModelIndex select(const TNodePath &path);
+    QString nodeText(const TNodePath &path);
+    TGlassButton *button(const char *caption);
+
+    QTemporaryDir m_dir;
+    QString m_sample;
+    TTestWindow *w = nullptr;
+};
+
+QString TestMainWindow::writeSample(const QString &name, uint32_t forms, uint8_t formVersion)
+{
+    TFOSFile f = MakeSampleSave({forms, 5, formVersion});
+    const QString path = m_dir.filePath(name);
+    if (SaveFOSFile(f, QFile::encodeName(path).toStdString()) != 0)
+        return {};
+    return path;
+}
+
+void TestMainWindow::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_sample = writeSample("sample.fos", 60);
+    QVERIFY(!m_sample.isEmpty());
+}
+
+void TestMainWindow::init()
+{
+    w = new TTestWindow;
+    w->show();
+}
+
+void TestMainWindow::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+QModelIndex TestMainWindow::select(const TNodePath &path)
+{
+    const QModelIndex idx = w->structureModel()->indexOf(path);
+    w->findChild<QTreeView *>("vtStructure")->setCurrentIndex(idx);
+    return idx;
+}
+
+QString TestMainWindow::nodeText(const TNodePath &path)
+{
+    return w->structureModel()->data(w->structureModel()->indexOf(path)).toString();
+}
+
+TGlassButton *TestMainWindow::button(const char *caption)
+{
+    return w->findChild<TGlassButton *>(caption);
+}
+
+void TestMainWindow::startsWithNoFile()
+{
+    QVERIFY(w->currentFileName().isEmpty());
+    QVERIFY(!w->findChild<QWidget *>("pnStructure")->isVisible());
+    QVERIFY(!w->findChild<QWidget *>("pcEditors")->isVisible());
+    QVERIFY(!w->findChild<QWidget *>("pnStatus")->isVisible());
+    QVERIFY(w->findChild<QWidget *>("imLogo")->isVisible());
+    QVERIFY(button("Open")->isVisible());
+    for (const char *hidden : {"Save", "Player ACHR", "Player NPC", "Delete", "Add"})
+        QVERIFY2(!button(hidden)->isVisible(), hidden);
+    QVERIFY(w->windowTitle().startsWith("Quillmark "));
+}
+
+void TestMainWindow::controlsCarryTheirNames()
+{
+    for (const char *name : {"pnStructure", "spSplit", "pnWorkplace", "imLogo", "lbLink",
+                             "pnStatus", "pcEditors", "vtStructure", "pnSearch", "edSearch",
+                             "sgHeader", "pnData", "edWString", "edFloat", "tvFlags", "pmSave"})
+        QVERIFY2(w->findChild<QObject *>(name), name);
+    for (const char *name : {"Open", "Player ACHR", "Player NPC", "Delete", "Add", "Save",
+                             "Export", "Import", "Fill zeros", "Search"})
+        QVERIFY2(button(name), name);
+    auto *pages = w->findChild<QStackedWidget *>("pcEditors");
+    const QStringList order = {"tsMain",  "tsScreen",   "tsData",   "tsForms",
+                               "tsInteger", "tsReadCalc", "tsString", "tsFloat",
+                               "tsFlags", "tsGD01",     "tsGD04"};
+    QCOMPARE(pages->count(), order.size());
+    for (int i = 0; i < pages->count(); ++i)
+        QCOMPARE(pages->widget(i)->objectName(), order[i]);
+    QCOMPARE(w->findChild<QAction *>("pmiNormal")->text(), QString("&Normal"));
+    QCOMPARE(w->findChild<QAction *>("pmiUncompress")->text(), QString("&Uncompressed"));
+    QCOMPARE(w->findChild<QAction *>("pmiCompress")->text(), QString("Max &compress"));
+}
+
+void TestMainWindow::openShowsTheTree()
+{
+    w->openAnswers = {m_sample};
+    button("Open")->click();
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(w->currentFileName(), m_sample);
+    QVERIFY(w->findChild<QWidget *>("vtStructure")->isVisible());
+    QVERIFY(button("Save")->isVisible());
+    QVERIFY(button("Player ACHR")->isVisible());
+    QCOMPARE(nodeText(P({})), QString("sample.fos"));
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), P({}));
+    QVERIFY(tree->isExpanded(tree->currentIndex()));
+    QCOMPARE(w->findChild<QStackedWidget *>("pcEditors")->currentWidget()->objectName(),
+             QString("tsMain"));
+    QVERIFY(w->findChild<QWidget *>("pcEditors")->isVisible());
+    QVERIFY(!w->isBusy());
+    QVERIFY(!w->findChild<QWidget *>("x")); // the progress display is gone
+    QVERIFY(!w->findChild<QWidget *>("pbProgress"));
+}
+
+void TestMainWindow::cancelledOpenKeepsTheFile()
+{
+    w->OpenFile(m_sample);
+    w->btnOpenClick(); // no answer: cancelled
+    QCOMPARE(w->currentFileName(), m_sample);
+    QVERIFY(HoldsSave(w->fosFile()));
+    QCOMPARE(w->structureModel()->rowCount(), 1);
+}
+
+void TestMainWindow::failedOpenLeavesNoFile()
+{
+    QFile::copy(m_sample, m_dir.filePath("cut.fos"));
+    QFile cut(m_dir.filePath("cut.fos"));
+    QVERIFY(cut.resize(27)); // inside the player name
+    const struct
+    {
+        QString file;
+        QString textStart;
+    } cases[] = {
+        {m_dir.filePath("missing.fos"), "Read error in step: 2\n"},
+        {cut.fileName(), "Read error in step: 7\n"},
+    };
+    for (const auto &c : cases) {
+        w->OpenFile(m_sample);
+        QCOMPARE(w->currentFileName(), m_sample);
+        w->messages.clear();
+        w->OpenFile(c.file);
+        QCOMPARE(w->messages.size(), 1);
+        QCOMPARE(w->messages[0].title, QString("Error"));
+        QCOMPARE(w->messages[0].icon, QMessageBox::Critical);
+        QVERIFY2(w->messages[0].text.startsWith(c.textStart), qPrintable(w->messages[0].text));
+        QVERIFY(w->messages[0].text.size() > c.textStart.size()); // the system's text follows
+        QVERIFY(w->currentFileName().isEmpty());
+        QVERIFY(!HoldsSave(w->fosFile()));
+        QVERIFY(w->fosFile().ChangeForms.empty());
+        QVERIFY(!w->findChild<QWidget *>("pnStructure")->isVisible());
+        QVERIFY(!button("Save")->isVisible());
+        QCOMPARE(w->structureModel()->rowCount(), 0);
+    }
+}
+
+void TestMainWindow::breakDuringLoadLeavesNoFile()
+{
+    const QString big = writeSample("break.fos", 3000);
+    w->OpenFile(m_sample);
+    w->messages.clear();
+    QTimer::singleShot(0, w, [this] { button("x")->click(); });
+    w->OpenFile(big);
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(w->messages[0].title, QString("Information"));
+    QCOMPARE(w->messages[0].text, QString("User break"));
+    QCOMPARE(w->messages[0].icon, QMessageBox::Information);
+    QVERIFY(w->currentFileName().isEmpty());
+    QVERIFY(!HoldsSave(w->fosFile()));
+    QVERIFY(!w->findChild<QWidget *>("pnStructure")->isVisible());
+}
+
+void TestMainWindow::nothingButBreakActsDuringALoad()
+{
+    const QString big = writeSample("busy.fos", 3000);
+    w->OpenFile(m_sample);
+    bool checked = false;
+    QTimer::singleShot(0, w, [&] {
+        checked = true;
+        QVERIFY(w->isBusy());
+        // The tree holds nothing that points into the model being read.
+        QCOMPARE(w->structureModel()->rowCount(), 0);
+        QVERIFY(!w->findChild<QWidget *>("pnStructure")->isEnabled());
+        QVERIFY(!w->findChild<QWidget *>("pcEditors")->isEnabled());
+        QVERIFY(!button("Open")->isEnabled());
+        QVERIFY(!button("Save")->isEnabled());
+        QVERIFY(button("x")->isEnabled());
+        QVERIFY(w->findChild<QWidget *>("pbProgress")->isVisible());
+        QVERIFY(!w->findChild<QWidget *>("pnStatus")->isVisible());
+        w->OpenFile(m_sample); // refused while the load runs
+        w->pmiClick(0);
+        QCOMPARE(w->saveDialogs, 0);
+    });
+    w->OpenFile(big);
+    QVERIFY(checked);
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(w->currentFileName(), big);
+    QCOMPARE(w->fosFile().ChangeForms.size(), size_t(3000));
+    QVERIFY(button("Open")->isEnabled());
+}
+
+void TestMainWindow::saveModesRebuildTheTree()
+{
+    w->OpenFile(m_sample);
+    const TFOSFile original = w->fosFile();
+    size_t compressed = 0;
+    while (!original.ChangeForms[compressed].isCompressed())
+        ++compressed;
+    const int pos = int(compressed);
+
+    const QString plain = m_dir.filePath("plain.fos");
+    w->saveAnswers = {plain};
+    w->findChild<QAction *>("pmiUncompress")->trigger();
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(w->currentFileName(), plain);
+    QCOMPARE(w->findChild<QLabel *>("pnStatus")->text(), plain);
+    QCOMPARE(nodeText(P({11, pos, cfLength2})), QString("Length 2: 0"));
+    QCOMPARE(nodeText(P({11, pos, cfLength1})),
+             "Length 1: " + QString::number(original.ChangeForms[compressed].Length2));
+
+    const QString packed = m_dir.filePath("packed.fos");
+    w->saveAnswers = {packed};
+    w->findChild<QAction *>("pmiCompress")->trigger();
+    QVERIFY(w->messages.isEmpty());
+    QVERIFY(w->fosFile().ChangeForms[compressed].isCompressed());
+    QCOMPARE(nodeText(P({11, pos, cfLength2})),
+             "Length 2: " + QString::number(original.ChangeForms[compressed].Length2));
+}
+
+void TestMainWindow::saveCommitsAnOpenEditEvenWhenCancelled()
+{
+    w->OpenFile(m_sample);
+    select(P({2, 2})); // player name
+    w->findChild<QLineEdit *>("edWString")->setText("Nora");
+    w->findChild<QAction *>("pmiNormal")->trigger(); // dialog cancelled
+    QCOMPARE(w->saveDialogs, 1);
+    QCOMPARE(WStringToStr(w->fosFile().Header.PlayerName), std::string("Nora"));
+    QCOMPARE(nodeText(P({2, 2})), QString("Player name: Nora"));
+    QCOMPARE(w->currentFileName(), m_sample);
+}
+
+void TestMainWindow::failedSaveKeepsTheFileAndSaysSo()
+{
+    w->OpenFile(m_sample);
+    const QString blocked = m_dir.filePath("no-such-folder/out.fos");
+    w->saveAnswers = {blocked};
+    w->findChild<QAction *>("pmiNormal")->trigger();
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(w->messages[0].title, QString("Error"));
+    QVERIFY2(w->messages[0].text.startsWith("Write error in step: "),
+             qPrintable(w->messages[0].text));
+    QVERIFY(w->messages[0].text.endsWith("The file on disk was left as it was."));
+    QCOMPARE(w->currentFileName(), m_sample);
+    QVERIFY(HoldsSave(w->fosFile()));
+    QVERIFY(w->findChild<QWidget *>("vtStructure")->isVisible());
+
+    // A model that does not hold a save is refused before anything is written.
+    w->messages.clear();
+    w->fosFile().Magic.fill(0);
+    const QString refused = m_dir.filePath("refused.fos");
+    w->saveAnswers = {refused};
+    w->findChild<QAction *>("pmiNormal")->trigger();
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(w->messages[0].text, QString("Wrong data"));
+    QVERIFY(!QFile::exists(refused));
+}
+
+void TestMainWindow::floatThatDoesNotConvertIsRefused()
+{
+    w->OpenFile(m_sample);
+    const float before = w->fosFile().Header.PlayerCurrentExperience;
+    for (const char *text : {"-", "1.2.3", "abc"}) {
+        select(P({2, 8}));
+        QCOMPARE(w->findChild<QStackedWidget *>("pcEditors")->currentWidget()->objectName(),
+                 QString("tsFloat"));
+        w->messages.clear();
+        w->findChild<QLineEdit *>("edFloat")->setText(QString(" ") + text + " ");
+        select(P({2, 9}));
+        QCOMPARE(w->messages.size(), 1);
+        QCOMPARE(w->messages[0].text, QString("Wrong float value: ") + text);
+        QCOMPARE(w->messages[0].title, QString("Error"));
+        QCOMPARE(w->fosFile().Header.PlayerCurrentExperience, before);
+        QCOMPARE(*w->editedNode(), P({2, 9})); // the selection still moved on
+    }
+    w->messages.clear();
+    w->findChild<QLineEdit *>("edFloat")->setText("1e300");
+    select(P({2}));
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(w->messages[0].text, QString("Floating point overflow"));
+
+    select(P({2, 9}));
+    w->findChild<QLineEdit *>("edFloat")->setText("-2.5E3");
+    select(P({2}));
+    QCOMPARE(w->fosFile().Header.PlayerLevelUpExperience, -2500.0f);
+    QCOMPARE(nodeText(P({2, 9})), QString("Player level up experience: -2500"));
+}
+
+void TestMainWindow::stringAndFlagEditsAreStored()
+{
+    w->OpenFile(m_sample);
+    // An untouched string keeps its bytes, even those without a character of their own.
+    w->fosFile().Header.PlayerLocation = StrToWString(std::string("Caf\x81", 4));
+    select(P({2, 4}));
+    select(P({2, 5}));
+    QCOMPARE(w->fosFile().Header.PlayerLocation.Data, std::string("Caf\x81", 4));
+
+    select(P({2, 4}));
+    w->findChild<QLineEdit *>("edWString")->setText(QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"));
+    select(P({2, 5}));
+    QCOMPARE(w->fosFile().Header.PlayerLocation.Data, std::string("Caf\xE9 \x80"));
+    QCOMPARE(w->fosFile().Header.PlayerLocation.Length, 6);
+
+    w->fosFile().ChangeForms[0].ChangeFlags = 0x401;
+    select(P({11, 0, cfChangeFlags}));
+    auto *flags = w->findChild<QTreeWidget *>("tvFlags");
+    QCOMPARE(flags->topLevelItemCount(), 32);
+    QCOMPARE(flags->topLevelItem(10)->checkState(0), Qt::Checked);
+    flags->topLevelItem(0)->setCheckState(0, Qt::Unchecked);
+    flags->topLevelItem(31)->setCheckState(0, Qt::Checked);
+    select(P({11, 0}));
+    QCOMPARE(w->fosFile().ChangeForms[0].ChangeFlags, 0x80000400u);
+    QCOMPARE(nodeText(P({11, 0, cfChangeFlags})), QString("Change flags: [0x80000400] 2147484672"));
+}
+
+void TestMainWindow::dataPageShowsInflatedBytesAndCommitsOnLeave()
+{
+    w->OpenFile(m_sample);
+    size_t pos = 0;
+    while (!w->fosFile().ChangeForms[pos].isCompressed())
+        ++pos;
+    const TChangeForm before = w->fosFile().ChangeForms[pos];
+    select(P({11, int(pos), cfData}));
+    QCOMPARE(w->findChild<QStackedWidget *>("pcEditors")->currentWidget()->objectName(),
+             QString("tsData"));
+    QVERIFY(w->findChild<QWidget *>("pcEditors")->isVisible());
+    QCOMPARE(w->hexBytes().DataSize(), size_t(before.Length2));
+
+    std::vector<uint8_t> bytes(w->hexBytes().DataSize());
+    w->hexBytes().GetData(bytes.data(), bytes.size());
+    bytes.resize(bytes.size() + 10, 0xAA);
+    w->hexBytes().SetData(bytes.data(), bytes.size());
+    select(P({11, int(pos)}));
+
+    const TChangeForm &after = w->fosFile().ChangeForms[pos];
+    QCOMPARE(after.Length2, uint32_t(bytes.size()));
+    QCOMPARE(after.Length1, uint32_t(after.Data.size()));
+    TBytes inflated = after.Data;
+    QVERIFY(DecompressData(inflated, after.Length2));
+    QCOMPARE(inflated.toVector(), bytes);
+    QCOMPARE(nodeText(P({11, int(pos), cfLength2})), "Length 2: " + QString::number(bytes.size()));
+}
+
+void TestMainWindow::damagedFormDataHidesTheEditor()
+{
+    w->OpenFile(m_sample);
+    size_t pos = 0;
+    while (!w->fosFile().ChangeForms[pos].isCompressed())
+        ++pos;
+    TChangeForm &cf = w->fosFile().ChangeForms[pos];
+    cf.Length2 += 1000; // more than the stream inflates to
+    const TBytes stored = cf.Data;
+    select(P({11, int(pos), cfData}));
+    QVERIFY(!w->findChild<QWidget *>("pcEditors")->isVisible());
+    QVERIFY(!w->editedNode());
+    select(P({11, int(pos)}));
+    QCOMPARE(cf.Data, stored);
+    QVERIFY(w->messages.isEmpty());
+}
+
+void TestMainWindow::globalDataListsDoNotWriteTheHexEditorBack()
+{
+    w->OpenFile(m_sample);
+    const TBytes stats = w->fosFile().GlobalDataTable1[0].Data;
+    select(P({10, 1, gdData})); // some other bytes in the hex editor
+    select(P({9, 0}));
+    QCOMPARE(w->findChild<QStackedWidget *>("pcEditors")->currentWidget()->objectName(),
+             QString("tsGD01"));
+    QVERIFY(w->findChild<QTreeView *>("vtStructure")
+                ->isExpanded(w->structureModel()->indexOf(P({9, 0}))));
+    select(P({2}));
+    QCOMPARE(w->fosFile().GlobalDataTable1[0].Data, stats);
+}
+
+void TestMainWindow::structureButtonsFollowTheSelection()
+{
+    w->OpenFile(m_sample);
+    auto *del = button("Delete");
+    auto *add = button("Add");
+    const struct
+    {
+        TNodePath path;
+        bool del, add;
+    } cases[] = {
+        {P({11}), false, true}, {P({11, 2}), true, false}, {P({7, 1}), false, true},
+        {P({7, 1, 0}), true, false}, {P({2}), false, false},
+    };
+    for (const auto &c : cases) {
+        select(c.path);
+        QCOMPARE(del->isVisible(), c.del);
+        QCOMPARE(add->isVisible(), c.add);
+        if (c.add)
+            QCOMPARE(add->x(), del->x()); // where Delete would be
+    }
+}
+
+void TestMainWindow::ctrlCCopiesTheCaption()
+{
+    w->OpenFile(m_sample);
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    const struct
+    {
+        TNodePath path;
+        QString caption;
+    } cases[] = {
+        {P({1}), "Header size: "},
+        {P({11, 1}), w->structureModel()->record(P({11, 1})).Caption},
+    };
+    QVERIFY(cases[1].caption.startsWith("2 ["));
+    for (const auto &c : cases) {
+        select(c.path);
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
+        QCOMPARE(QApplication::clipboard()->text(), c.caption);
+    }
+}
+
+void TestMainWindow::saveButtonKeepsToTheRightEdge()
+{
+    w->OpenFile(m_sample);
+    auto *workplace = w->findChild<QWidget *>("pnWorkplace");
+    for (int width : {w->minimumSizeHint().width(), 900, 1400}) {
+        w->resize(width, 500);
+        QApplication::processEvents();
+        QCOMPARE(button("Save")->geometry().right() + 1, workplace->width() - 2);
+    }
+}
+
+void TestMainWindow::statusBarElidesTheMiddle()
+{
+    QDir(m_dir.path()).mkpath("a-rather-long-folder-name/another-long-folder-name/third");
+    const QString deep = m_dir.filePath(
+        "a-rather-long-folder-name/another-long-folder-name/third/the save file.fos");
+    QVERIFY(QFile::copy(m_sample, deep));
+    w->OpenFile(deep);
+    w->resize(w->minimumSizeHint().width(), 500);
+    QApplication::processEvents();
+    const QString shown = w->findChild<QLabel *>("pnStatus")->text();
+    QVERIFY2(shown.contains(QChar(0x2026)), qPrintable(shown));
+    QVERIFY(shown.endsWith("file.fos"));
+    QVERIFY(shown.startsWith(deep.left(3)));
+    QCOMPARE(w->currentFileName(), deep);
+}
+
+void TestMainWindow::f3TogglesSearchOnlyWithAFile()
+{
+    auto *search = w->findChild<QWidget *>("pnSearch");
+    QTest::keyClick(w, Qt::Key_F3);
+    QVERIFY(!search->isVisible());
+    w->OpenFile(m_sample);
+    QTest::keyClick(w, Qt::Key_F3);
+    QVERIFY(search->isVisible());
+    QTest::keyClick(w, Qt::Key_F3);
+    QVERIFY(!search->isVisible());
+    QTest::keyClick(w, Qt::Key_F1);
+    QCOMPARE(w->aboutShown, 1);
+}
+
+void TestMainWindow::droppedSaveOpens()
+{
+    QMimeData mime;
+    mime.setUrls({QUrl::fromLocalFile(m_sample)});
+    QDragEnterEvent enter(QPoint(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &enter);
+    QVERIFY(enter.isAccepted());
+    QDropEvent drop(QPointF(10, 10), Qt::CopyAction, &mime, Qt::LeftButton, Qt::NoModifier);
+    QApplication::sendEvent(w, &drop);
+    QTRY_COMPARE(w->currentFileName(), m_sample);
+
+    QMimeData other;
+    other.setUrls({QUrl::fromLocalFile(m_dir.filePath("notes.txt"))});
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton,
+                            Qt::NoModifier);
+    refused.setAccepted(false);
+    QApplication::sendEvent(w, &refused);
+    QVERIFY(!refused.isAccepted());
+}
+
+void TestMainWindow::realSaveOpens()
+{
+    const QString real = QStringLiteral(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+    if (!QFile::exists(real))
+        QSKIP("the real save is not here");
+    w->OpenFile(real);
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(nodeText(P({4})), QString("Form version: 61"));
+    QCOMPARE(w->structureModel()->rowCount(w->structureModel()->indexOf(P({7}))), 2);
+    QCOMPARE(w->structureModel()->rowCount(w->structureModel()->indexOf(P({11}))), 3902);
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "tst_tfmain.moc"
