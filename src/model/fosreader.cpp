@@ -1,5 +1,6 @@
 #include "bytereader.h"
 #include "fosio.h"
+#include "progress.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -236,10 +237,8 @@ int TLoader::run(const TProgressEvent &onProgress)
         return step;
 
     const uint32_t n = flt.ChangeFormCount;
-    int lastPosition = 0;
-    bool breakFlag = false;
-    if (onProgress)
-        onProgress(0, breakFlag);
+    TProgressReporter progress(onProgress, n);
+    progress.start();
     // The smallest record: form ID, flags, type, version and two one-byte lengths.
     reserveFor(f.ChangeForms, n, 11);
     for (uint32_t i = 0; i < n; ++i) {
@@ -250,15 +249,8 @@ int TLoader::run(const TProgressEvent &onProgress)
             return step;
         if (cf.Length1 != 0 && !arrayField(cf.Data, cf.Length1))
             return step;
-        if (onProgress) {
-            const int p = ProgressPosition(i, n);
-            if (p != lastPosition) {
-                lastPosition = p;
-                onProgress(p, breakFlag);
-                if (breakFlag)
-                    return kResultBreak;
-            }
-        }
+        if (!progress.handled(i))
+            return kResultBreak;
     }
 
     if (!globalData(f.GlobalDataTable3, flt.GlobalDataTable3Count))

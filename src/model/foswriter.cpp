@@ -1,5 +1,6 @@
 #include "compression.h"
 #include "fosio.h"
+#include "progress.h"
 
 #include <cerrno>
 #include <climits>
@@ -332,10 +333,8 @@ int TWriter::run(const TProgressEvent &onProgress)
     const size_t n = f.ChangeForms.size();
     flt.ChangeFormCount = static_cast<uint32_t>(n);
     flt.ChangeFormsOffset = static_cast<uint32_t>(out.position());
-    int lastPosition = 0;
-    bool breakFlag = false;
-    if (onProgress)
-        onProgress(0, breakFlag);
+    TProgressReporter progress(onProgress, n);
+    progress.start();
     for (size_t i = 0; i < n; ++i) {
         TChangeForm &cf = f.ChangeForms[i];
         if (!put(cf.FormID.data(), 3) || !value(cf.ChangeFlags))
@@ -352,15 +351,8 @@ int TWriter::run(const TProgressEvent &onProgress)
             return failed();
         if (cf.Length1 != 0 && !put(cf.Data.data(), cf.Length1))
             return failed();
-        if (onProgress) {
-            const int p = ProgressPosition(i, n);
-            if (p != lastPosition) {
-                lastPosition = p;
-                onProgress(p, breakFlag);
-                if (breakFlag)
-                    return kResultBreak;
-            }
-        }
+        if (!progress.handled(i))
+            return kResultBreak;
     }
 
     if (!globalData(f.GlobalDataTable3, flt.GlobalDataTable3Count, flt.GlobalDataTable3Offset))
