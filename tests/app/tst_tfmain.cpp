@@ -87,7 +87,9 @@ private slots:
     void failedOpenLeavesNoFile();
     void breakDuringLoadLeavesNoFile();
     void nothingButBreakActsDuringALoad();
+    void closingDuringALoadBreaksItFirst();
     void saveModesRebuildTheTree();
+    void saveOverTheOpenFileRewritesIt();
     void saveCommitsAnOpenEditEvenWhenCancelled();
     void failedSaveKeepsTheFileAndSaysSo();
     void floatThatDoesNotConvertIsRefused();
@@ -97,6 +99,7 @@ private slots:
     void globalDataListsDoNotWriteTheHexEditorBack();
     void structureButtonsFollowTheSelection();
     void ctrlCCopiesTheCaption();
+    void typingSearchesByPrefix();
     void saveButtonKeepsToTheRightEdge();
     void statusBarElidesTheMiddle();
     void f3TogglesSearchOnlyWithAFile();
@@ -298,6 +301,34 @@ void TestMainWindow::nothingButBreakActsDuringALoad()
     QCOMPARE(w->currentFileName(), big);
     QCOMPARE(w->fosFile().ChangeForms.size(), size_t(3000));
     QVERIFY(button("Open")->isEnabled());
+}
+
+void TestMainWindow::closingDuringALoadBreaksItFirst()
+{
+    const QString big = writeSample("closing.fos", 3000);
+    QTimer::singleShot(0, w, [this] { w->close(); });
+    w->OpenFile(big);
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(w->messages[0].text, QString("User break"));
+    QVERIFY(!w->isVisible());
+    QVERIFY(!HoldsSave(w->fosFile()));
+}
+
+void TestMainWindow::saveOverTheOpenFileRewritesIt()
+{
+    const QString own = m_dir.filePath("own.fos");
+    QVERIFY(QFile::copy(m_sample, own));
+    w->OpenFile(own);
+    w->fosFile().Header.SaveNumber = 777;
+    w->saveAnswers = {own};
+    w->findChild<QAction *>("pmiCompress")->trigger();
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(w->currentFileName(), own);
+    QCOMPARE(w->findChild<QLabel *>("pnStatus")->text(), own);
+    TFOSFile reread;
+    QCOMPARE(LoadFOSFile(reread, QFile::encodeName(own).toStdString()), 0);
+    QCOMPARE(reread.Header.SaveNumber, 777u);
+    QCOMPARE(reread.ChangeForms.size(), w->fosFile().ChangeForms.size());
 }
 
 void TestMainWindow::saveModesRebuildTheTree()
@@ -523,6 +554,17 @@ void TestMainWindow::ctrlCCopiesTheCaption()
         QTest::keyClick(tree, Qt::Key_C, Qt::ControlModifier);
         QCOMPARE(QApplication::clipboard()->text(), c.caption);
     }
+}
+
+void TestMainWindow::typingSearchesByPrefix()
+{
+    w->OpenFile(m_sample);
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    tree->setFocus();
+    QTest::keyClicks(tree, "Chan");
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), P({11}));
+    QCOMPARE(w->findChild<QStackedWidget *>("pcEditors")->currentWidget()->objectName(),
+             QString("tsForms"));
 }
 
 void TestMainWindow::saveButtonKeepsToTheRightEdge()
