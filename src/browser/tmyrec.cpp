@@ -56,6 +56,14 @@ std::vector<TGlobalData> *GlobalDataList(TFOSFile &f, int section)
     }
 }
 
+TNodePath TNodePath::of(std::initializer_list<int> positions)
+{
+    TNodePath p;
+    for (int pos : positions)
+        p = p.child(pos);
+    return p;
+}
+
 TNodePath TNodePath::child(int position) const
 {
     TNodePath p = *this;

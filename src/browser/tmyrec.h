@@ -9,6 +9,7 @@
 #include <QString>
 
 #include <array>
+#include <initializer_list>
 #include <cstdint>
 #include <variant>
 #include <vector>
@@ -71,6 +72,8 @@ struct TNodePath
     std::array<int, 3> pos{};
 
     static TNodePath root() { return {}; }
+    // The node reached by these positions from the root, outermost first (at most three).
+    static TNodePath of(std::initializer_list<int> positions);
     TNodePath child(int position) const;
     TNodePath parent() const;
     int position() const { return level == 0 ? 0 : pos[level - 1]; }

@@ -27,13 +27,7 @@ using namespace quillmark;
 
 namespace {
 
-TNodePath P(std::initializer_list<int> positions)
-{
-    TNodePath p;
-    for (int pos : positions)
-        p = p.child(pos);
-    return p;
-}
+const auto P = TNodePath::of;
 
 struct TMessage
 {

@@ -13,13 +13,7 @@ Q_DECLARE_METATYPE(quillmark::TNodePath)
 
 namespace {
 
-TNodePath P(std::initializer_list<int> positions)
-{
-    TNodePath p;
-    for (int pos : positions)
-        p = p.child(pos);
-    return p;
-}
+const auto P = TNodePath::of;
 
 // A generated save with a few values set to what the expected texts name.
 TFOSFile MarkedSave(uint8_t formVersion)

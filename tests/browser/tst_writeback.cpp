@@ -11,13 +11,7 @@ Q_DECLARE_METATYPE(quillmark::TNodePath)
 
 namespace {
 
-TNodePath P(std::initializer_list<int> positions)
-{
-    TNodePath p;
-    for (int pos : positions)
-        p = p.child(pos);
-    return p;
-}
+const auto P = TNodePath::of;
 
 // The hex editor as the write-back sees it: a plain byte store.
 class TMemoryEditor : public TBytesEditor

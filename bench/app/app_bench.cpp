@@ -1,0 +1,135 @@
+// The window's costs on a large save: what the user waits for after the loader returns,
+// expanding and scrolling the change-form list, and how many tree nodes that creates.
+// Runs on the offscreen platform unless another is set.
+
+#include "fosio.h"
+#include "fossample.h"
+#include "structuremodel.h"
+#include "tfmain.h"
+
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QFile>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QTreeView>
+
+#include <memory>
+
+using namespace quillmark;
+
+namespace {
+
+constexpr uint32_t kForms = 100000;
+
+// The window answers no dialog here; a message would mean the measurement went wrong.
+class TBenchWindow : public TfMain
+{
+protected:
+    void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
+    {
+        qFatal("unexpected message: %s", qPrintable(text));
+    }
+};
+
+struct TFixture
+{
+    QTemporaryDir dir;
+    QString file;
+
+    TFixture()
+    {
+        file = dir.filePath("big.fos");
+        TFOSFile f = MakeSampleSave({kForms, 1, 68});
+        if (SaveFOSFile(f, QFile::encodeName(file).toStdString()) != 0)
+            qFatal("cannot write the sample save");
+    }
+};
+
+TFixture &Fixture()
+{
+    static TFixture fixture;
+    return fixture;
+}
+
+// The loader alone, the baseline for the window's Open.
+void BM_LoadOnly(benchmark::State &state)
+{
+    const std::string name = QFile::encodeName(Fixture().file).toStdString();
+    TFOSFile f;
+    for (auto _ : state) {
+        if (LoadFOSFile(f, name, [](int, bool &) {}) != 0)
+            state.SkipWithError("load failed");
+        benchmark::DoNotOptimize(f.ChangeForms.data());
+    }
+}
+
+// Open as the user runs it: progress display, load with the window handling events,
+// refresh, tree built, root selected and painted.
+void BM_OpenInWindow(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.show();
+    auto *tree = w.findChild<QTreeView *>("vtStructure");
+    for (auto _ : state) {
+        w.OpenFile(Fixture().file);
+        tree->viewport()->repaint();
+    }
+    state.counters["change_forms"] = double(w.fosFile().ChangeForms.size());
+}
+
+// The window's part of Open: everything after the loader has returned.
+void BM_RefreshAfterLoad(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.show();
+    w.OpenFile(Fixture().file);
+    auto *tree = w.findChild<QTreeView *>("vtStructure");
+    for (auto _ : state) {
+        w.Refresh();
+        tree->viewport()->repaint();
+    }
+}
+
+void BM_ExpandChangeFormsAndScrollToEnd(benchmark::State &state)
+{
+    TBenchWindow w;
+    w.show();
+    w.OpenFile(Fixture().file);
+    auto *tree = w.findChild<QTreeView *>("vtStructure");
+    TStructureModel *model = w.structureModel();
+    const QModelIndex forms = model->indexOf(TNodePath::of({secChangeForms}));
+    for (auto _ : state) {
+        tree->collapse(forms);
+        tree->expand(forms);
+        tree->scrollToBottom();
+        tree->viewport()->repaint();
+    }
+    // Scroll through every change form a page at a time, as a user holding Page Down would.
+    QScrollBar *bar = tree->verticalScrollBar();
+    for (int v = 0; v <= bar->maximum(); v += bar->pageStep()) {
+        bar->setValue(v);
+        tree->viewport()->repaint();
+    }
+    state.counters["tree_node_objects"] = double(model->nodeObjectCount());
+    state.counters["rows"] = double(model->rowCount(forms));
+}
+
+} // namespace
+
+BENCHMARK(BM_LoadOnly)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_OpenInWindow)->Unit(benchmark::kMillisecond)->Iterations(5);
+BENCHMARK(BM_RefreshAfterLoad)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ExpandChangeFormsAndScrollToEnd)->Unit(benchmark::kMillisecond)->Iterations(10);
+
+int main(int argc, char **argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
