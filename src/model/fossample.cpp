@@ -155,11 +155,11 @@ uint8_t pickType(TRandom &rnd)
 uint32_t pickSize(TRandom &rnd)
 {
     const uint32_t r = rnd.below(1000);
-    if (r < 850)
+    if (r < 900)
         return rnd.range(4, 200);
-    if (r < 985)
-        return rnd.range(200, 3000);
-    return rnd.range(8000, 60000);
+    if (r < 999)
+        return rnd.range(200, 2000);
+    return rnd.range(8000, 40000);
 }
 
 } // namespace
@@ -243,7 +243,7 @@ TFOSFile MakeSampleSave(const TSampleOptions &o)
         const uint32_t rawSize = static_cast<uint32_t>(bytes.size());
         cf.Data = TBytes(std::move(bytes));
         // The game compresses the larger records at zlib's default level.
-        if (rawSize > 145 && CompressData(cf.Data, 2))
+        if (rawSize > 135 && CompressData(cf.Data, 2))
             cf.Length2 = rawSize;
     }
 

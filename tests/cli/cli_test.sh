@@ -46,7 +46,7 @@ check "check prints OK" test "$(cat "$T/out")" = "OK"
 
 check "info" status 0 "$CLI" info "$T/s.fos"
 check "info lines" test "$(sed -n '1p;7p;10p;14p;18p' "$T/out" | tr '\n' '|')" = \
-    "Save No: 5|Form version: 68|Light plugins: 4|Change forms: 300 (125 compressed)|Screenshot: 640x384|"
+    "Save No: 5|Form version: 68|Light plugins: 4|Change forms: 300 (124 compressed)|Screenshot: 640x384|"
 check "info of an old save" status 0 "$CLI" info "$T/old.fos"
 check "no light plugin line before form version 68" bash -c "! grep -q 'Light plugins' '$T/out'"
 check "seventeen lines" test "$(wc -l <"$T/out")" -eq 17
