@@ -8,7 +8,6 @@
 #include "payloads.h"
 #include "vocabulary.h"
 
-#include <clocale>
 #include <cstdio>
 #include <cstring>
 #include <fstream>
@@ -398,7 +397,6 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
-    std::setlocale(LC_TIME, "");
     std::vector<std::string> args(argv + 1, argv + argc);
     if (args.empty())
         return usageError("no command given");

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -39,30 +40,77 @@ private:
     int m_fd;
 };
 
-// Reads a whole file into one buffer that the loaded records then view. A read error part
-// way is remembered and reported by the field that needs the missing bytes, just as a
-// field-by-field reader would have met it.
+// Reads a whole file into one buffer that the loaded records then view. The buffer is not
+// cleared first: filling fresh memory twice (zeroes, then the file) would cost a load about
+// a third of its time. A read error part way is remembered and reported by the field that
+// needs the missing bytes, just as a field-by-field reader would have met it.
 struct TWholeFile
 {
-    TBytes::Storage bytes;
+    std::shared_ptr<const void> keep;
+    const uint8_t *data = nullptr;
+    size_t size = 0;
     int readError = 0;
+};
+
+// Memory for a whole file. Large buffers are asked for in 2 MiB pages where the system
+// offers them: a load's cost is mostly faulting fresh memory in, and huge pages fault in
+// 512 times less often.
+class TFileBuffer
+{
+public:
+    explicit TFileBuffer(size_t capacity) : m_capacity(capacity)
+    {
+        if (capacity >= kHugeThreshold) {
+            m_mapped = ::mmap(nullptr, capacity + kHugePage, PROT_READ | PROT_WRITE,
+                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+            if (m_mapped == MAP_FAILED) {
+                m_mapped = nullptr;
+            } else {
+                const auto start = reinterpret_cast<uintptr_t>(m_mapped);
+                m_data = reinterpret_cast<uint8_t *>((start + kHugePage - 1) & ~(kHugePage - 1));
+                ::madvise(m_data, capacity, MADV_HUGEPAGE);
+                return;
+            }
+        }
+        m_heap.reset(new uint8_t[capacity]);
+        m_data = m_heap.get();
+    }
+    ~TFileBuffer()
+    {
+        if (m_mapped)
+            ::munmap(m_mapped, m_capacity + kHugePage);
+    }
+    TFileBuffer(const TFileBuffer &) = delete;
+    TFileBuffer &operator=(const TFileBuffer &) = delete;
+
+    uint8_t *data() const { return m_data; }
+    size_t capacity() const { return m_capacity; }
+
+private:
+    static constexpr size_t kHugePage = size_t{2} << 20;
+    static constexpr size_t kHugeThreshold = size_t{4} << 20;
+    size_t m_capacity;
+    void *m_mapped = nullptr;
+    std::unique_ptr<uint8_t[]> m_heap;
+    uint8_t *m_data = nullptr;
 };
 
 TWholeFile readWholeFile(int fd)
 {
     TWholeFile result;
-    result.bytes = std::make_shared<std::vector<uint8_t>>();
-    std::vector<uint8_t> &buf = *result.bytes;
     struct stat st{};
     size_t capacity = 1 << 16;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
         capacity = static_cast<size_t>(st.st_size) + 1; // +1 sees EOF without growing
-    buf.resize(capacity);
+    auto buf = std::make_shared<TFileBuffer>(capacity);
     size_t len = 0;
     for (;;) {
-        if (len == buf.size())
-            buf.resize(buf.size() * 2);
-        const ssize_t n = ::read(fd, buf.data() + len, buf.size() - len);
+        if (len == buf->capacity()) { // a pipe, or a file that grew while we read it
+            auto bigger = std::make_shared<TFileBuffer>(buf->capacity() * 2);
+            std::copy(buf->data(), buf->data() + len, bigger->data());
+            buf = std::move(bigger);
+        }
+        const ssize_t n = ::read(fd, buf->data() + len, buf->capacity() - len);
         if (n < 0) {
             if (errno == EINTR)
                 continue;
@@ -73,7 +121,9 @@ TWholeFile readWholeFile(int fd)
             break;
         len += static_cast<size_t>(n);
     }
-    buf.resize(len);
+    result.data = buf->data();
+    result.size = len;
+    result.keep = std::move(buf);
     return result;
 }
 
@@ -81,7 +131,7 @@ class TLoader
 {
 public:
     TLoader(TFOSFile &f, const TWholeFile &file)
-        : m_f(f), m_storage(file.bytes), m_readError(file.readError), m_r(*file.bytes)
+        : m_f(f), m_keep(file.keep), m_readError(file.readError), m_r({file.data, file.size})
     {
     }
 
@@ -133,7 +183,7 @@ private:
         size_t offset = 0;
         if (n > m_r.remaining() || !m_r.take(static_cast<size_t>(n), offset))
             return shortRead();
-        b = TBytes::view(m_storage, offset, static_cast<size_t>(n));
+        b = TBytes::view(m_keep, m_r.at(offset), static_cast<size_t>(n));
         return true;
     }
 
@@ -193,7 +243,7 @@ private:
     }
 
     TFOSFile &m_f;
-    TBytes::Storage m_storage;
+    std::shared_ptr<const void> m_keep; // the file's bytes, viewed by the records
     int m_readError;
     TByteReader m_r;
 };
@@ -298,8 +348,11 @@ int LoadFOSFileFromMemory(TFOSFile &f, std::vector<uint8_t> bytes,
                           const TProgressEvent &onProgress, int *lastIOResult)
 {
     ClearFOSFile(f);
+    auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
     TWholeFile file;
-    file.bytes = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    file.data = owner->data();
+    file.size = owner->size();
+    file.keep = std::move(owner);
     return runLoader(f, file, onProgress, lastIOResult);
 }
 

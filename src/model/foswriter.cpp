@@ -149,7 +149,7 @@ private:
         size_t offset;
         int step;
     };
-    static constexpr size_t kBufferSize = 4u << 20;
+    static constexpr size_t kBufferSize = 1u << 20;
 
     bool writeAll(const uint8_t *p, size_t n, int step, const std::vector<TMark> *marks)
     {

@@ -4,28 +4,25 @@
 
 namespace quillmark {
 
-TBytes TBytes::view(const Storage &storage, size_t offset, size_t size)
+TBytes TBytes::view(std::shared_ptr<const void> keepAlive, const uint8_t *data, size_t size)
 {
     TBytes b;
-    if (size == 0 || !storage)
+    if (size == 0)
         return b;
-    b.m_storage = storage;
-    b.m_offset = offset;
+    b.m_keep = std::move(keepAlive);
+    b.m_data = data;
     b.m_size = size;
-    b.m_view = true;
     return b;
 }
 
 void TBytes::assign(std::vector<uint8_t> bytes)
 {
-    if (bytes.empty()) {
-        clear();
+    clear();
+    if (bytes.empty())
         return;
-    }
-    m_storage = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    m_offset = 0;
-    m_size = 0;
-    m_view = false;
+    auto own = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
+    m_own = own.get();
+    m_keep = std::move(own);
 }
 
 void TBytes::assign(const uint8_t *data, size_t size)
@@ -35,27 +32,27 @@ void TBytes::assign(const uint8_t *data, size_t size)
 
 void TBytes::clear()
 {
-    m_storage.reset();
-    m_offset = 0;
+    m_keep.reset();
+    m_own = nullptr;
+    m_data = nullptr;
     m_size = 0;
-    m_view = false;
 }
 
 bool TBytes::isShared() const
 {
-    return m_storage && (m_view || m_storage.use_count() > 1);
+    return m_keep && (!m_own || m_keep.use_count() > 1);
 }
 
 std::vector<uint8_t> &TBytes::edit()
 {
-    if (!m_storage)
-        m_storage = std::make_shared<std::vector<uint8_t>>();
-    else if (isShared())
-        m_storage = std::make_shared<std::vector<uint8_t>>(begin(), end());
-    m_offset = 0;
-    m_size = 0;
-    m_view = false;
-    return *m_storage;
+    if (!m_keep || isShared()) {
+        auto own = std::make_shared<std::vector<uint8_t>>(begin(), end());
+        m_own = own.get();
+        m_keep = std::move(own);
+        m_data = nullptr;
+        m_size = 0;
+    }
+    return *m_own;
 }
 
 bool operator==(const TBytes &a, const TBytes &b)

@@ -15,25 +15,15 @@ namespace quillmark {
 class TBytes
 {
 public:
-    using Storage = std::shared_ptr<std::vector<uint8_t>>;
-
     TBytes() = default;
     explicit TBytes(std::vector<uint8_t> bytes) { assign(std::move(bytes)); }
     TBytes(const uint8_t *data, size_t size) { assign(data, size); }
 
-    // A view of `size` bytes at `offset` of `storage`, which the view keeps alive.
-    static TBytes view(const Storage &storage, size_t offset, size_t size);
+    // A view of `size` bytes at `data`, which `keepAlive` owns and the view keeps alive.
+    static TBytes view(std::shared_ptr<const void> keepAlive, const uint8_t *data, size_t size);
 
-    const uint8_t *data() const
-    {
-        return m_storage ? m_storage->data() + m_offset : nullptr;
-    }
-    size_t size() const
-    {
-        if (!m_storage)
-            return 0;
-        return m_view ? m_size : m_storage->size();
-    }
+    const uint8_t *data() const { return m_own ? m_own->data() : m_data; }
+    size_t size() const { return m_own ? m_own->size() : m_size; }
     bool empty() const { return size() == 0; }
     const uint8_t *begin() const { return data(); }
     const uint8_t *end() const { return data() + size(); }
@@ -49,16 +39,16 @@ public:
     // may be resized freely: size() and data() always follow it.
     std::vector<uint8_t> &edit();
 
-    // True while the bytes are a slice of a larger shared buffer or shared with a copy.
+    // True while the bytes are a view or shared with a copy, so edit() would copy them.
     bool isShared() const;
 
     friend bool operator==(const TBytes &a, const TBytes &b);
 
 private:
-    Storage m_storage;
-    size_t m_offset = 0;
-    size_t m_size = 0;   // used only for a view
-    bool m_view = false; // a slice of m_storage rather than all of it
+    std::shared_ptr<const void> m_keep; // owner of the bytes: a load buffer or *m_own
+    std::vector<uint8_t> *m_own = nullptr; // set when the bytes are a vector of our own
+    const uint8_t *m_data = nullptr;       // a view's bytes
+    size_t m_size = 0;                     // a view's size
 };
 
 } // namespace quillmark
