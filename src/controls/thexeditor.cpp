@@ -639,7 +639,9 @@ void THexEditor::keyPressEvent(QKeyEvent *event)
         return;
     }
     const QString text = event->text();
-    if (text.isEmpty()) {
+    // Alt combinations are menu accelerators, not characters (AltGr comes as Ctrl+Alt).
+    const Qt::KeyboardModifiers mods = bindingModifiers(event->modifiers());
+    if (text.isEmpty() || mods == Qt::AltModifier || mods == (Qt::AltModifier | Qt::ShiftModifier)) {
         event->ignore();
         return;
     }
