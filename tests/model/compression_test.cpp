@@ -88,7 +88,7 @@ TEST(Compression, DeflateKeepsOnlyAShorterStreamAtTheMappedLevel)
 TEST(Bytes, ViewsAreCopiedOnFirstEdit)
 {
     auto storage = std::make_shared<std::vector<uint8_t>>(std::vector<uint8_t>{1, 2, 3, 4, 5});
-    TBytes a = TBytes::view(storage, 1, 3);
+    TBytes a = TBytes::view(storage, storage->data() + 1, 3);
     TBytes b = a;
     EXPECT_TRUE(a.isShared());
     a.edit()[0] = 9;
