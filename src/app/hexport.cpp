@@ -1,35 +1,30 @@
 #include "hexport.h"
 
-#include <QPainter>
+#include "thexeditor.h"
 
 #include <algorithm>
 
 namespace quillmark {
 
-THexPort::THexPort(QWidget *parent) : QWidget(parent) {}
-
 void THexPort::SetData(const uint8_t *data, size_t size)
 {
-    m_bytes.assign(data, data + size);
-    update();
+    m_editor->SetData(data, int32_t(std::min<size_t>(size, INT32_MAX)));
 }
 
 void THexPort::ClearData()
 {
-    m_bytes.clear();
-    update();
+    m_editor->ClearData();
+}
+
+size_t THexPort::DataSize() const
+{
+    return size_t(std::max(m_editor->Size(), 0));
 }
 
 void THexPort::GetData(uint8_t *dest, size_t size) const
 {
-    std::copy_n(m_bytes.begin(), std::min(size, m_bytes.size()), dest);
-}
-
-void THexPort::paintEvent(QPaintEvent *)
-{
-    QPainter p(this);
-    p.fillRect(rect(), Qt::white);
-    p.drawText(rect(), Qt::AlignCenter, QString("%1 bytes").arg(m_bytes.size()));
+    const std::span<const uint8_t> bytes = m_editor->GetData();
+    std::copy_n(bytes.begin(), std::min(size, bytes.size()), dest);
 }
 
 } // namespace quillmark

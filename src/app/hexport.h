@@ -2,33 +2,26 @@
 
 #include "nodebytes.h"
 
-#include <QWidget>
-
-#include <vector>
-
 namespace quillmark {
 
-// Stands where the hex editor goes until the control is available: holds the bytes it is
-// given and shows how many there are.
-class THexPort : public QWidget, public TBytesEditor
+class THexEditor;
+
+// The Data page's hex editor as the write-back sees it. Sizes above 2 GiB cannot be held by
+// the editor and are never loaded: no block of a save comes near that.
+class THexPort : public TBytesEditor
 {
-    Q_OBJECT
 public:
-    explicit THexPort(QWidget *parent = nullptr);
+    explicit THexPort(THexEditor *editor) : m_editor(editor) {}
 
     void SetData(const uint8_t *data, size_t size) override;
     void ClearData() override;
-    size_t DataSize() const override { return m_bytes.size(); }
+    size_t DataSize() const override;
     void GetData(uint8_t *dest, size_t size) const override;
 
-    // The widget that takes the keyboard focus and the bytes.
-    QWidget *editorWidget() { return this; }
-
-protected:
-    void paintEvent(QPaintEvent *event) override;
+    THexEditor *editor() const { return m_editor; }
 
 private:
-    std::vector<uint8_t> m_bytes;
+    THexEditor *m_editor;
 };
 
 } // namespace quillmark

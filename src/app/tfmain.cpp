@@ -2,10 +2,12 @@
 
 #include "anchors.h"
 #include "appimages.h"
+#include "hexheadergrid.h"
 #include "hexport.h"
 #include "selectionrules.h"
 #include "structuremodel.h"
 #include "tglassbutton.h"
+#include "thexeditor.h"
 #include "vocabulary.h"
 
 #include <QApplication>
@@ -260,14 +262,15 @@ QWidget *TfMain::createDataPage()
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    sgHeader = new QWidget;
+    sgHeader = new HexHeaderGrid;
     sgHeader->setObjectName("sgHeader");
-    sgHeader->setFixedHeight(18);
+    sgHeader->setColumns(HexHeaderGrid::defaultColumns());
     layout->addWidget(sgHeader);
 
-    m_hex = new THexPort;
-    m_hex->setObjectName("heData");
-    layout->addWidget(m_hex, 1);
+    m_hexEditor = new THexEditor;
+    m_hexEditor->setObjectName("heData");
+    m_hex = std::make_unique<THexPort>(m_hexEditor);
+    layout->addWidget(m_hexEditor, 1);
 
     pnData = new QWidget;
     pnData->setObjectName("pnData");

@@ -31,6 +31,8 @@ class QTreeWidget;
 namespace quillmark {
 
 class TGlassButton;
+class HexHeaderGrid;
+class THexEditor;
 class THexPort;
 class TStructureModel;
 class TVistaProgressBar;
@@ -151,8 +153,9 @@ private:
     std::vector<QWidget *> m_pages;
     QWidget *tsData = nullptr;
     QWidget *pnData = nullptr;
-    QWidget *sgHeader = nullptr;
-    THexPort *m_hex = nullptr;
+    HexHeaderGrid *sgHeader = nullptr;
+    THexEditor *m_hexEditor = nullptr;
+    std::unique_ptr<THexPort> m_hex;
     QLineEdit *edWString = nullptr;
     QLineEdit *edFloat = nullptr;
     QTreeWidget *tvFlags = nullptr;

@@ -5,6 +5,7 @@
 #include "fossample.h"
 #include "structuremodel.h"
 #include "tglassbutton.h"
+#include "thexeditor.h"
 #include "vocabulary.h"
 
 #include <QAction>
@@ -90,6 +91,7 @@ private slots:
     void stringAndFlagEditsAreStored();
     void dataPageShowsInflatedBytesAndCommitsOnLeave();
     void damagedFormDataHidesTheEditor();
+    void typedBytesReachTheSavedFile();
     void globalDataListsDoNotWriteTheHexEditorBack();
     void structureButtonsFollowTheSelection();
     void ctrlCCopiesTheCaption();
@@ -474,6 +476,40 @@ void TestMainWindow::dataPageShowsInflatedBytesAndCommitsOnLeave()
     QVERIFY(DecompressData(inflated, after.Length2));
     QCOMPARE(inflated.toVector(), bytes);
     QCOMPARE(nodeText(P({11, int(pos), cfLength2})), "Length 2: " + QString::number(bytes.size()));
+}
+
+void TestMainWindow::typedBytesReachTheSavedFile()
+{
+    w->OpenFile(m_sample);
+    size_t pos = 0;
+    while (!w->fosFile().ChangeForms[pos].isCompressed())
+        ++pos;
+    TBytes original = w->fosFile().ChangeForms[pos].Data;
+    QVERIFY(DecompressData(original, w->fosFile().ChangeForms[pos].Length2));
+
+    select(P({11, int(pos), cfData}));
+    auto *hex = w->findChild<THexEditor *>();
+    QVERIFY(hex && hex->isVisible());
+    hex->setFocus();
+    QTest::keyClicks(hex, "c0ffee"); // overwrites the first three bytes
+    select(P({11, int(pos) + 1}));
+
+    const QString out = m_dir.filePath("typed.fos");
+    w->saveAnswers = {out};
+    w->findChild<QAction *>("pmiCompress")->trigger();
+    QVERIFY(w->messages.isEmpty());
+
+    TFOSFile saved;
+    QCOMPARE(LoadFOSFile(saved, QFile::encodeName(out).toStdString()), 0);
+    const TChangeForm &cf = saved.ChangeForms[pos];
+    QCOMPARE(cf.Length2, uint32_t(original.size()));
+    TBytes inflated = cf.Data;
+    QVERIFY(DecompressData(inflated, cf.Length2));
+    std::vector<uint8_t> expected = original.toVector();
+    expected[0] = 0xC0;
+    expected[1] = 0xFF;
+    expected[2] = 0xEE;
+    QCOMPARE(inflated.toVector(), expected);
 }
 
 void TestMainWindow::damagedFormDataHidesTheEditor()
