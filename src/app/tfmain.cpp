@@ -178,7 +178,6 @@ void TfMain::createWorkplace()
     pnWorkplace = new QWidget;
     pnWorkplace->setObjectName("pnWorkplace");
     pnWorkplace->setMinimumWidth(520);
-    pnWorkplace->installEventFilter(this);
 
     imLogo = new QLabel(pnWorkplace);
     imLogo->setObjectName("imLogo");
@@ -211,6 +210,8 @@ void TfMain::createWorkplace()
                          Qt::TopEdge | Qt::RightEdge, 60, 25, 2, pnWorkplace->width() - 60);
     for (QWidget *b : {btnPlayerACHR, btnPlayerNPC, btnDelete, btnAdd, btnSave})
         b->hide();
+    // Only now: the resize rule places every control made above.
+    pnWorkplace->installEventFilter(this);
 }
 
 void TfMain::createPages()

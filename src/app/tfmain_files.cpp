@@ -48,6 +48,7 @@ QString TfMain::chooseOpenFileName()
 QString TfMain::chooseSaveFileName()
 {
     QFileDialog dialog(this);
+    dialog.setObjectName("sdSave");
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({"Fallout 4 save game file (*.fos)", "All files (*)"});
