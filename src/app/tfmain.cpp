@@ -206,8 +206,9 @@ void TfMain::createWorkplace()
                            Qt::LeftEdge | Qt::TopEdge, 75, 25, 2, btnPlayerNPC->x() + 70 + 4);
     btnAdd = MakeButton("Add", true, &TfMain::AddToStructure, 13, pnWorkplace,
                         Qt::LeftEdge | Qt::TopEdge, 60, 25, 2, btnDelete->x() + 75 + 4);
+    // Kept at the right edge by the resize rule alone, so that two mechanisms never disagree.
     btnSave = MakeButton("Save", true, &TfMain::btnSaveClick, 1, pnWorkplace,
-                         Qt::TopEdge | Qt::RightEdge, 60, 25, 2, pnWorkplace->width() - 60);
+                         Qt::LeftEdge | Qt::TopEdge, 60, 25, 2, pnWorkplace->width() - 60);
     for (QWidget *b : {btnPlayerACHR, btnPlayerNPC, btnDelete, btnAdd, btnSave})
         b->hide();
     // Only now: the resize rule places every control made above.
@@ -226,18 +227,20 @@ void TfMain::createPages()
         m_pages.push_back(page);
     }
 
-    QWidget *tsString = m_pages[epString];
-    edWString = new QLineEdit(tsString);
-    edWString->setObjectName("edWString");
+    // One edit box across the top of its page, stretching with it. The right margin is the
+    // one the box has at the window's initial size (page 762 wide, box 16 + 720).
+    const auto lineEditPage = [](QWidget *page, const char *name) {
+        auto *layout = new QVBoxLayout(page);
+        layout->setContentsMargins(16, 16, 26, 0);
+        auto *edit = new QLineEdit;
+        edit->setObjectName(name);
+        layout->addWidget(edit);
+        layout->addStretch(1);
+        return edit;
+    };
+    edWString = lineEditPage(m_pages[epString], "edWString");
     edWString->setMaxLength(65535);
-    edWString->setGeometry(16, 16, 720, 21);
-    SetAnchors(edWString, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
-
-    QWidget *tsFloat = m_pages[epFloat];
-    edFloat = new QLineEdit(tsFloat);
-    edFloat->setObjectName("edFloat");
-    edFloat->setGeometry(16, 16, 720, 21);
-    SetAnchors(edFloat, Qt::LeftEdge | Qt::TopEdge | Qt::RightEdge);
+    edFloat = lineEditPage(m_pages[epFloat], "edFloat");
 
     auto *flagsLayout = new QVBoxLayout(m_pages[epFlags]);
     flagsLayout->setContentsMargins(0, 0, 0, 0);

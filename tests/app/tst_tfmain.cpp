@@ -96,7 +96,7 @@ private slots:
     void structureButtonsFollowTheSelection();
     void ctrlCCopiesTheCaption();
     void typingSearchesByPrefix();
-    void saveButtonKeepsToTheRightEdge();
+    void controlsFollowTheWindowWidth();
     void statusBarElidesTheMiddle();
     void f3TogglesSearchOnlyWithAFile();
     void droppedSaveOpens();
@@ -597,14 +597,17 @@ void TestMainWindow::typingSearchesByPrefix()
              QString("tsForms"));
 }
 
-void TestMainWindow::saveButtonKeepsToTheRightEdge()
+void TestMainWindow::controlsFollowTheWindowWidth()
 {
     w->OpenFile(m_sample);
+    select(P({2, 8})); // the float page
     auto *workplace = w->findChild<QWidget *>("pnWorkplace");
+    auto *edit = w->findChild<QLineEdit *>("edFloat");
     for (int width : {w->minimumSizeHint().width(), 900, 1400}) {
         w->resize(width, 500);
         QApplication::processEvents();
         QCOMPARE(button("Save")->geometry().right() + 1, workplace->width() - 2);
+        QCOMPARE(edit->parentWidget()->width() - (edit->geometry().right() + 1), 26);
     }
 }
 
