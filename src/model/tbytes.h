@@ -4,6 +4,7 @@
 #include <cstdint>
 #include <memory>
 #include <span>
+#include <utility>
 #include <vector>
 
 namespace quillmark {
@@ -18,6 +19,20 @@ public:
     TBytes() = default;
     explicit TBytes(std::vector<uint8_t> bytes) { assign(std::move(bytes)); }
     TBytes(const uint8_t *data, size_t size) { assign(data, size); }
+    TBytes(const TBytes &) = default;
+    TBytes &operator=(const TBytes &) = default;
+    // A moved-from array is empty; it must not keep pointing into the bytes it gave away.
+    TBytes(TBytes &&other) noexcept { *this = std::move(other); }
+    TBytes &operator=(TBytes &&other) noexcept
+    {
+        if (this != &other) {
+            m_keep = std::move(other.m_keep);
+            m_own = std::exchange(other.m_own, nullptr);
+            m_data = std::exchange(other.m_data, nullptr);
+            m_size = std::exchange(other.m_size, 0);
+        }
+        return *this;
+    }
 
     // A view of `size` bytes at `data`, which `keepAlive` owns and the view keeps alive.
     static TBytes view(std::shared_ptr<const void> keepAlive, const uint8_t *data, size_t size);

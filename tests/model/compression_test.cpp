@@ -100,6 +100,17 @@ TEST(Bytes, ViewsAreCopiedOnFirstEdit)
     c.edit()[0] = 1; // copies share until one of them changes
     EXPECT_EQ(a[0], 9);
     EXPECT_EQ(c[0], 1);
+
+    TBytes d = std::move(c);
+    EXPECT_EQ(d[0], 1);
+    EXPECT_TRUE(c.empty()); // NOLINT(bugprone-use-after-move): moved-from must be empty
+    c = TBytes(std::vector<uint8_t>{4});
+    EXPECT_EQ(d.size(), 4u);
+    std::vector<TBytes> list;
+    for (int i = 0; i < 100; ++i) // growing moves the arrays; each keeps its bytes
+        list.emplace_back(std::vector<uint8_t>(static_cast<size_t>(i) + 1, static_cast<uint8_t>(i)));
+    for (int i = 0; i < 100; ++i)
+        EXPECT_EQ(list[static_cast<size_t>(i)].size(), static_cast<size_t>(i) + 1);
 }
 
 } // namespace
