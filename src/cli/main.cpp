@@ -76,6 +76,34 @@ bool parseArgs(const std::vector<std::string> &args, const std::vector<std::stri
     return true;
 }
 
+struct TArgs
+{
+    std::vector<std::string> pos;
+    std::map<std::string, std::string> opt;
+
+    std::string option(const std::string &name, const std::string &fallback) const
+    {
+        const auto it = opt.find(name);
+        return it == opt.end() ? fallback : it->second;
+    }
+};
+
+// Parses a command's arguments; false (with the usage error printed) when they are off.
+bool parseCommand(const std::vector<std::string> &args, const std::vector<std::string> &known,
+                  size_t positionals, const std::string &shape, TArgs &out)
+{
+    std::string error;
+    if (!parseArgs(args, known, out.pos, out.opt, error)) {
+        usageError(error);
+        return false;
+    }
+    if (out.pos.size() != positionals) {
+        usageError(shape);
+        return false;
+    }
+    return true;
+}
+
 bool parseUInt(const std::string &text, uint64_t max, uint32_t &out)
 {
     if (text.empty() || text.find_first_not_of("0123456789") != std::string::npos ||
@@ -104,21 +132,29 @@ TProgressEvent terminalProgress()
     };
 }
 
-int load(TFOSFile &f, const std::string &fileName, const TProgressEvent &progress = {})
+// The window's messages for a failed load or save ("Read" or "Write").
+int reportResult(const char *operation, int result, int io)
 {
-    int io = 0;
-    const int result = LoadFOSFile(f, fileName, progress, &io);
     if (result == 0)
         return kExitOk;
-    if (result == kResultBreak) {
+    if (result == kResultNoSave) {
+        std::cerr << "Wrong data\n";
+    } else if (result == kResultBreak) {
         std::cerr << "User break\n";
     } else {
-        std::cerr << "Read error in step: " << result << "\n";
+        std::cerr << operation << " error in step: " << result << "\n";
         const std::string text = IOResultText(io);
         if (!text.empty())
             std::cerr << text << "\n";
     }
     return kExitFailed;
+}
+
+int load(TFOSFile &f, const std::string &fileName, const TProgressEvent &progress = {})
+{
+    int io = 0;
+    const int result = LoadFOSFile(f, fileName, progress, &io);
+    return reportResult("Read", result, io);
 }
 
 // Writes lines ended by CR LF to `path`, or to stdout when path is empty or "-".
@@ -196,14 +232,11 @@ int cmdCheck(const std::vector<std::string> &args)
 
 int cmdResave(const std::vector<std::string> &args)
 {
-    std::vector<std::string> pos;
-    std::map<std::string, std::string> opt;
-    std::string error;
-    if (!parseArgs(args, {"mode"}, pos, opt, error))
-        return usageError(error);
-    if (pos.size() != 2)
-        return usageError("resave takes IN and OUT");
-    const std::string mode = opt.count("mode") ? opt["mode"] : "normal";
+    TArgs a;
+    if (!parseCommand(args, {"mode"}, 2, "resave takes IN and OUT", a))
+        return kExitUsage;
+    const std::vector<std::string> &pos = a.pos;
+    const std::string mode = a.option("mode", "normal");
     if (mode != "normal" && mode != "uncompressed" && mode != "max")
         return usageError("--mode is normal, uncompressed or max");
     TFOSFile f;
@@ -218,54 +251,34 @@ int cmdResave(const std::vector<std::string> &args)
         result = SaveFOSFileUncompressed(f, pos[1], progress, &io);
     else
         result = SaveFOSFileCompressed(f, pos[1], kMaxCompression, progress, &io);
-    if (result == 0)
-        return kExitOk;
-    if (result == kResultNoSave) {
-        std::cerr << "Wrong data\n";
-    } else if (result == kResultBreak) {
-        std::cerr << "User break\n";
-    } else {
-        std::cerr << "Write error in step: " << result << "\n";
-        const std::string text = IOResultText(io);
-        if (!text.empty())
-            std::cerr << text << "\n";
-    }
-    return kExitFailed;
+    return reportResult("Write", result, io);
 }
 
 int cmdForms(const std::vector<std::string> &args)
 {
-    std::vector<std::string> pos;
-    std::map<std::string, std::string> opt;
-    std::string error;
-    if (!parseArgs(args, {"sep"}, pos, opt, error))
-        return usageError(error);
-    if (pos.size() != 1)
-        return usageError("forms takes one FILE");
-    const std::string sep = opt.count("sep") ? opt["sep"] : ",";
+    TArgs a;
+    if (!parseCommand(args, {"sep"}, 1, "forms takes one FILE", a))
+        return kExitUsage;
+    const std::string sep = a.option("sep", ",");
     TFOSFile f;
-    if (const int rc = load(f, pos[0]))
+    if (const int rc = load(f, a.pos[0]))
         return rc;
     std::vector<std::string> lines;
     lines.reserve(f.ChangeForms.size());
     for (const TFormView &row : MakeFormViews(f))
         lines.push_back(FormViewCsvLine(row, sep));
-    return writeLines(opt.count("o") ? opt["o"] : "", lines);
+    return writeLines(a.option("o", ""), lines);
 }
 
 template <class Row, class Parse, class Line>
 int payloadList(const std::vector<std::string> &args, size_t position, Parse parse, Line line)
 {
-    std::vector<std::string> pos;
-    std::map<std::string, std::string> opt;
-    std::string error;
-    if (!parseArgs(args, {"sep"}, pos, opt, error))
-        return usageError(error);
-    if (pos.size() != 1)
-        return usageError("takes one FILE");
-    const std::string sep = opt.count("sep") ? opt["sep"] : ",";
+    TArgs a;
+    if (!parseCommand(args, {"sep"}, 1, "takes one FILE", a))
+        return kExitUsage;
+    const std::string sep = a.option("sep", ",");
     TFOSFile f;
-    if (const int rc = load(f, pos[0]))
+    if (const int rc = load(f, a.pos[0]))
         return rc;
     const TGlobalData *entry = table1Entry(f, position);
     std::vector<Row> rows;
@@ -278,7 +291,7 @@ int payloadList(const std::vector<std::string> &args, size_t position, Parse par
     std::vector<std::string> lines;
     for (const Row &r : rows)
         lines.push_back(line(r, sep));
-    const int rc = writeLines(opt.count("o") ? opt["o"] : "", lines);
+    const int rc = writeLines(a.option("o", ""), lines);
     return rc != kExitOk ? rc : (entry && outcome != TParseOutcome::NotEnough ? kExitOk
                                                                              : kExitFailed);
 }
@@ -328,13 +341,11 @@ int cmdExportData(const std::vector<std::string> &args)
 
 int cmdSample(const std::vector<std::string> &args)
 {
-    std::vector<std::string> pos;
-    std::map<std::string, std::string> opt;
-    std::string error;
-    if (!parseArgs(args, {"forms", "seed", "form-version"}, pos, opt, error))
-        return usageError(error);
-    if (pos.size() != 1)
-        return usageError("sample takes OUT");
+    TArgs a;
+    if (!parseCommand(args, {"forms", "seed", "form-version"}, 1, "sample takes OUT", a))
+        return kExitUsage;
+    const std::vector<std::string> &pos = a.pos;
+    std::map<std::string, std::string> &opt = a.opt;
     TSampleOptions o;
     if (opt.count("forms") && !parseUInt(opt["forms"], 50'000'000, o.Forms))
         return usageError("--forms takes a number up to 50000000");
@@ -348,11 +359,7 @@ int cmdSample(const std::vector<std::string> &args)
     TFOSFile f = MakeSampleSave(o);
     int io = 0;
     const int result = SaveFOSFile(f, pos[0], {}, &io);
-    if (result != 0) {
-        std::cerr << "Write error in step: " << result << "\n" << IOResultText(io) << "\n";
-        return kExitFailed;
-    }
-    return kExitOk;
+    return reportResult("Write", result, io);
 }
 
 const std::map<std::string, TCommand> &commands()
