@@ -1,4 +1,10 @@
-# Strict warnings for our own targets only; third-party headers are included as system headers.
+# Warnings for our own targets; third-party headers are included as system headers. Warnings
+# stop the build only when QUILLMARK_WERROR is on (scripts/test.sh turns it on), so that a
+# compiler release with a new or false warning never keeps a user from building.
+option(QUILLMARK_WERROR "Treat compiler warnings as errors" OFF)
 function(quillmark_warnings target)
-    target_compile_options(${target} PRIVATE -Wall -Wextra -Werror)
+    target_compile_options(${target} PRIVATE -Wall -Wextra)
+    if(QUILLMARK_WERROR)
+        target_compile_options(${target} PRIVATE -Werror)
+    endif()
 endfunction()

@@ -1,5 +1,5 @@
 // The open dialog's preview reads whatever file the user highlights.
-#include "fosio.h"
+#include "model/fosio.h"
 
 #include <cstddef>
 #include <cstdint>

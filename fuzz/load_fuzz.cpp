@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a save, then runs what a user's next clicks would run on the result.
-#include "compression.h"
-#include "fosio.h"
-#include "payloads.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "model/payloads.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 // The statistics and global-variables payloads, and inflating damaged change-form data.
-#include "compression.h"
-#include "payloads.h"
+#include "model/compression.h"
+#include "model/payloads.h"
 
 #include <cstddef>
 #include <cstdint>

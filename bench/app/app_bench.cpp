@@ -2,10 +2,10 @@
 // expanding and scrolling the change-form list, and how many tree nodes that creates.
 // Runs on the offscreen platform unless another is set.
 
-#include "fosio.h"
-#include "fossample.h"
-#include "structuremodel.h"
-#include "tfmain.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
+#include "browser/structuremodel.h"
+#include "app/tfmain.h"
 
 #include <benchmark/benchmark.h>
 

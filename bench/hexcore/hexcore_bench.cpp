@@ -1,7 +1,7 @@
 // Edits in the middle of a 64 MiB buffer: typing, Backspace, undo and redo. Each must stay
 // well under 20 ms, and the undo record of a typed character must hold that character's
 // byte only (reported as undo_bytes).
-#include "hexeditorcore.h"
+#include "controls/hexcore/hexeditorcore.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 // A full paint of an 800 x 600 editor over a 64 MiB buffer, at the start and at the end of the
 // data, beside one over 64 KiB: the cost follows the visible lines, not the size.
-#include "thexeditor.h"
+#include "controls/thexeditor.h"
 
 #include <QApplication>
 #include <QImage>

@@ -5,9 +5,9 @@
 // The save is made once (100,000 change forms) in $TMPDIR unless QUILLMARK_BENCH_FORMS says
 // otherwise.
 
-#include "compression.h"
-#include "fosio.h"
-#include "fossample.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
 
 #include <benchmark/benchmark.h>
 #include <cstdlib>

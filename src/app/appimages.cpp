@@ -1,4 +1,4 @@
-#include "appimages.h"
+#include "app/appimages.h"
 
 #include <QPainter>
 #include <QPainterPath>

@@ -1,6 +1,6 @@
-#include "hexport.h"
+#include "app/hexport.h"
 
-#include "thexeditor.h"
+#include "controls/thexeditor.h"
 
 #include <algorithm>
 

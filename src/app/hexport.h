@@ -1,6 +1,6 @@
 #pragma once
 
-#include "nodebytes.h"
+#include "browser/nodebytes.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "tfmain.h"
+#include "app/tfmain.h"
 
 #include <QApplication>
 #include <QTimer>

@@ -1,14 +1,14 @@
-#include "tfmain.h"
+#include "app/tfmain.h"
 
-#include "anchors.h"
-#include "appimages.h"
-#include "hexheadergrid.h"
-#include "hexport.h"
-#include "selectionrules.h"
-#include "structuremodel.h"
-#include "tglassbutton.h"
-#include "thexeditor.h"
-#include "vocabulary.h"
+#include "controls/styled/anchors.h"
+#include "app/appimages.h"
+#include "controls/hexheadergrid.h"
+#include "app/hexport.h"
+#include "browser/selectionrules.h"
+#include "browser/structuremodel.h"
+#include "controls/styled/tglassbutton.h"
+#include "controls/thexeditor.h"
+#include "model/vocabulary.h"
 
 #include <QApplication>
 #include <QCloseEvent>

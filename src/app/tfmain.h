@@ -5,10 +5,10 @@
 // the event loop only through its progress callback, and while one runs nothing but Break
 // acts on the model.
 
-#include "fosfile.h"
-#include "nodebytes.h"
-#include "tmyrec.h"
-#include "uhelper.h"
+#include "model/fosfile.h"
+#include "browser/nodebytes.h"
+#include "browser/tmyrec.h"
+#include "app/uhelper.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

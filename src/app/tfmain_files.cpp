@@ -1,14 +1,14 @@
 // Open and Save with the progress display, and the refresh that follows them.
 
-#include "tfmain.h"
+#include "app/tfmain.h"
 
-#include "anchors.h"
-#include "compression.h"
-#include "fosio.h"
-#include "hexport.h"
-#include "structuremodel.h"
-#include "tglassbutton.h"
-#include "tvistaprogressbar.h"
+#include "controls/styled/anchors.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "app/hexport.h"
+#include "browser/structuremodel.h"
+#include "controls/styled/tglassbutton.h"
+#include "controls/styled/tvistaprogressbar.h"
 
 #include <QCoreApplication>
 #include <QFile>

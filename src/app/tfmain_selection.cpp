@@ -1,13 +1,13 @@
 // Node selection, the editor pages and the write-back of the edited node.
 
-#include "tfmain.h"
+#include "app/tfmain.h"
 
-#include "hexport.h"
-#include "nodetext.h"
-#include "selectionrules.h"
-#include "structuremodel.h"
-#include "tglassbutton.h"
-#include "vocabulary.h"
+#include "app/hexport.h"
+#include "browser/nodetext.h"
+#include "browser/selectionrules.h"
+#include "browser/structuremodel.h"
+#include "controls/styled/tglassbutton.h"
+#include "model/vocabulary.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "uhelper.h"
+#include "app/uhelper.h"
 
 #include "buildinfo.h"
 

@@ -1,6 +1,6 @@
-#include "nodebytes.h"
+#include "browser/nodebytes.h"
 
-#include "compression.h"
+#include "model/compression.h"
 
 #include <algorithm>
 

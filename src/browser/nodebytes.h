@@ -3,7 +3,7 @@
 // Moving a data node's bytes between the model, the hex buffer and the byte editor, and
 // writing them back with the lengths that belong to them.
 
-#include "tmyrec.h"
+#include "browser/tmyrec.h"
 
 #include <cstddef>
 #include <cstdint>

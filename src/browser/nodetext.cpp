@@ -1,6 +1,6 @@
-#include "nodetext.h"
+#include "browser/nodetext.h"
 
-#include "vocabulary.h"
+#include "model/vocabulary.h"
 
 #include <QHash>
 

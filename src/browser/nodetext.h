@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tmyrec.h"
+#include "browser/tmyrec.h"
 
 #include <QLocale>
 #include <QString>

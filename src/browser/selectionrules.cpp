@@ -1,4 +1,4 @@
-#include "selectionrules.h"
+#include "browser/selectionrules.h"
 
 namespace quillmark {
 

@@ -2,7 +2,7 @@
 
 // Which editor page a node opens and which structure edits it offers.
 
-#include "tmyrec.h"
+#include "browser/tmyrec.h"
 
 #include <optional>
 

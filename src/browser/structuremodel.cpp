@@ -1,6 +1,6 @@
-#include "structuremodel.h"
+#include "browser/structuremodel.h"
 
-#include "nodetext.h"
+#include "browser/nodetext.h"
 
 namespace quillmark {
 

@@ -5,7 +5,7 @@
 // for nodes whose children have been asked for, so memory follows what the user opened, not
 // the size of the file. Texts are made when the view asks for them.
 
-#include "tmyrec.h"
+#include "browser/tmyrec.h"
 
 #include <QAbstractItemModel>
 

@@ -1,6 +1,6 @@
-#include "tmyrec.h"
+#include "browser/tmyrec.h"
 
-#include "vocabulary.h"
+#include "model/vocabulary.h"
 
 #include <QFileInfo>
 

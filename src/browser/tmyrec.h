@@ -4,7 +4,7 @@
 // (section, entry, field); its record is derived from that path and the model whenever it is
 // needed, so the tree never holds a value or a pointer that could outlive a model change.
 
-#include "fosfile.h"
+#include "model/fosfile.h"
 
 #include <QString>
 

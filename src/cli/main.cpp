@@ -1,12 +1,12 @@
 // quillmark-cli: batch work on saves from the command line. Every rule lives in the model
 // library; this file only parses arguments and prints.
 
-#include "compression.h"
-#include "csvrows.h"
-#include "fosio.h"
-#include "fossample.h"
-#include "payloads.h"
-#include "vocabulary.h"
+#include "model/compression.h"
+#include "model/csvrows.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
+#include "model/payloads.h"
+#include "model/vocabulary.h"
 
 #include <cstdio>
 #include <cstring>

@@ -1,4 +1,4 @@
-#include "hexheadergrid.h"
+#include "controls/hexheadergrid.h"
 
 #include <QFontDatabase>
 #include <QPainter>

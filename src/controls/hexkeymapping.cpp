@@ -1,4 +1,4 @@
-#include "hexkeymapping.h"
+#include "controls/hexkeymapping.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "thexeditor.h"
+#include "controls/thexeditor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hexeditorcore.h"
-#include "hexkeymapping.h"
+#include "controls/hexcore/hexeditorcore.h"
+#include "controls/hexkeymapping.h"
 
 #include <QAbstractScrollArea>
 #include <QByteArray>

@@ -1,4 +1,4 @@
-#include "compression.h"
+#include "model/compression.h"
 
 #include <algorithm>
 #include <memory>

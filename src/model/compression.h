@@ -1,6 +1,6 @@
 #pragma once
 
-#include "tbytes.h"
+#include "model/tbytes.h"
 
 #include <cstdint>
 

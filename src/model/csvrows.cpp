@@ -1,7 +1,7 @@
-#include "csvrows.h"
+#include "model/csvrows.h"
 
-#include "compression.h"
-#include "vocabulary.h"
+#include "model/compression.h"
+#include "model/vocabulary.h"
 
 #include <cstdio>
 

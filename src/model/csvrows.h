@@ -3,8 +3,8 @@
 // Rows of the change-forms list and of the two global-data lists as text, shared by the
 // window's lists, their CSV exports and the command line. Texts keep the save's 8-bit bytes.
 
-#include "fosfile.h"
-#include "payloads.h"
+#include "model/fosfile.h"
+#include "model/payloads.h"
 
 #include <array>
 #include <cstdint>

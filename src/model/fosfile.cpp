@@ -1,4 +1,4 @@
-#include "fosfile.h"
+#include "model/fosfile.h"
 
 #include <cstring>
 

@@ -5,7 +5,7 @@
 // offsets, lengths and the length-width bits of change-form types), which every writer
 // recomputes, every byte read is written back unchanged.
 
-#include "tbytes.h"
+#include "model/tbytes.h"
 
 #include <array>
 #include <cstdint>

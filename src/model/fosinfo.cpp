@@ -1,4 +1,4 @@
-#include "fosio.h"
+#include "model/fosio.h"
 
 #include <cerrno>
 #include <fcntl.h>

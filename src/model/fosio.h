@@ -5,7 +5,7 @@
 // the step number of the operation that failed. Beside the result each call reports the last
 // I/O result code: 0, the system's error code (errno), kIOShortRead or kIOShortWrite.
 
-#include "fosfile.h"
+#include "model/fosfile.h"
 
 #include <functional>
 #include <string>

@@ -1,6 +1,6 @@
-#include "bytereader.h"
-#include "fosio.h"
-#include "progress.h"
+#include "model/bytereader.h"
+#include "model/fosio.h"
+#include "model/progress.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,7 +1,7 @@
-#include "fossample.h"
+#include "model/fossample.h"
 
-#include "compression.h"
-#include "vocabulary.h"
+#include "model/compression.h"
+#include "model/vocabulary.h"
 
 #include <cstring>
 

@@ -2,7 +2,7 @@
 
 // Deterministic, realistic synthetic saves for tests, benchmarks and `quillmark-cli sample`.
 
-#include "fosfile.h"
+#include "model/fosfile.h"
 
 #include <cstdint>
 

@@ -1,6 +1,6 @@
-#include "compression.h"
-#include "fosio.h"
-#include "progress.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "model/progress.h"
 
 #include <cerrno>
 #include <climits>

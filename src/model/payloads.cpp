@@ -1,6 +1,6 @@
-#include "payloads.h"
+#include "model/payloads.h"
 
-#include "bytereader.h"
+#include "model/bytereader.h"
 
 #include <algorithm>
 #include <cmath>

@@ -5,7 +5,7 @@
 // reader that finds too few bytes returns 0 (an empty wstring) and sets the position to 0,
 // so a caller detects a failure by a position of 0 after the read.
 
-#include "fosfile.h"
+#include "model/fosfile.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fosio.h"
+#include "model/fosio.h"
 
 namespace quillmark {
 

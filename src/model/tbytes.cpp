@@ -1,4 +1,4 @@
-#include "tbytes.h"
+#include "model/tbytes.h"
 
 #include <algorithm>
 

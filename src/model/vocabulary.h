@@ -3,7 +3,7 @@
 // The names the format's numbers carry and the converters between model values and text.
 // Texts are 8-bit (Windows-1252 bytes as the game writes them) unless a function says UTF-8.
 
-#include "fosfile.h"
+#include "model/fosfile.h"
 
 #include <array>
 #include <cstdint>

@@ -1,12 +1,12 @@
-#include "tfmain.h"
+#include "app/tfmain.h"
 
-#include "compression.h"
-#include "fosio.h"
-#include "fossample.h"
-#include "structuremodel.h"
-#include "tglassbutton.h"
-#include "thexeditor.h"
-#include "vocabulary.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
+#include "browser/structuremodel.h"
+#include "controls/styled/tglassbutton.h"
+#include "controls/thexeditor.h"
+#include "model/vocabulary.h"
 
 #include <QAction>
 #include <QApplication>

@@ -1,7 +1,7 @@
-#include "fossample.h"
-#include "nodetext.h"
-#include "structuremodel.h"
-#include "vocabulary.h"
+#include "model/fossample.h"
+#include "browser/nodetext.h"
+#include "browser/structuremodel.h"
+#include "model/vocabulary.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -1,7 +1,7 @@
-#include "compression.h"
-#include "fossample.h"
-#include "nodebytes.h"
-#include "selectionrules.h"
+#include "model/compression.h"
+#include "model/fossample.h"
+#include "browser/nodebytes.h"
+#include "browser/selectionrules.h"
 
 #include <QTest>
 

@@ -1,5 +1,5 @@
-#include "hexheadergrid.h"
-#include "thexeditor.h"
+#include "controls/hexheadergrid.h"
+#include "controls/thexeditor.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,4 +1,4 @@
-#include "changelist.h"
+#include "controls/hexcore/changelist.h"
 
 #include <gtest/gtest.h>
 

@@ -1,7 +1,7 @@
 #pragma once
 
-#include "hexeditorcore.h"
-#include "hextext.h"
+#include "controls/hexcore/hexeditorcore.h"
+#include "controls/hexcore/hextext.h"
 
 #include <sstream>
 #include <string>

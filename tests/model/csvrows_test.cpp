@@ -1,5 +1,5 @@
-#include "compression.h"
-#include "csvrows.h"
+#include "model/compression.h"
+#include "model/csvrows.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>

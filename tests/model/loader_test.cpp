@@ -1,6 +1,6 @@
-#include "fosio.h"
+#include "model/fosio.h"
 #include "testutil.h"
-#include "vocabulary.h"
+#include "model/vocabulary.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

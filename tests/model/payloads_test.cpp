@@ -1,4 +1,4 @@
-#include "payloads.h"
+#include "model/payloads.h"
 
 #include <cstring>
 #include <gtest/gtest.h>

@@ -1,11 +1,11 @@
 // Checks against a save written by the game itself. Skipped where that file is absent.
 
-#include "compression.h"
-#include "csvrows.h"
-#include "fosio.h"
-#include "payloads.h"
+#include "model/compression.h"
+#include "model/csvrows.h"
+#include "model/fosio.h"
+#include "model/payloads.h"
 #include "testutil.h"
-#include "vocabulary.h"
+#include "model/vocabulary.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

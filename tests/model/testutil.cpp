@@ -1,8 +1,8 @@
 #include "testutil.h"
 
-#include "compression.h"
-#include "fosio.h"
-#include "vocabulary.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "model/vocabulary.h"
 
 #include <algorithm>
 #include <cstring>

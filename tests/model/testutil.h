@@ -1,6 +1,6 @@
 #pragma once
 
-#include "fosfile.h"
+#include "model/fosfile.h"
 
 #include <cstdint>
 #include <string>

@@ -1,8 +1,8 @@
-#include "compression.h"
-#include "fosio.h"
-#include "fossample.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
 #include "testutil.h"
-#include "vocabulary.h"
+#include "model/vocabulary.h"
 
 #include <csignal>
 #include <cstring>

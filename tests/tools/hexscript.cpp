@@ -16,8 +16,8 @@
 //   clip                   the clipboard (text and binary)
 //
 // Lines starting with '#' and blank lines are ignored, as is everything after " #".
-#include "hexeditorcore.h"
-#include "hextext.h"
+#include "controls/hexcore/hexeditorcore.h"
+#include "controls/hexcore/hextext.h"
 
 #include <iostream>
 #include <sstream>
@@ -209,8 +209,15 @@ std::string run(HexEditorCore &core, ScriptView &view, const std::string &line)
     }
     if (command == "clip") {
         const HexClipboardData clip = view.clipboard();
-        return "text " + (clip.hasText ? "\"" + toLatin1(clip.text) + "\"" : std::string("-")) +
-               " | binary " + (clip.hasBinary ? toHexList(clip.binary) : std::string("-"));
+        // Appended piece by piece: "literal" + std::string&& inserts at the front, which
+        // GCC 12 misreads as an overlapping copy (-Wrestrict) in optimised builds.
+        std::string line = "text ";
+        if (clip.hasText)
+            line.append("\"").append(toLatin1(clip.text)).append("\"");
+        else
+            line.append("-");
+        line.append(" | binary ").append(clip.hasBinary ? toHexList(clip.binary) : "-");
+        return line;
     }
     throw ScriptError{"unknown command: " + command};
 }

@@ -5,8 +5,8 @@
 //                [--area digits|text] [--unfocused] [--screenshot OUT.png]
 //
 // With --screenshot the window is grabbed once it has settled and the program ends.
-#include "hexheadergrid.h"
-#include "thexeditor.h"
+#include "controls/hexheadergrid.h"
+#include "controls/thexeditor.h"
 
 #include <QApplication>
 #include <QFile>

@@ -1,6 +1,6 @@
 #pragma once
 
-#include "hextypes.h"
+#include "controls/hexcore/hextypes.h"
 
 #include <cstdint>
 #include <vector>

@@ -1,6 +1,6 @@
 // Copy and paste: hex text in the digits area, raw bytes beside mapped text elsewhere.
-#include "hexeditorcore.h"
-#include "hextext.h"
+#include "controls/hexcore/hexeditorcore.h"
+#include "controls/hexcore/hextext.h"
 
 namespace quillmark {
 

@@ -1,6 +1,6 @@
 // The commands that change bytes: typing, hex and raw insertion, and the deletes.
-#include "hexeditorcore.h"
-#include "hextext.h"
+#include "controls/hexcore/hexeditorcore.h"
+#include "controls/hexcore/hextext.h"
 
 #include <algorithm>
 

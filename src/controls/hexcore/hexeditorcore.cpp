@@ -1,4 +1,4 @@
-#include "hexeditorcore.h"
+#include "controls/hexcore/hexeditorcore.h"
 
 #include <algorithm>
 #include <cstdio>

@@ -1,9 +1,9 @@
 #pragma once
 
-#include "changelist.h"
-#include "hexlayout.h"
-#include "hextypes.h"
-#include "hexviewhost.h"
+#include "controls/hexcore/changelist.h"
+#include "controls/hexcore/hexlayout.h"
+#include "controls/hexcore/hextypes.h"
+#include "controls/hexcore/hexviewhost.h"
 
 #include <array>
 #include <span>

@@ -1,4 +1,4 @@
-#include "hexlayout.h"
+#include "controls/hexcore/hexlayout.h"
 
 #include <algorithm>
 

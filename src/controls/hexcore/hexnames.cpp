@@ -1,4 +1,4 @@
-#include "hextypes.h"
+#include "controls/hexcore/hextypes.h"
 
 #include <array>
 

@@ -1,6 +1,6 @@
 // Find and replace of byte strings.
-#include "hexeditorcore.h"
-#include "hextext.h"
+#include "controls/hexcore/hexeditorcore.h"
+#include "controls/hexcore/hextext.h"
 
 #include <algorithm>
 #include <cstring>

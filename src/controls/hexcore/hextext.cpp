@@ -1,4 +1,4 @@
-#include "hextext.h"
+#include "controls/hexcore/hextext.h"
 
 namespace quillmark {
 

@@ -1,4 +1,4 @@
-#include "anchors.h"
+#include "controls/styled/anchors.h"
 
 #include <QEvent>
 #include <QPointer>

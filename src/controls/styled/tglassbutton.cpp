@@ -1,4 +1,4 @@
-#include "tglassbutton.h"
+#include "controls/styled/tglassbutton.h"
 
 #include <QEnterEvent>
 #include <QPainter>

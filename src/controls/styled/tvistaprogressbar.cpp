@@ -1,4 +1,4 @@
-#include "tvistaprogressbar.h"
+#include "controls/styled/tvistaprogressbar.h"
 
 #include <QPainter>
 
