@@ -26,7 +26,7 @@ public:
 
     bool read(void *dst, size_t n)
     {
-        if (!has(n))
+        if (!fits(n))
             return false;
         if (n)
             std::memcpy(dst, m_data.data() + m_pos, n);
@@ -41,12 +41,12 @@ public:
     }
 
     // Consumes n bytes and returns where they start.
-    bool take(size_t n, size_t &offset)
+    bool take(uint64_t n, size_t &offset)
     {
-        if (!has(n))
+        if (!fits(n))
             return false;
         offset = m_pos;
-        m_pos += n;
+        m_pos += static_cast<size_t>(n);
         return true;
     }
 
@@ -60,9 +60,22 @@ public:
 
     const uint8_t *at(size_t offset) const { return m_data.data() + offset; }
 
+    // Where the last read or take that ran past the end would have ended (0 before one did):
+    // a caller that holds only the start of a file learns how much more it needs.
+    uint64_t shortfallEnd() const { return m_shortfallEnd; }
+
 private:
+    bool fits(uint64_t n)
+    {
+        if (n <= remaining())
+            return true;
+        m_shortfallEnd = m_pos + n;
+        return false;
+    }
+
     std::span<const uint8_t> m_data;
     size_t m_pos = 0;
+    uint64_t m_shortfallEnd = 0;
 };
 
 } // namespace quillmark

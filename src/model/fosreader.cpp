@@ -1,5 +1,5 @@
-#include "model/bytereader.h"
 #include "model/fosio.h"
+#include "model/headersteps.h"
 #include "model/progress.h"
 
 #include <algorithm>
@@ -38,18 +38,6 @@ public:
 
 private:
     int m_fd;
-};
-
-// Reads a whole file into one buffer that the loaded records then view. The buffer is not
-// cleared first: filling fresh memory twice (zeroes, then the file) would cost a load about
-// a third of its time. A read error part way is remembered and reported by the field that
-// needs the missing bytes, just as a field-by-field reader would have met it.
-struct TWholeFile
-{
-    std::shared_ptr<const void> keep;
-    const uint8_t *data = nullptr;
-    size_t size = 0;
-    int readError = 0;
 };
 
 // Memory for a whole file. Large buffers are asked for in 2 MiB pages where the system
@@ -95,9 +83,13 @@ private:
     uint8_t *m_data = nullptr;
 };
 
-TWholeFile readWholeFile(int fd)
+// Reads a whole file into one buffer that the loaded records then view. The buffer is not
+// cleared first: filling fresh memory twice (zeroes, then the file) would cost a load about
+// a third of its time. A read error part way is remembered and reported by the field that
+// needs the missing bytes, just as a field-by-field reader would have met it.
+TFileBytes readWholeFile(int fd)
 {
-    TWholeFile result;
+    TFileBytes result;
     struct stat st{};
     size_t capacity = 1 << 16;
     if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
@@ -127,66 +119,14 @@ TWholeFile readWholeFile(int fd)
     return result;
 }
 
-class TLoader
+class TLoader : public TStepReader
 {
 public:
-    TLoader(TFOSFile &f, const TWholeFile &file)
-        : m_f(f), m_keep(file.keep), m_readError(file.readError), m_r({file.data, file.size})
-    {
-    }
-
-    int step = 2; // clearing and opening are steps 1 and 2
-    int io = 0;
+    TLoader(TFOSFile &f, const TFileBytes &file) : TStepReader(file), m_f(f) {}
 
     int run(const TProgressEvent &onProgress);
 
 private:
-    // Starts the next numbered operation.
-    void next() { ++step; }
-
-    bool shortRead()
-    {
-        io = m_readError ? m_readError : kIOShortRead;
-        return false;
-    }
-
-    template <class T> bool field(T &v)
-    {
-        next();
-        return m_r.readLE(v) || shortRead();
-    }
-
-    bool bytesField(uint8_t *dst, size_t n)
-    {
-        next();
-        return m_r.read(dst, n) || shortRead();
-    }
-
-    // A wstring is one step, length and bytes together; on failure it is left empty.
-    bool wstringField(wstring &w)
-    {
-        next();
-        w = {};
-        uint16_t len = 0;
-        size_t offset = 0;
-        if (!m_r.readLE(len) || !m_r.take(len, offset))
-            return shortRead();
-        w.Data.assign(reinterpret_cast<const char *>(m_r.at(offset)), len);
-        w.Length = len;
-        return true;
-    }
-
-    // A byte array views the file buffer; nothing is allocated for it.
-    bool arrayField(TBytes &b, uint64_t n)
-    {
-        next();
-        size_t offset = 0;
-        if (n > m_r.remaining() || !m_r.take(static_cast<size_t>(n), offset))
-            return shortRead();
-        b = TBytes::view(m_keep, m_r.at(offset), static_cast<size_t>(n));
-        return true;
-    }
-
     bool lengthField(uint8_t type, uint32_t &len)
     {
         next();
@@ -243,27 +183,12 @@ private:
     }
 
     TFOSFile &m_f;
-    std::shared_ptr<const void> m_keep; // the file's bytes, viewed by the records
-    int m_readError;
-    TByteReader m_r;
 };
 
 int TLoader::run(const TProgressEvent &onProgress)
 {
     TFOSFile &f = m_f;
-    THeaderF &h = f.Header;
-    if (!bytesField(f.Magic.data(), 12) || !field(f.HeaderSize) || !field(h.Version) ||
-        !field(h.SaveNumber) || !wstringField(h.PlayerName) || !field(h.PlayerLevel) ||
-        !wstringField(h.PlayerLocation) || !wstringField(h.GameDate) ||
-        !wstringField(h.PlayerRaceEditorID) || !field(h.PlayerSex) ||
-        !field(h.PlayerCurrentExperience) || !field(h.PlayerLevelUpExperience) ||
-        !bytesField(h.FileTime.data(), 8))
-        return step;
-    if (!field(h.ShotWidth) || h.ShotWidth > kMaxShotDimension)
-        return step;
-    if (!field(h.ShotHeight) || h.ShotHeight > kMaxShotDimension)
-        return step;
-    if (!arrayField(f.Screenshot, uint64_t{h.ShotWidth} * h.ShotHeight * 4))
+    if (!headerSteps(f.Magic, f.HeaderSize, f.Header, f.Screenshot))
         return step;
     if (!field(f.FormVersion) || !wstringField(f.ProgramVersion) || !field(f.PluginInfoSize) ||
         !field(f.PluginInfo.Count) || !wstringList(f.PluginInfo.Plugins, f.PluginInfo.Count))
@@ -332,7 +257,7 @@ int TLoader::run(const TProgressEvent &onProgress)
     return 0;
 }
 
-int runLoader(TFOSFile &f, const TWholeFile &file, const TProgressEvent &onProgress,
+int runLoader(TFOSFile &f, const TFileBytes &file, const TProgressEvent &onProgress,
               int *lastIOResult)
 {
     TLoader loader(f, file);
@@ -349,7 +274,7 @@ int LoadFOSFileFromMemory(TFOSFile &f, std::vector<uint8_t> bytes,
 {
     ClearFOSFile(f);
     auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
-    TWholeFile file;
+    TFileBytes file;
     file.data = owner->data();
     file.size = owner->size();
     file.keep = std::move(owner);
@@ -366,7 +291,7 @@ int LoadFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &
             *lastIOResult = errno;
         return 2;
     }
-    TWholeFile file;
+    TFileBytes file;
     {
         TFileHandle handle(fd);
         file = readWholeFile(fd);

@@ -2,8 +2,11 @@
 #include "testutil.h"
 #include "model/vocabulary.h"
 
+#include <cerrno>
 #include <cstring>
+#include <filesystem>
 #include <gtest/gtest.h>
+#include <iterator>
 
 namespace quillmark {
 namespace {
@@ -337,6 +340,231 @@ TEST(SummaryReader, ReadsThePreviewFieldsAndFailsLikeTheLoader)
     }
     EXPECT_EQ(ReadFOSFileInfo(info, dir.file("missing.fos"), &io), 2);
     EXPECT_EQ(io, ENOENT);
+}
+
+// Where each header field of a save starts, from its texts' lengths.
+struct HeaderLayout
+{
+    size_t name, level, location, date, race, sex, width, height, shot, end;
+};
+
+HeaderLayout layoutOf(const TFOSFile &m)
+{
+    const THeaderF &h = m.Header;
+    HeaderLayout l{};
+    l.name = 24;
+    l.level = l.name + 2 + h.PlayerName.Length;
+    l.location = l.level + 4;
+    l.date = l.location + 2 + h.PlayerLocation.Length;
+    l.race = l.date + 2 + h.GameDate.Length;
+    l.sex = l.race + 2 + h.PlayerRaceEditorID.Length;
+    l.width = l.sex + 2 + 4 + 4 + 8;
+    l.height = l.width + 4;
+    l.shot = l.height + 4;
+    l.end = l.shot + size_t{h.ShotWidth} * h.ShotHeight * 4;
+    return l;
+}
+
+// The failing step of both readers for one damaged copy of a save, and the I/O code both
+// report with it.
+struct HeaderCase
+{
+    const char *what;
+    std::vector<uint8_t> bytes;
+    int loaderStep;
+    int summaryStep;
+    int io;
+    int loaderIO; // differs from io only where the summary stops before the loader does
+};
+
+// A field of the header counts as read when the reader got past its step, or failed a check
+// of the value it had read (I/O code 0 at that step).
+bool reached(int fieldStep, int step, int io)
+{
+    return step == 0 || fieldStep < step || (fieldStep == step && io == 0);
+}
+
+// Runs both readers over each case and checks, beside the step and I/O code, that the fields
+// read before the failure hold the file's values and the others are still empty.
+void expectHeaderCases(const THeaderF &want, const TBytes &wantShot,
+                       const std::vector<HeaderCase> &cases)
+{
+    const auto openFiles = [] {
+        return std::distance(std::filesystem::directory_iterator("/proc/self/fd"),
+                             std::filesystem::directory_iterator());
+    };
+    const auto filesBefore = openFiles();
+    TempDir dir;
+    for (const HeaderCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        test::writeFile(dir.file("h.fos"), c.bytes);
+
+        TFOSFile f;
+        int io = -1;
+        EXPECT_EQ(LoadFOSFile(f, dir.file("h.fos"), {}, &io), c.loaderStep);
+        EXPECT_EQ(io, c.loaderIO);
+        const THeaderF &h = f.Header;
+        const auto loaded = [&](int fieldStep) { return reached(fieldStep, c.loaderStep, io); };
+        EXPECT_EQ(h.SaveNumber, loaded(6) ? want.SaveNumber : 0u);
+        EXPECT_EQ(h.PlayerName, loaded(7) ? want.PlayerName : wstring{});
+        EXPECT_EQ(h.PlayerLevel, loaded(8) ? want.PlayerLevel : 0u);
+        EXPECT_EQ(h.PlayerLocation, loaded(9) ? want.PlayerLocation : wstring{});
+        EXPECT_EQ(h.GameDate, loaded(10) ? want.GameDate : wstring{});
+        EXPECT_EQ(h.PlayerRaceEditorID, loaded(11) ? want.PlayerRaceEditorID : wstring{});
+        EXPECT_EQ(h.FileTime, loaded(15) ? want.FileTime : (std::array<uint8_t, 8>{}));
+        EXPECT_EQ(h.ShotWidth, loaded(16) ? want.ShotWidth : 0u);
+        EXPECT_EQ(h.ShotHeight, loaded(17) ? want.ShotHeight : 0u);
+        EXPECT_EQ(f.Screenshot, loaded(18) ? wantShot : TBytes());
+
+        TFOSFileInfo info;
+        io = -1;
+        EXPECT_EQ(ReadFOSFileInfo(info, dir.file("h.fos"), &io), c.summaryStep);
+        EXPECT_EQ(io, c.io);
+        const auto read = [&](int fieldStep) { return reached(fieldStep, c.summaryStep, io); };
+        EXPECT_EQ(info.SaveNumber, read(4) ? want.SaveNumber : 0u);
+        EXPECT_EQ(info.PlayerName, read(5) ? want.PlayerName.Data : "");
+        EXPECT_EQ(info.PlayerLevel, read(6) ? want.PlayerLevel : 0u);
+        EXPECT_EQ(info.PlayerLocation, read(7) ? want.PlayerLocation.Data : "");
+        EXPECT_EQ(info.GameDate, read(8) ? want.GameDate.Data : "");
+        EXPECT_EQ(info.PlayerRaceEditorID, read(9) ? want.PlayerRaceEditorID.Data : "");
+        EXPECT_EQ(info.ShotWidth, read(11) ? want.ShotWidth : 0u);
+        EXPECT_EQ(info.ShotHeight, read(12) ? want.ShotHeight : 0u);
+        EXPECT_EQ(info.Screenshot, read(13) ? wantShot : TBytes());
+    }
+    EXPECT_EQ(openFiles(), filesBefore); // both readers close the file on every path
+}
+
+std::vector<uint8_t> cut(const std::vector<uint8_t> &bytes, size_t size)
+{
+    EXPECT_LT(size, bytes.size());
+    return {bytes.begin(), bytes.begin() + static_cast<long>(size)};
+}
+
+std::vector<uint8_t> patched(std::vector<uint8_t> bytes, size_t offset, uint32_t value)
+{
+    patchU32(bytes, offset, value);
+    return bytes;
+}
+
+// Both readers over every header field: the summary numbers a move to offset 20 and a move
+// past the 18 bytes after the race, which never fail, so a file that ends before or inside
+// what they pass fails at the next field the summary reads.
+TEST(HeaderSteps, BothReadersStopAtTheFieldThatRanPastTheEnd)
+{
+    TFOSFile model = test::tinySave();
+    const std::vector<uint8_t> full = test::saveBytes(model);
+    const HeaderLayout l = layoutOf(model);
+    std::vector<uint8_t> anyPrefix = full;
+    std::memset(anyPrefix.data(), 0xA5, 20);
+    const int S = kIOShortRead;
+    THeaderF wide = model.Header, tall = model.Header;
+    wide.ShotWidth = 4097;
+    tall.ShotHeight = 4097;
+    expectHeaderCases(model.Header, model.Screenshot,
+                      {
+                          {"empty file", cut(full, 0), 3, 4, S, S},
+                          {"inside the magic", cut(full, 5), 3, 4, S, S},
+                          {"inside the header size", cut(full, 14), 4, 4, S, S},
+                          {"inside the version", cut(full, 19), 5, 4, S, S},
+                          {"at the save number", cut(full, 20), 6, 4, S, S},
+                          {"inside the save number", cut(full, 22), 6, 4, S, S},
+                          {"inside the name length", cut(full, l.name + 1), 7, 5, S, S},
+                          {"inside the name", cut(full, l.name + 5), 7, 5, S, S},
+                          {"inside the level", cut(full, l.level + 3), 8, 6, S, S},
+                          {"inside the location", cut(full, l.location + 4), 9, 7, S, S},
+                          {"inside the game date", cut(full, l.date + 2), 10, 8, S, S},
+                          {"inside the race", cut(full, l.race + 10), 11, 9, S, S},
+                          {"inside the sex", cut(full, l.sex + 1), 12, 11, S, S},
+                          {"inside the current experience", cut(full, l.sex + 3), 13, 11, S, S},
+                          {"inside the level-up experience", cut(full, l.sex + 9), 14, 11, S, S},
+                          {"inside the file time", cut(full, l.sex + 17), 15, 11, S, S},
+                          {"inside the width", cut(full, l.width + 2), 16, 11, S, S},
+                          {"inside the height", cut(full, l.height + 3), 17, 12, S, S},
+                          {"at the screenshot", cut(full, l.shot), 18, 13, S, S},
+                          {"screenshot ends early", cut(full, l.end - 1), 18, 13, S, S},
+                          {"after the screenshot", cut(full, l.end), 19, 0, 0, S},
+                          {"the first 20 bytes are anything", anyPrefix, 0, 0, 0, 0},
+                      });
+    // The value that failed the check stays, like every field read before it.
+    expectHeaderCases(wide, TBytes(), {{"width 4097", patched(full, l.width, 4097), 16, 11, 0, 0}});
+    expectHeaderCases(tall, TBytes(),
+                      {{"height 4097", patched(full, l.height, 4097), 17, 12, 0, 0}});
+}
+
+// Texts of tens of kilobytes and a screenshot that together pass any small first read of the
+// summary reader, which has to fetch more of the file and still fail where the loader does.
+TEST(HeaderSteps, LongHeadersFailAtTheSameFieldsPastTheFirstRead)
+{
+    TFOSFile model = test::tinySave({.shotWidth = 160, .shotHeight = 100});
+    model.Header.PlayerName = StrToWString(std::string(40000, 'n'));
+    model.Header.PlayerLocation = StrToWString(std::string(30000, 'l'));
+    model.Header.GameDate = StrToWString(std::string(65535, 'd'));
+    model.Header.PlayerRaceEditorID = StrToWString(std::string(20000, 'r'));
+    const std::vector<uint8_t> full = test::saveBytes(model);
+    const HeaderLayout l = layoutOf(model);
+    ASSERT_GT(l.date, size_t{1} << 16);
+    const int S = kIOShortRead;
+    THeaderF tall = model.Header;
+    tall.ShotHeight = 4097;
+    expectHeaderCases(model.Header, model.Screenshot,
+                      {
+                          {"inside the location", cut(full, l.location + 29000), 9, 7, S, S},
+                          {"inside the game date", cut(full, l.date + 40000), 10, 8, S, S},
+                          {"inside the race", cut(full, l.race + 2), 11, 9, S, S},
+                          {"inside the file time", cut(full, l.sex + 12), 15, 11, S, S},
+                          {"inside the height", cut(full, l.height + 1), 17, 12, S, S},
+                          {"screenshot ends early", cut(full, l.end - 100), 18, 13, S, S},
+                          {"whole header", full, 0, 0, 0, 0},
+                      });
+    expectHeaderCases(tall, TBytes(),
+                      {{"height 4097", patched(full, l.height, 4097), 17, 12, 0, 0}});
+}
+
+// A screenshot size that the file cannot hold fails like any short read, also where the file
+// is large enough to need more than one read of it.
+TEST(HeaderSteps, AScreenshotLargerThanTheFileIsAShortRead)
+{
+    TFOSFile model = test::tinySave({.shotWidth = 200, .shotHeight = 200});
+    const std::vector<uint8_t> full = test::saveBytes(model);
+    const HeaderLayout l = layoutOf(model);
+    std::vector<uint8_t> lying = patched(full, l.width, 4096);
+    patchU32(lying, l.height, 4096);
+    THeaderF want = model.Header;
+    want.ShotWidth = want.ShotHeight = 4096;
+    expectHeaderCases(want, TBytes(), {{"4096 x 4096 in 160 KB", lying, 18, 13, 100, 100}});
+}
+
+TEST(HeaderSteps, AReadErrorIsReportedByTheFirstFieldBothReadersNeed)
+{
+    TempDir dir;
+    TFOSFile f;
+    int io = -1;
+    EXPECT_EQ(LoadFOSFile(f, dir.path(), {}, &io), 3);
+    EXPECT_EQ(io, EISDIR);
+    TFOSFileInfo info;
+    io = -1;
+    EXPECT_EQ(ReadFOSFileInfo(info, dir.path(), &io), 4);
+    EXPECT_EQ(io, EISDIR);
+}
+
+TEST(SummaryReader, FieldsItDoesNotReachKeepTheirValues)
+{
+    // Clearing empties only the texts and the screenshot, and a failed read leaves the rest.
+    TempDir dir;
+    TFOSFile model = test::tinySave();
+    const std::vector<uint8_t> full = test::saveBytes(model);
+    test::writeFile(dir.file("a.fos"), cut(full, layoutOf(model).level + 2));
+    TFOSFileInfo info;
+    info.PlayerLevel = 99;
+    info.ShotWidth = 5;
+    info.PlayerLocation = "old";
+    int io = -1;
+    EXPECT_EQ(ReadFOSFileInfo(info, dir.file("a.fos"), &io), 6);
+    EXPECT_EQ(info.SaveNumber, 7u);
+    EXPECT_EQ(info.PlayerName, "Nate");
+    EXPECT_EQ(info.PlayerLevel, 99u);
+    EXPECT_EQ(info.PlayerLocation, "");
+    EXPECT_EQ(info.ShotWidth, 5u);
 }
 
 } // namespace
