@@ -2,8 +2,6 @@
 
 #include "model/vocabulary.h"
 
-#include <QHash>
-
 #include <cmath>
 
 namespace quillmark {
@@ -31,9 +29,9 @@ QString HexFormText(uint64_t value, int size)
 
 QString FloatText(double value, const QLocale &locale)
 {
-    QString s = QString::asprintf("%.15g", value);
-    s.replace('.', locale.decimalPoint());
-    return s;
+    // The model's one float text, so the tree, the pages, the lists and every CSV agree; the
+    // locale's separator may be more than one 8-bit character, so it is put in here.
+    return QString::fromStdString(FloatToText(value)).replace('.', locale.decimalPoint());
 }
 
 std::optional<double> ParseFloatText(const QString &text, const QLocale &locale)
@@ -84,24 +82,7 @@ QString AnsiToQString(const std::string &ansi)
 
 std::string QStringToAnsi(const QString &text)
 {
-    // The inverse of the model's one 8-bit codec, so the window never carries a second table.
-    static const QHash<char32_t, char> table = [] {
-        QHash<char32_t, char> t;
-        for (int b = 255; b >= 1; --b) {
-            const QString s = AnsiToQString(std::string(1, char(b)));
-            const auto units = s.toUcs4();
-            if (units.size() == 1)
-                t.insert(units[0], char(b));
-        }
-        t.insert(0, '\0');
-        return t;
-    }();
-    std::string out;
-    const auto units = text.toUcs4();
-    out.reserve(size_t(units.size()));
-    for (char32_t u : units)
-        out.push_back(table.value(u, '?'));
-    return out;
+    return Utf8ToAnsi(text.toStdString());
 }
 
 } // namespace quillmark

@@ -18,7 +18,7 @@ QString NodeValueText(const TMyRec &rec);
 // "[0x0000ABCD] 43981": hexadecimal padded to two digits per byte of `size`, then decimal.
 QString HexFormText(uint64_t value, int size);
 
-// General format with 15 significant digits and the locale's decimal separator.
+// The model's float text (FloatToText) with the locale's decimal separator.
 QString FloatText(double value, const QLocale &locale = QLocale());
 // The number a float text stands for in the locale's format, surrounding blanks ignored;
 // none when it does not convert.

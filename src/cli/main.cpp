@@ -1,15 +1,16 @@
 // quillmark-cli: batch work on saves from the command line. Every rule lives in the model
 // library; this file only parses arguments and prints.
 
-#include "model/compression.h"
+#include "model/csvfile.h"
 #include "model/csvrows.h"
+#include "model/fileresult.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/payloads.h"
 #include "model/vocabulary.h"
 
+#include <algorithm>
 #include <cstdio>
-#include <cstring>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -132,21 +133,15 @@ TProgressEvent terminalProgress()
     };
 }
 
-// The window's messages for a failed load or save ("Read" or "Write").
-int reportResult(const char *operation, int result, int io)
+// The window's message for a failed load or save, the reason on a line of its own.
+int reportResult(TFileOperation operation, int result, int io)
 {
-    if (result == 0)
+    const TResultMessage message = FileResultMessage(operation, result, io);
+    if (message.Severity == TResultSeverity::None)
         return kExitOk;
-    if (result == kResultNoSave) {
-        std::cerr << "Wrong data\n";
-    } else if (result == kResultBreak) {
-        std::cerr << "User break\n";
-    } else {
-        std::cerr << operation << " error in step: " << result << "\n";
-        const std::string text = IOResultText(io);
-        if (!text.empty())
-            std::cerr << text << "\n";
-    }
+    std::cerr << message.Text << "\n";
+    if (!message.Reason.empty())
+        std::cerr << message.Reason << "\n";
     return kExitFailed;
 }
 
@@ -154,24 +149,20 @@ int load(TFOSFile &f, const std::string &fileName, const TProgressEvent &progres
 {
     int io = 0;
     const int result = LoadFOSFile(f, fileName, progress, &io);
-    return reportResult("Read", result, io);
+    return reportResult(TFileOperation::Read, result, io);
 }
 
 // Writes lines ended by CR LF to `path`, or to stdout when path is empty or "-".
 int writeLines(const std::string &path, const std::vector<std::string> &lines)
 {
-    std::string out;
-    for (const std::string &l : lines)
-        out += l + kCsvLineEnd;
     if (path.empty() || path == "-") {
+        const std::string out = CsvText(lines);
         std::fwrite(out.data(), 1, out.size(), stdout);
         return std::fflush(stdout) == 0 ? kExitOk : kExitFailed;
     }
-    std::ofstream file(path, std::ios::binary | std::ios::trunc);
-    if (!file || !file.write(out.data(), static_cast<std::streamsize>(out.size())) ||
-        !file.flush()) {
-        std::cerr << "Can't create selected file:\n" << path << "\n" << std::strerror(errno)
-                  << "\n";
+    int error = 0;
+    if (!WriteCsvFile(path, lines, &error)) {
+        std::cerr << FileErrorMessage(TFileError::Create, path, error) << "\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -236,22 +227,21 @@ int cmdResave(const std::vector<std::string> &args)
     if (!parseCommand(args, {"mode"}, 2, "resave takes IN and OUT", a))
         return kExitUsage;
     const std::vector<std::string> &pos = a.pos;
-    const std::string mode = a.option("mode", "normal");
-    if (mode != "normal" && mode != "uncompressed" && mode != "max")
+    static const std::map<std::string, TSaveMode> kModes = {
+        {"normal", TSaveMode::Normal},
+        {"uncompressed", TSaveMode::Uncompressed},
+        {"max", TSaveMode::MaxCompress},
+    };
+    const auto mode = kModes.find(a.option("mode", "normal"));
+    if (mode == kModes.end())
         return usageError("--mode is normal, uncompressed or max");
     TFOSFile f;
     const TProgressEvent progress = terminalProgress();
     if (const int rc = load(f, pos[0], progress))
         return rc;
     int io = 0;
-    int result = 0;
-    if (mode == "normal")
-        result = SaveFOSFile(f, pos[1], progress, &io);
-    else if (mode == "uncompressed")
-        result = SaveFOSFileUncompressed(f, pos[1], progress, &io);
-    else
-        result = SaveFOSFileCompressed(f, pos[1], kMaxCompression, progress, &io);
-    return reportResult("Write", result, io);
+    const int result = SaveFOSFileInMode(f, pos[1], mode->second, progress, &io);
+    return reportResult(TFileOperation::Write, result, io);
 }
 
 int cmdForms(const std::vector<std::string> &args)
@@ -332,8 +322,8 @@ int cmdExportData(const std::vector<std::string> &args)
         }
     }
     if (failures) {
-        std::cerr << "Can't create selected file: " << failures << " of " << f.ChangeForms.size()
-                  << " files in " << args[1] << "\n";
+        std::cerr << FileErrorCaption(TFileError::Create) << " " << failures << " of "
+                  << f.ChangeForms.size() << " files in " << args[1] << "\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -359,7 +349,7 @@ int cmdSample(const std::vector<std::string> &args)
     TFOSFile f = MakeSampleSave(o);
     int io = 0;
     const int result = SaveFOSFile(f, pos[0], {}, &io);
-    return reportResult("Write", result, io);
+    return reportResult(TFileOperation::Write, result, io);
 }
 
 const std::map<std::string, TCommand> &commands()
@@ -425,7 +415,7 @@ int main(int argc, char **argv)
     try {
         return it->second.run(args);
     } catch (const std::bad_alloc &) {
-        std::cerr << "Out of memory\n";
-        return kExitFailed;
+        // Most commands run out while loading; the text is the same for a save.
+        return reportResult(TFileOperation::Read, kResultOutOfMemory, 0);
     }
 }

@@ -59,6 +59,15 @@ int SaveFOSFileUncompressed(TFOSFile &f, const std::string &fileName,
 int SaveFOSFileCompressed(TFOSFile &f, const std::string &fileName, int level,
                           const TProgressEvent &onProgress = {}, int *lastIOResult = nullptr);
 
+// The three ways a user can save: as loaded, every change form inflated, every change form
+// deflated at kMaxCompression.
+enum class TSaveMode { Normal, Uncompressed, MaxCompress };
+
+// The writer for `mode`: SaveFOSFile, SaveFOSFileUncompressed or SaveFOSFileCompressed at
+// kMaxCompression, with their results.
+int SaveFOSFileInMode(TFOSFile &f, const std::string &fileName, TSaveMode mode,
+                      const TProgressEvent &onProgress = {}, int *lastIOResult = nullptr);
+
 // The system's text for a last I/O result code (empty for 0).
 std::string IOResultText(int code);
 

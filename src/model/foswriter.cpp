@@ -14,8 +14,6 @@ namespace quillmark {
 
 namespace {
 
-enum class TSaveMode { Normal, Uncompressed, Compressed };
-
 // Buffered writes into a temporary file beside the target, numbered by the caller's steps.
 // When a flush fails, the step reported is the one whose bytes met the failure first, as if
 // every step had been written on its own. The target is replaced only by commit().
@@ -205,6 +203,8 @@ private:
 class TWriter
 {
 public:
+    // `level` is the deflate level of the compressing mode, which SaveFOSFileCompressed also
+    // runs below the maximum.
     TWriter(TFOSFile &f, TSaveMode mode, int level) : m_f(f), m_mode(mode), m_level(level) {}
 
     int step = 1; // creating the file is step 1
@@ -267,7 +267,7 @@ private:
                 return false;
             cf.Length2 = 0;
         }
-        if (m_mode == TSaveMode::Compressed) {
+        if (m_mode == TSaveMode::MaxCompress) {
             cf.Length2 = static_cast<uint32_t>(cf.Data.size());
             if (!CompressData(cf.Data, m_level))
                 cf.Length2 = 0;
@@ -422,7 +422,13 @@ int SaveFOSFileUncompressed(TFOSFile &f, const std::string &fileName,
 int SaveFOSFileCompressed(TFOSFile &f, const std::string &fileName, int level,
                           const TProgressEvent &onProgress, int *lastIOResult)
 {
-    return save(f, fileName, TSaveMode::Compressed, level, onProgress, lastIOResult);
+    return save(f, fileName, TSaveMode::MaxCompress, level, onProgress, lastIOResult);
+}
+
+int SaveFOSFileInMode(TFOSFile &f, const std::string &fileName, TSaveMode mode,
+                      const TProgressEvent &onProgress, int *lastIOResult)
+{
+    return save(f, fileName, mode, kMaxCompression, onProgress, lastIOResult);
 }
 
 std::string IOResultText(int code)

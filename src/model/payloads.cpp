@@ -3,10 +3,6 @@
 #include "model/bytereader.h"
 
 #include <algorithm>
-#include <cmath>
-#include <cstdio>
-#include <cstdlib>
-#include <cstring>
 
 namespace quillmark {
 
@@ -160,42 +156,6 @@ TParseOutcome ParseGlobalVariables(TBuffer payload, std::vector<TGlobalVariable>
     if (pos > 0 && pos != payload.size())
         return TParseOutcome::NotAllParsed;
     return TParseOutcome::Ok;
-}
-
-std::string FloatToText(float value, char decimalSeparator)
-{
-    const double d = value; // widening a single is exact
-    if (std::isnan(d))
-        return "NAN";
-    if (std::isinf(d))
-        return d < 0 ? "-INF" : "INF";
-    if (d == 0)
-        return "0";
-    char sci[64];
-    std::snprintf(sci, sizeof sci, "%.14e", d);
-    const char *e = std::strchr(sci, 'e');
-    const int exponent = std::atoi(e + 1);
-    auto stripZeros = [](std::string s) {
-        if (s.find('.') != std::string::npos) {
-            while (!s.empty() && s.back() == '0')
-                s.pop_back();
-            if (!s.empty() && s.back() == '.')
-                s.pop_back();
-        }
-        return s;
-    };
-    std::string text;
-    if (exponent >= -5 && exponent < 15) {
-        char fixed[64];
-        std::snprintf(fixed, sizeof fixed, "%.*f", 14 - exponent, d);
-        text = stripZeros(fixed);
-    } else {
-        text = stripZeros(std::string(sci, static_cast<size_t>(e - sci))) + "E" + (exponent < 0 ? "-" : "") +
-               std::to_string(std::abs(exponent));
-    }
-    if (decimalSeparator != '.')
-        std::replace(text.begin(), text.end(), '.', decimalSeparator);
-    return text;
 }
 
 } // namespace quillmark

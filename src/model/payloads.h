@@ -53,8 +53,4 @@ struct TGlobalVariable
 TParseOutcome ParseMiscStats(TBuffer payload, std::vector<TMiscStat> &rows);
 TParseOutcome ParseGlobalVariables(TBuffer payload, std::vector<TGlobalVariable> &rows);
 
-// "General format, 15 significant digits" of a single widened exactly: 0.1f gives
-// 0.100000001490116. `decimalSeparator` replaces the point.
-std::string FloatToText(float value, char decimalSeparator = '.');
-
 } // namespace quillmark

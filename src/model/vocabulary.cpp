@@ -1,7 +1,12 @@
 #include "model/vocabulary.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <iterator>
 
 namespace quillmark {
 
@@ -192,13 +197,31 @@ std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime)
     return std::string(buf, n);
 }
 
+namespace {
+// Windows-1252's 0x80-0x9F block; 0 marks the five unassigned codes, kept as U+0080+n.
+constexpr char16_t kHigh[32] = {
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+
+// Every code point in the table lies above U+00FF, so no two bytes share a character and
+// the way back is unique.
+char ansiByte(char32_t cp)
+{
+    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
+        return static_cast<char>(cp);
+    if (cp < 0xA0)
+        return kHigh[cp - 0x80] == 0 ? static_cast<char>(cp) : '?';
+    for (size_t i = 0; i < std::size(kHigh); ++i) {
+        if (kHigh[i] != 0 && kHigh[i] == cp)
+            return static_cast<char>(0x80 + i);
+    }
+    return '?';
+}
+} // namespace
+
 std::string AnsiToUtf8(const std::string &ansi)
 {
-    // Windows-1252's 0x80-0x9F block; 0 marks the five unassigned codes, kept as U+0080+n.
-    static constexpr char16_t kHigh[32] = {
-        0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-        0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
     std::string out;
     out.reserve(ansi.size());
     for (unsigned char c : ansi) {
@@ -217,6 +240,87 @@ std::string AnsiToUtf8(const std::string &ansi)
         }
     }
     return out;
+}
+
+std::string Utf8ToAnsi(const std::string &utf8)
+{
+    std::string out;
+    out.reserve(utf8.size());
+    const size_t n = utf8.size();
+    size_t i = 0;
+    while (i < n) {
+        const auto lead = static_cast<unsigned char>(utf8[i++]);
+        if (lead < 0x80) {
+            out += static_cast<char>(lead);
+            continue;
+        }
+        int more = 0;
+        char32_t cp = 0;
+        char32_t least = 0;
+        if (lead >= 0xC0 && lead < 0xE0) {
+            more = 1;
+            cp = lead & 0x1Fu;
+            least = 0x80;
+        } else if (lead >= 0xE0 && lead < 0xF0) {
+            more = 2;
+            cp = lead & 0x0Fu;
+            least = 0x800;
+        } else if (lead >= 0xF0 && lead < 0xF8) {
+            more = 3;
+            cp = lead & 0x07u;
+            least = 0x10000;
+        } else {
+            out += '?';
+            continue;
+        }
+        int got = 0;
+        while (got < more && i < n && (static_cast<unsigned char>(utf8[i]) & 0xC0u) == 0x80u) {
+            cp = cp << 6 | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
+            ++i;
+            ++got;
+        }
+        // Surrogates and values past U+10FFFF need no test of their own: like every code
+        // point above U+00FF outside the table they become '?'.
+        out += got == more && cp >= least ? ansiByte(cp) : '?';
+    }
+    return out;
+}
+
+std::string FloatToText(double value, char decimalSeparator)
+{
+    if (std::isnan(value))
+        return "NAN";
+    if (std::isinf(value))
+        return value < 0 ? "-INF" : "INF";
+    if (value == 0)
+        return "0";
+    // The exponent is taken after rounding to 15 digits, so 999999999999999.9 is written as
+    // 1E15 and not as a sixteen-digit number.
+    char sci[64];
+    std::snprintf(sci, sizeof sci, "%.14e", value);
+    const char *e = std::strchr(sci, 'e');
+    const int exponent = std::atoi(e + 1);
+    auto stripZeros = [](std::string s) {
+        if (s.find('.') != std::string::npos) {
+            while (!s.empty() && s.back() == '0')
+                s.pop_back();
+            if (!s.empty() && s.back() == '.')
+                s.pop_back();
+        }
+        return s;
+    };
+    std::string text;
+    if (exponent >= -5 && exponent < 15) {
+        char fixed[64];
+        std::snprintf(fixed, sizeof fixed, "%.*f", 14 - exponent, value);
+        text = stripZeros(fixed);
+    } else {
+        text = stripZeros(std::string(sci, static_cast<size_t>(e - sci))) + "E" +
+               (exponent < 0 ? "-" : "") + std::to_string(std::abs(exponent));
+    }
+    if (decimalSeparator != '.')
+        std::replace(text.begin(), text.end(), '.', decimalSeparator);
+    return text;
 }
 
 bool ScreenshotToRGB(uint32_t width, uint32_t height, const TBytes &bytes,

@@ -36,8 +36,21 @@ std::string FormIDToHex(const TFormID &id); // "0A1B2C"
 // locale date and time ("%x %X"; the date alone at midnight). Empty when out of range.
 std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime);
 
-// Windows-1252 bytes to UTF-8, for terminals and the window.
+// Windows-1252 bytes to UTF-8, for terminals and the window. The five codes the code page
+// leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+0081 etc., so no byte is lost.
 std::string AnsiToUtf8(const std::string &ansi);
+// The inverse of AnsiToUtf8: every code point it produces gives its byte back (U+0000 gives
+// NUL). Any other code point is one '?', and so is every malformed sequence: a stray
+// continuation byte, a byte that cannot start a sequence, an overlong form, a surrogate, a
+// value past U+10FFFF, or a lead byte whose continuation bytes stop early (the byte that
+// stopped it is then read as the start of the next sequence).
+std::string Utf8ToAnsi(const std::string &utf8);
+
+// "General format, 15 significant digits": plain notation for decimal exponents -5 to 14,
+// otherwise a mantissa and "E" with the exponent unpadded ("1.5E-7", "1E20"); "NAN", "INF",
+// "-INF"; zero of either sign is "0". A float widens exactly, so 0.1f gives
+// 0.100000001490116. `decimalSeparator` replaces the point.
+std::string FloatToText(double value, char decimalSeparator = '.');
 
 // RGB triples, width x height, row 0 at the top; false (and empty) when the byte count is
 // not width x height x 4.

@@ -183,24 +183,5 @@ TEST(GlobalVariables, RowsAndOutcomes)
     }
 }
 
-TEST(FloatText, FifteenSignificantDigits)
-{
-    const std::pair<float, const char *> cases[] = {
-        {0.1f, "0.100000001490116"},
-        {1.0f, "1"},
-        {-2.5f, "-2.5"},
-        {0.0f, "0"},
-        {100.0f, "100"},
-        {0.00001f, "9.99999974737875E-6"}, // just below 0.00001: scientific
-        {0.00002f, "0.0000199999994947575"},
-        {1e15f, "999999986991104"},
-        {1e16f, "1.00000002725642E16"},
-        {3.0e-20f, "2.99999990479657E-20"},
-    };
-    for (const auto &[value, text] : cases)
-        EXPECT_EQ(FloatToText(value), text) << value;
-    EXPECT_EQ(FloatToText(2.5f, ','), "2,5");
-}
-
 } // namespace
 } // namespace quillmark

@@ -1,8 +1,13 @@
 #include "model/vocabulary.h"
 
+#include <algorithm>
+#include <cmath>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <gtest/gtest.h>
+#include <limits>
+#include <random>
 
 namespace quillmark {
 namespace {
@@ -101,6 +106,183 @@ TEST(Vocabulary, WindowsCodePageToUtf8)
     EXPECT_EQ(AnsiToUtf8("\x80"), "\xE2\x82\xAC");
     EXPECT_EQ(AnsiToUtf8("\x81"), "\xC2\x81");
     EXPECT_EQ(AnsiToUtf8("plain"), "plain");
+}
+
+TEST(Vocabulary, Utf8ToAnsiGivesEveryByteBack)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b) {
+        const std::string one(1, static_cast<char>(b));
+        EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(one)), one) << b;
+        all += one;
+    }
+    EXPECT_EQ(Utf8ToAnsi(AnsiToUtf8(all)), all);
+}
+
+struct Utf8Case
+{
+    const char *what;
+    std::string utf8;
+    std::string ansi;
+};
+
+TEST(Vocabulary, Utf8ToAnsiMarksWhatTheCodePageCannotHold)
+{
+    using namespace std::string_literals;
+    const Utf8Case cases[] = {
+        {"euro sign", "\xE2\x82\xAC", "\x80"},
+        {"first and last of the 0x80 block", "\xE2\x80\x9A\xC5\xB8", "\x82\x9F"},
+        {"Latin-1 letters", "Caf\xC3\xA9 \xC3\xBF\xC2\xA0", "Caf\xE9 \xFF\xA0"},
+        {"unassigned code kept as U+0081", "\xC2\x81\xC2\x9D", "\x81\x9D"},
+        {"U+0080 is not the euro's byte", "\xC2\x80", "?"},
+        {"U+0092 is not the quote's byte", "\xC2\x92", "?"},
+        {"NUL stays NUL", "a\0b"s, "a\0b"s},
+        {"outside the code page", "\xC4\x80\xD0\x96", "??"},
+        {"four-byte emoji", "a\xF0\x9F\x98\x80z", "a?z"},
+        {"cut at the end", "a\xE2\x82", "a?"},
+        {"cut by a letter", "\xE2\x82z", "?z"},
+        {"cut by a new sequence", "\xE2\xC3\xA9", "?\xE9"},
+        {"stray continuation bytes", "\x80\xBF", "??"},
+        {"two-byte overlong", "\xC0\x80", "?"},
+        {"three-byte overlong", "\xE0\x80\xAF", "?"},
+        {"four-byte overlong", "\xF0\x82\x82\xAC", "?"},
+        {"surrogate", "\xED\xA0\x80", "?"},
+        {"past U+10FFFF", "\xF4\x90\x80\x80", "?"},
+        {"bytes that start nothing", "\xFF\xFE", "??"},
+    };
+    for (const Utf8Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi);
+    }
+}
+
+TEST(FloatText, FifteenSignificantDigits)
+{
+    const std::pair<float, const char *> cases[] = {
+        {0.1f, "0.100000001490116"},
+        {1.0f, "1"},
+        {-2.5f, "-2.5"},
+        {0.0f, "0"},
+        {100.0f, "100"},
+        {0.00001f, "9.99999974737875E-6"}, // just below 0.00001: scientific
+        {0.00002f, "0.0000199999994947575"},
+        {1e15f, "999999986991104"},
+        {1e16f, "1.00000002725642E16"},
+        {3.0e-20f, "2.99999990479657E-20"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(FloatToText(value), text) << value;
+    EXPECT_EQ(FloatToText(2.5f, ','), "2,5");
+}
+
+TEST(FloatText, Doubles)
+{
+    const double kNaN = std::numeric_limits<double>::quiet_NaN();
+    const double kInf = std::numeric_limits<double>::infinity();
+    const std::pair<double, const char *> cases[] = {
+        {1e20, "1E20"},
+        {1e300, "1E300"},
+        {-1e-300, "-1E-300"},
+        {-0.0, "0"},
+        {std::numeric_limits<double>::denorm_min(), "4.94065645841247E-324"},
+        {std::numeric_limits<double>::min(), "2.2250738585072E-308"},
+        {std::numeric_limits<double>::max(), "1.79769313486232E308"},
+        {kNaN, "NAN"},
+        {-kNaN, "NAN"},
+        {kInf, "INF"},
+        {-kInf, "-INF"},
+        {123456789012345678.0, "1.23456789012346E17"},
+        {123456789012345.0, "123456789012345"},
+        {1234567890123456.0, "1.23456789012346E15"},
+        {0.1, "0.1"},
+        {1.0 / 3, "0.333333333333333"},
+        {-2.0 / 3, "-0.666666666666667"},
+        {1e14, "100000000000000"},
+        {1e15, "1E15"},
+        {1e-5, "0.00001"},
+        {1.5e-7, "1.5E-7"},
+        // Rounding to fifteen digits carries into the next power of ten.
+        {999999999999999.9, "1E15"},
+        {999999999999999.4, "999999999999999"},
+        {99999.9999999999951, "100000"},
+        {9.9999999999999995e-6, "0.00001"},
+        {9.99999999999994e-6, "9.99999999999994E-6"},
+        {-9.9999999999999999e99, "-1E100"},
+    };
+    for (const auto &[value, text] : cases)
+        EXPECT_EQ(FloatToText(value), text) << std::hexfloat << value;
+    EXPECT_EQ(FloatToText(0.5, ','), "0,5");
+    EXPECT_EQ(FloatToText(-1.5e-7, ','), "-1,5E-7");
+}
+
+// The text of every power of ten, from the smallest normal one up.
+std::string powerOfTenText(int k)
+{
+    if (k >= 15 || k < -5)
+        return "1E" + std::to_string(k);
+    if (k >= 0)
+        return "1" + std::string(static_cast<size_t>(k), '0');
+    return "0." + std::string(static_cast<size_t>(-k - 1), '0') + "1";
+}
+
+TEST(FloatText, PowersOfTenAndTheirNeighboursShareOneText)
+{
+    const double up = std::numeric_limits<double>::infinity();
+    for (int k = -307; k <= 308; ++k) {
+        const double p = std::strtod(("1e" + std::to_string(k)).c_str(), nullptr);
+        const std::string want = powerOfTenText(k);
+        EXPECT_EQ(FloatToText(p), want) << k;
+        EXPECT_EQ(FloatToText(std::nextafter(p, 0.0)), want) << k;
+        EXPECT_EQ(FloatToText(std::nextafter(p, up)), want) << k;
+        EXPECT_EQ(FloatToText(-p), "-" + want) << k;
+    }
+}
+
+// Digits from the first to the last non-zero one of the mantissa.
+size_t significantDigits(const std::string &text)
+{
+    std::string digits;
+    for (char c : text.substr(0, text.find('E'))) {
+        if (c >= '0' && c <= '9')
+            digits += c;
+    }
+    const size_t first = digits.find_first_not_of('0');
+    if (first == std::string::npos)
+        return 0;
+    return digits.find_last_not_of('0') - first + 1;
+}
+
+// Any bit pattern: the text has at most fifteen significant digits, reads back to within half
+// a unit of the fifteenth, is plain exactly for decimal exponents -5 to 14, and the separator
+// changes nothing else.
+TEST(FloatText, AnyValueReadsBackWithinFifteenDigits)
+{
+    std::mt19937_64 random(20240611);
+    for (int i = 0; i < 100000; ++i) {
+        const uint64_t bits = random();
+        double value;
+        if (i % 2) {
+            std::memcpy(&value, &bits, sizeof value);
+        } else {
+            float single;
+            const auto low = static_cast<uint32_t>(bits);
+            std::memcpy(&single, &low, sizeof single);
+            value = single;
+        }
+        if (!std::isfinite(value) || value == 0)
+            continue;
+        const std::string text = FloatToText(value);
+        SCOPED_TRACE(text);
+        EXPECT_LE(significantDigits(text), 15u);
+        const long double back = std::strtold(text.c_str(), nullptr);
+        const long double v = value;
+        EXPECT_LE(std::fabs(back - v), 5.0000001e-15L * std::fabs(back));
+        const long double magnitude = std::fabs(back);
+        EXPECT_EQ(text.find('E') == std::string::npos, magnitude >= 1e-5L && magnitude < 1e15L);
+        std::string comma = text;
+        std::replace(comma.begin(), comma.end(), '.', ',');
+        EXPECT_EQ(FloatToText(value, ','), comma);
+    }
 }
 
 TEST(Vocabulary, ScreenshotPixels)

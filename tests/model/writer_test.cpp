@@ -7,6 +7,7 @@
 #include <csignal>
 #include <cstring>
 #include <filesystem>
+#include <functional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -107,6 +108,50 @@ TEST(Writer, SaveModesTransformChangeFormData)
     EXPECT_EQ(f.ChangeForms[3].Length2, 0u);
     EXPECT_EQ(f.ChangeForms[2].Length1, 0u);
     EXPECT_EQ(f.ChangeForms[2].Length2, 0u);
+}
+
+struct ModeCase
+{
+    TSaveMode mode;
+    const char *what;
+    std::function<int(TFOSFile &, const std::string &)> named;
+};
+
+TEST(Writer, EachSaveModeRunsItsNamedWriter)
+{
+    const ModeCase cases[] = {
+        {TSaveMode::Normal, "normal",
+         [](TFOSFile &f, const std::string &name) { return SaveFOSFile(f, name); }},
+        {TSaveMode::Uncompressed, "uncompressed",
+         [](TFOSFile &f, const std::string &name) { return SaveFOSFileUncompressed(f, name); }},
+        {TSaveMode::MaxCompress, "max",
+         [](TFOSFile &f, const std::string &name) {
+             return SaveFOSFileCompressed(f, name, kMaxCompression);
+         }},
+    };
+    TempDir dir;
+    std::vector<std::vector<uint8_t>> written;
+    for (const ModeCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TFOSFile byMode = MakeSampleSave({.Forms = 80, .Seed = 11});
+        TFOSFile byName = MakeSampleSave({.Forms = 80, .Seed = 11});
+        int io = -1;
+        ASSERT_EQ(SaveFOSFileInMode(byMode, dir.file("mode.fos"), c.mode, {}, &io), 0);
+        EXPECT_EQ(io, 0);
+        ASSERT_EQ(c.named(byName, dir.file("name.fos")), 0);
+        written.push_back(test::readFile(dir.file("mode.fos")));
+        EXPECT_EQ(written.back(), test::readFile(dir.file("name.fos")));
+
+        EXPECT_EQ(SaveFOSFileInMode(byMode, "/nonexistent/dir/x.fos", c.mode, {}, &io), 1);
+        EXPECT_EQ(io, ENOENT);
+        TFOSFile empty;
+        EXPECT_EQ(SaveFOSFileInMode(empty, dir.file("e.fos"), c.mode), kResultNoSave);
+    }
+    // The sample stores some change forms compressed and some not, so every mode writes other
+    // bytes and a swapped mode could not pass.
+    EXPECT_NE(written[0], written[1]);
+    EXPECT_NE(written[0], written[2]);
+    EXPECT_NE(written[1], written[2]);
 }
 
 TEST(Writer, TableHoldsWhereTheSectionsBegin)

@@ -1,0 +1,37 @@
+#pragma once
+
+// The texts that tell a user how a load or save ended, and why a file could not be opened or
+// written. The window adds its title, icon and its own remarks; the command line prints them.
+
+#include <string>
+
+namespace quillmark {
+
+enum class TFileOperation { Read, Write };
+enum class TResultSeverity { None, Error, Information };
+
+// A caller that caught std::bad_alloc around a load or save reports it with this result.
+constexpr int kResultOutOfMemory = -1000;
+
+struct TResultMessage
+{
+    TResultSeverity Severity = TResultSeverity::None; // None exactly for result 0
+    std::string Text;   // "Read error in step: 7", "Wrong data", "User break", "Out of memory"
+    std::string Reason; // IOResultText(lastIOResult) for a step failure, else empty
+};
+
+// `result` as LoadFOSFile and the writers return it (or kResultOutOfMemory); `lastIOResult`
+// is the code they reported beside it and counts only for a step failure. A user break is
+// Information, every other failure an Error.
+TResultMessage FileResultMessage(TFileOperation op, int result, int lastIOResult);
+
+enum class TFileError { Open, Read, Create, Write };
+
+// "Can't open selected file:", "Can't read from selected file:", "Can't create selected
+// file:" or "Can't write to selected file:".
+std::string FileErrorCaption(TFileError what);
+// The caption, a line break, the file name, a line break and the system's text for
+// `errorCode` (an errno value).
+std::string FileErrorMessage(TFileError what, const std::string &fileName, int errorCode);
+
+} // namespace quillmark
