@@ -66,24 +66,4 @@ TPageChoice ChoosePage(const TNodePath &path, const TMyRec &rec)
     return c;
 }
 
-bool DeleteAllowed(const TNodePath &path)
-{
-    const int s = path.section();
-    if (path.level == 2)
-        return s == secChangeForms || s == secFormIDArray || s == secVisitedWorldspaces;
-    if (path.level == 3)
-        return s == secPluginInfo || s == secUnknown3;
-    return false;
-}
-
-bool AddAllowed(const TNodePath &path)
-{
-    const int s = path.section();
-    if (path.level == 1)
-        return s == secChangeForms || s == secFormIDArray || s == secVisitedWorldspaces;
-    if (path.level == 2)
-        return s == secPluginInfo || s == secUnknown3;
-    return false;
-}
-
 } // namespace quillmark

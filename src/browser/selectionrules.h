@@ -3,6 +3,7 @@
 // Which editor page a node opens and which structure edits it offers.
 
 #include "browser/tmyrec.h"
+#include "model/nodetable.h"
 
 #include <optional>
 
@@ -36,8 +37,7 @@ struct TPageChoice
 
 TPageChoice ChoosePage(const TNodePath &path, const TMyRec &rec);
 
-// The "Delete" and "Add" buttons for the tree's selected node.
-bool DeleteAllowed(const TNodePath &path);
-bool AddAllowed(const TNodePath &path);
+// The "Delete" and "Add" buttons for the tree's selected node follow DeleteAllowed and
+// AddAllowed of model/nodetable.h, beside the table of sections they depend on.
 
 } // namespace quillmark
