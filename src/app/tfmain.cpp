@@ -1,14 +1,20 @@
 #include "app/tfmain.h"
 
-#include "controls/styled/anchors.h"
 #include "app/appimages.h"
-#include "controls/hexheadergrid.h"
-#include "app/hexport.h"
-#include "browser/selectionrules.h"
+#include "app/mainpage.h"
+#include "app/screenpage.h"
+#include "browser/datapage.h"
+#include "browser/editorhost.h"
+#include "browser/flagspage.h"
+#include "browser/floatpage.h"
+#include "browser/integerpage.h"
+#include "browser/readcalcpage.h"
+#include "browser/stringpage.h"
 #include "browser/structuremodel.h"
+#include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
-#include "controls/thexeditor.h"
-#include "model/vocabulary.h"
+#include "edits/formspage.h"
+#include "edits/globaldatapages.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -23,9 +29,7 @@
 #include <QMimeData>
 #include <QShortcut>
 #include <QSplitter>
-#include <QStackedWidget>
 #include <QTreeView>
-#include <QTreeWidget>
 #include <QVBoxLayout>
 
 namespace quillmark {
@@ -34,15 +38,6 @@ namespace {
 
 constexpr int kTopBarBottom = 27; // the Open button's bottom edge
 constexpr int kStatusHeight = 18;
-
-const char *const kPageNames[kEditorPageCount] = {
-    "tsMain",     "tsScreen", "tsData",  "tsForms", "tsInteger", "tsReadCalc",
-    "tsString",   "tsFloat",  "tsFlags", "tsGD01",  "tsGD04",
-};
-const char *const kPageCaptions[kEditorPageCount] = {
-    "Main",     "Screen", "Data",  "Forms", "Integer", "ReadCalc",
-    "String",   "Float",  "Flags", "GD01",  "GD04",
-};
 
 bool IsSaveFileName(const QString &name)
 {
@@ -63,7 +58,7 @@ QString DroppedSave(const QMimeData *mime)
 } // namespace
 
 TfMain::TfMain(QWidget *parent)
-    : QMainWindow(parent), m_taskbar(CreateTaskbarProgress(this)), m_images(MakeImageList())
+    : QMainWindow(parent), m_taskbar(CreateTaskbarProgress(this))
 {
     setObjectName("fMain");
     setWindowIcon(MakeAppIcon());
@@ -101,33 +96,28 @@ TfMain::TfMain(QWidget *parent)
 
 TfMain::~TfMain()
 {
-    // The tree must not look at the model while it goes away.
+    // Neither the tree nor a page may look at the model while it goes away.
+    pcEditors->release();
     m_tree->Clear();
     ClearFOSFile(m_fos);
 }
 
 TBytesEditor &TfMain::hexBytes()
 {
-    return *m_hex;
+    return tsData->bytes();
 }
 
-TGlassButton *TfMain::MakeButton(const QString &caption, bool enabled, void (TfMain::*onClick)(),
-                                 int imageIndex, QWidget *parent, Qt::Edges anchors, int width,
-                                 int height, int top, int left)
+const std::optional<TNodePath> &TfMain::editedNode() const
 {
-    auto *b = new TGlassButton(parent);
-    b->setObjectName(caption);
-    b->setText(caption);
-    b->setEnabled(enabled);
-    if (imageIndex >= 0 && size_t(imageIndex) < m_images.size())
-        b->setIcon(m_images[size_t(imageIndex)]);
-    b->setPressedColor(QColor(0xC0, 0xC0, 0xC0));
-    b->setFocusedColor(QColor(0xA6, 0xCA, 0xF0));
-    b->setHoverColor(QColor(0x00, 0x00, 0xFF));
-    b->setGeometry(left, top, width, height);
+    return pcEditors->editedNode();
+}
+
+TGlassButton *TfMain::MakeButton(const QString &caption, void (TfMain::*onClick)(), int image,
+                                 QWidget *parent, const QRect &geometry, Qt::Edges anchors)
+{
+    TGlassButton *b = CreateGlassButton(parent, caption, image, geometry, anchors);
     if (onClick)
         connect(b, &QPushButton::clicked, this, [this, onClick] { (this->*onClick)(); });
-    SetAnchors(b, anchors);
     return b;
 }
 
@@ -167,8 +157,9 @@ void TfMain::createStructurePanel()
     edSearch = new QLineEdit(pnSearch);
     edSearch->setObjectName("edSearch");
     edSearch->setGeometry(4, 13, 160, 21);
-    btnSearch = MakeButton("Search", false, nullptr, 7, pnSearch, Qt::LeftEdge | Qt::TopEdge, 75,
-                           25, edSearch->y() - 4, edSearch->x() + edSearch->width() + 4);
+    btnSearch = MakeButton("Search", nullptr, giSearch, pnSearch,
+                           QRect(edSearch->x() + edSearch->width() + 4, edSearch->y() - 4, 75, 25));
+    btnSearch->setEnabled(false);
     pnSearch->hide();
     layout->addWidget(pnSearch);
 }
@@ -196,19 +187,18 @@ void TfMain::createWorkplace()
 
     createPages();
 
-    btnOpen = MakeButton("Open", true, &TfMain::btnOpenClick, 0, pnWorkplace,
-                         Qt::LeftEdge | Qt::TopEdge, 60, 25, 2, 2);
-    btnPlayerACHR = MakeButton("Player ACHR", true, nullptr, -1, pnWorkplace,
-                               Qt::LeftEdge | Qt::TopEdge, 75, 25, 2, 2 + 60 + 4);
-    btnPlayerNPC = MakeButton("Player NPC", true, nullptr, -1, pnWorkplace,
-                              Qt::LeftEdge | Qt::TopEdge, 70, 25, 2, btnPlayerACHR->x() + 75 + 4);
-    btnDelete = MakeButton("Delete", true, &TfMain::DeleteFromStructure, 11, pnWorkplace,
-                           Qt::LeftEdge | Qt::TopEdge, 75, 25, 2, btnPlayerNPC->x() + 70 + 4);
-    btnAdd = MakeButton("Add", true, &TfMain::AddToStructure, 13, pnWorkplace,
-                        Qt::LeftEdge | Qt::TopEdge, 60, 25, 2, btnDelete->x() + 75 + 4);
+    btnOpen = MakeButton("Open", &TfMain::btnOpenClick, giOpen, pnWorkplace, QRect(2, 2, 60, 25));
+    btnPlayerACHR = MakeButton("Player ACHR", nullptr, giNone, pnWorkplace,
+                               QRect(2 + 60 + 4, 2, 75, 25));
+    btnPlayerNPC = MakeButton("Player NPC", nullptr, giNone, pnWorkplace,
+                              QRect(btnPlayerACHR->x() + 75 + 4, 2, 70, 25));
+    btnDelete = MakeButton("Delete", &TfMain::DeleteFromStructure, giDelete, pnWorkplace,
+                           QRect(btnPlayerNPC->x() + 70 + 4, 2, 75, 25));
+    btnAdd = MakeButton("Add", &TfMain::AddToStructure, giAdd, pnWorkplace,
+                        QRect(btnDelete->x() + 75 + 4, 2, 60, 25));
     // Kept at the right edge by the resize rule alone, so that two mechanisms never disagree.
-    btnSave = MakeButton("Save", true, &TfMain::btnSaveClick, 1, pnWorkplace,
-                         Qt::LeftEdge | Qt::TopEdge, 60, 25, 2, pnWorkplace->width() - 60);
+    btnSave = MakeButton("Save", &TfMain::btnSaveClick, giSave, pnWorkplace,
+                         QRect(pnWorkplace->width() - 60, 2, 60, 25));
     for (QWidget *b : {btnPlayerACHR, btnPlayerNPC, btnDelete, btnAdd, btnSave})
         b->hide();
     // Only now: the resize rule places every control made above.
@@ -217,76 +207,20 @@ void TfMain::createWorkplace()
 
 void TfMain::createPages()
 {
-    pcEditors = new QStackedWidget(pnWorkplace);
-    pcEditors->setObjectName("pcEditors");
-    for (int i = 0; i < kEditorPageCount; ++i) {
-        QWidget *page = i == epData ? createDataPage() : new QWidget;
-        page->setObjectName(kPageNames[i]);
-        page->setWindowTitle(kPageCaptions[i]);
-        pcEditors->addWidget(page);
-        m_pages.push_back(page);
-    }
-
-    // One edit box across the top of its page, stretching with it. The right margin is the
-    // one the box has at the window's initial size (page 762 wide, box 16 + 720).
-    const auto lineEditPage = [](QWidget *page, const char *name) {
-        auto *layout = new QVBoxLayout(page);
-        layout->setContentsMargins(16, 16, 26, 0);
-        auto *edit = new QLineEdit;
-        edit->setObjectName(name);
-        layout->addWidget(edit);
-        layout->addStretch(1);
-        return edit;
-    };
-    edWString = lineEditPage(m_pages[epString], "edWString");
-    edWString->setMaxLength(65535);
-    edFloat = lineEditPage(m_pages[epFloat], "edFloat");
-
-    auto *flagsLayout = new QVBoxLayout(m_pages[epFlags]);
-    flagsLayout->setContentsMargins(0, 0, 0, 0);
-    tvFlags = new QTreeWidget;
-    tvFlags->setObjectName("tvFlags");
-    tvFlags->setHeaderHidden(true);
-    tvFlags->setRootIsDecorated(false);
-    tvFlags->setIndentation(19);
-    tvFlags->setFrameShape(QFrame::NoFrame);
-    QPalette pal = tvFlags->palette();
-    pal.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
-    tvFlags->setPalette(pal);
-    flagsLayout->addWidget(tvFlags);
-
+    pcEditors = new TEditorHost(m_fos, *m_tree, pnWorkplace);
+    tsData = new TDataPage;
+    for (TNodePage *page : std::initializer_list<TNodePage *>{
+             new TMainPage, new TScreenPage, tsData, new TFormsPage, new TIntegerPage,
+             new TReadCalcPage, new TStringPage, new TFloatPage, new TFlagsPage,
+             new TMiscStatsPage, new TGlobalVariablesPage})
+        pcEditors->addPage(page);
+    connect(pcEditors, &TEditorHost::message, this,
+            [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
+                showMessage(vtStructure, icon, title, text);
+            });
+    connect(pcEditors, &TEditorHost::expandRequested, vtStructure, &QTreeView::expand);
     pcEditors->setCurrentIndex(epMain);
     pcEditors->hide();
-}
-
-QWidget *TfMain::createDataPage()
-{
-    tsData = new QWidget;
-    auto *layout = new QVBoxLayout(tsData);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(0);
-
-    sgHeader = new HexHeaderGrid;
-    sgHeader->setObjectName("sgHeader");
-    sgHeader->setColumns(HexHeaderGrid::defaultColumns());
-    layout->addWidget(sgHeader);
-
-    m_hexEditor = new THexEditor;
-    m_hexEditor->setObjectName("heData");
-    m_hex = std::make_unique<THexPort>(m_hexEditor);
-    layout->addWidget(m_hexEditor, 1);
-
-    pnData = new QWidget;
-    pnData->setObjectName("pnData");
-    pnData->setFixedHeight(29);
-    btnExport = MakeButton("Export", true, nullptr, 4, pnData, Qt::LeftEdge | Qt::TopEdge, 75, 25,
-                           2, 2);
-    btnImport = MakeButton("Import", true, nullptr, 5, pnData, Qt::LeftEdge | Qt::TopEdge, 75, 25,
-                           2, 83);
-    btnZero = MakeButton("Fill zeros", true, nullptr, -1, pnData, Qt::LeftEdge | Qt::TopEdge, 75,
-                         25, 2, 164);
-    layout->addWidget(pnData);
-    return tsData;
 }
 
 void TfMain::createSaveMenu()
@@ -299,18 +233,17 @@ void TfMain::createSaveMenu()
         const char *name;
         const char *caption;
         int image;
+        TSaveMode mode;
     };
     const Item items[] = {
-        {&pmiNormal, "pmiNormal", "&Normal", 1},
-        {&pmiUncompress, "pmiUncompress", "&Uncompressed", 3},
-        {&pmiCompress, "pmiCompress", "Max &compress", 2},
+        {&pmiNormal, "pmiNormal", "&Normal", giSave, TSaveMode::Normal},
+        {&pmiUncompress, "pmiUncompress", "&Uncompressed", giUncompress, TSaveMode::Uncompressed},
+        {&pmiCompress, "pmiCompress", "Max &compress", giCompress, TSaveMode::MaxCompress},
     };
-    int tag = 0;
     for (const Item &item : items) {
-        QAction *a = pmSave->addAction(m_images[size_t(item.image)], item.caption);
+        QAction *a = pmSave->addAction(GlassImage(item.image), item.caption);
         a->setObjectName(item.name);
-        a->setData(tag++);
-        connect(a, &QAction::triggered, this, [this, a] { pmiClick(a->data().toInt()); });
+        connect(a, &QAction::triggered, this, [this, mode = item.mode] { pmiClick(mode); });
         *item.action = a;
     }
 }

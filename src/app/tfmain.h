@@ -1,39 +1,37 @@
 #pragma once
 
-// The main window: owns the one save model, the structure tree, the editor pages, the hex
-// editor and the file commands. Everything runs on the GUI thread; a load or save re-enters
+// The main window: owns the one save model, the structure tree and the editor area, and keeps
+// their layout, the file commands, the progress display and the routing between them; what a
+// page knows lives in its page. Everything runs on the GUI thread; a load or save re-enters
 // the event loop only through its progress callback, and while one runs nothing but Break
 // acts on the model.
 
-#include "model/fosfile.h"
+#include "app/uhelper.h"
 #include "browser/nodebytes.h"
 #include "browser/tmyrec.h"
-#include "app/uhelper.h"
+#include "model/fileresult.h"
+#include "model/fosfile.h"
+#include "model/fosio.h"
 
 #include <QMainWindow>
 #include <QMessageBox>
 
 #include <memory>
 #include <optional>
-#include <vector>
 
 class QAction;
-class QItemSelection;
 class QLabel;
 class QLineEdit;
 class QMenu;
 class QModelIndex;
 class QSplitter;
-class QStackedWidget;
 class QTreeView;
-class QTreeWidget;
 
 namespace quillmark {
 
+class TDataPage;
+class TEditorHost;
 class TGlassButton;
-class HexHeaderGrid;
-class THexEditor;
-class THexPort;
 class TStructureModel;
 class TVistaProgressBar;
 
@@ -49,16 +47,16 @@ public:
 
     void btnOpenClick();
     void btnSaveClick();
-    // The save menu's items, told apart by their tag: 0 Normal, 1 Uncompressed, 2 Max compress.
-    void pmiClick(int tag);
+    // The save menu's items: Normal, Uncompressed, Max compress.
+    void pmiClick(TSaveMode mode);
     void btnBreakClick() { m_userBreak = true; }
 
     // Puts the window into the state that matches the current file name.
     void Refresh();
     void FormResize();
 
-    // The tree's selection change: a node, or an invalid index when the selection is cleared
-    // (which commits the edited node).
+    // The tree's selection change: a node, or an invalid index when the selection is cleared.
+    // Either way the edited node is committed first, whoever calls.
     void vtStructureChange(const QModelIndex &node);
     // Writes the edited node's editor content back into the model; the node stays edited.
     void CommitEditedNode();
@@ -69,7 +67,7 @@ public:
 
     TFOSFile &fosFile() { return m_fos; }
     const QString &currentFileName() const { return m_currentFileName; }
-    const std::optional<TNodePath> &editedNode() const { return m_editedNode; }
+    const std::optional<TNodePath> &editedNode() const;
     TStructureModel *structureModel() const { return m_tree; }
     TBytesEditor &hexBytes();
     bool isBusy() const { return m_busy; }
@@ -90,37 +88,29 @@ protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
 
 private:
-    TGlassButton *MakeButton(const QString &caption, bool enabled, void (TfMain::*onClick)(),
-                             int imageIndex, QWidget *parent, Qt::Edges anchors, int width,
-                             int height, int top, int left);
+    // A glass button of the program's look that runs `onClick` (when set).
+    TGlassButton *MakeButton(const QString &caption, void (TfMain::*onClick)(), int image,
+                             QWidget *parent, const QRect &geometry,
+                             Qt::Edges anchors = Qt::LeftEdge | Qt::TopEdge);
     void createWorkplace();
     void createStructurePanel();
     void createPages();
-    QWidget *createDataPage();
     void createSaveMenu();
     void createShortcuts();
 
     void onTreeSelectionChanged();
     void treeKeyUp(QKeyEvent *event);
     void setEditorAreaVisible(bool visible);
-    void runPageFill();
     void UpdateStructureButtons();
-    // Lets go of every reference into the model: tree, edited node and editor content.
+    // Lets go of every reference into the model: tree, edited node and page content.
     void detachFromModel();
-
-    void tsStringShow();
-    void tsFloatShow();
-    void tsFlagsShow();
-    void commitFloat(const TMyRec &rec);
-    void commitString(const TMyRec &rec);
-    void commitFlags(const TMyRec &rec);
 
     void ShowProgress();
     void HideProgress();
     void onProgress(int position, bool &breakFlag);
     void setBusy(bool busy);
     void finishOperation();
-    void reportSaveResult(int result, int lastIOResult, const QString &fileName);
+    void reportResult(TFileOperation operation, int result, int lastIOResult);
 
     void F3Pressed();
 
@@ -129,14 +119,7 @@ private:
     bool m_userBreak = false;
     bool m_busy = false;
     bool m_closeRequested = false;
-    std::optional<TNodePath> m_editedNode;
-    // The entry "Data" node that a global-data list page took over.
-    std::optional<TNodePath> m_listNode;
-    TBytes m_hexBuffer;
-    // Editor texts as filled, so an untouched editor writes nothing back.
-    QString m_filledText;
     std::unique_ptr<TTaskbarProgress> m_taskbar;
-    std::vector<QIcon> m_images;
 
     TStructureModel *m_tree = nullptr;
     QSplitter *spSplit = nullptr;
@@ -149,25 +132,14 @@ private:
     QLabel *imLogo = nullptr;
     QLabel *lbLink = nullptr;
     QLabel *pnStatus = nullptr;
-    QStackedWidget *pcEditors = nullptr;
-    std::vector<QWidget *> m_pages;
-    QWidget *tsData = nullptr;
-    QWidget *pnData = nullptr;
-    HexHeaderGrid *sgHeader = nullptr;
-    THexEditor *m_hexEditor = nullptr;
-    std::unique_ptr<THexPort> m_hex;
-    QLineEdit *edWString = nullptr;
-    QLineEdit *edFloat = nullptr;
-    QTreeWidget *tvFlags = nullptr;
+    TEditorHost *pcEditors = nullptr;
+    TDataPage *tsData = nullptr;
     TGlassButton *btnOpen = nullptr;
     TGlassButton *btnPlayerACHR = nullptr;
     TGlassButton *btnPlayerNPC = nullptr;
     TGlassButton *btnDelete = nullptr;
     TGlassButton *btnAdd = nullptr;
     TGlassButton *btnSave = nullptr;
-    TGlassButton *btnExport = nullptr;
-    TGlassButton *btnImport = nullptr;
-    TGlassButton *btnZero = nullptr;
     QMenu *pmSave = nullptr;
     QAction *pmiNormal = nullptr;
     QAction *pmiUncompress = nullptr;

@@ -2,11 +2,10 @@
 
 #include "app/tfmain.h"
 
-#include "controls/styled/anchors.h"
-#include "model/compression.h"
-#include "model/fosio.h"
-#include "app/hexport.h"
+#include "browser/editorhost.h"
 #include "browser/structuremodel.h"
+#include "controls/styled/anchors.h"
+#include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "controls/styled/tvistaprogressbar.h"
 
@@ -15,7 +14,6 @@
 #include <QFileDialog>
 #include <QLabel>
 #include <QMenu>
-#include <QStackedWidget>
 #include <QTreeView>
 
 #include <new>
@@ -24,17 +22,9 @@ namespace quillmark {
 
 namespace {
 
-// Out of memory is reported instead of a step number.
-constexpr int kResultOutOfMemory = -1000;
-
 std::string FileSystemName(const QString &name)
 {
     return QFile::encodeName(name).toStdString();
-}
-
-QString SystemText(int lastIOResult)
-{
-    return QString::fromLocal8Bit(IOResultText(lastIOResult));
 }
 
 } // namespace
@@ -72,10 +62,7 @@ void TfMain::btnOpenClick()
 
 void TfMain::detachFromModel()
 {
-    m_editedNode.reset();
-    m_listNode.reset();
-    m_hexBuffer.clear();
-    m_hex->ClearData();
+    pcEditors->release();
     m_tree->Clear();
     setEditorAreaVisible(false);
 }
@@ -100,18 +87,9 @@ void TfMain::OpenFile(const QString &fileName)
     } catch (const std::bad_alloc &) {
         result = kResultOutOfMemory;
     }
-    if (result != 0)
-        m_taskbar->setState(TTaskbarState::Error);
-    if (result == kResultBreak)
-        showMessage(this, QMessageBox::Information, "Information", "User break");
-    else if (result == 0)
+    if (result == 0)
         m_currentFileName = fileName;
-    else if (result == kResultOutOfMemory)
-        showMessage(this, QMessageBox::Critical, "Error", "Out of memory");
-    else
-        showMessage(this, QMessageBox::Critical, "Error",
-                    "Read error in step: " + QString::number(result) + "\n" +
-                        SystemText(lastIO));
+    reportResult(TFileOperation::Read, result, lastIO);
     finishOperation();
 }
 
@@ -122,71 +100,53 @@ void TfMain::btnSaveClick()
     pmSave->popup(btnSave->mapToGlobal(QPoint(0, btnSave->height())));
 }
 
-void TfMain::pmiClick(int tag)
+void TfMain::pmiClick(TSaveMode mode)
 {
     if (m_busy || m_currentFileName.isEmpty())
         return;
     // Committed whatever happens next, also when the dialog is cancelled.
-    if (m_editedNode)
-        CommitEditedNode();
+    CommitEditedNode();
     const QString name = chooseSaveFileName();
     if (name.isEmpty())
         return;
     m_userBreak = false;
     setBusy(true);
     ShowProgress();
-    const auto progress = [this](int position, bool &breakFlag) {
-        onProgress(position, breakFlag);
-    };
-    const std::string target = FileSystemName(name);
     int lastIO = 0;
     int result;
     try {
-        switch (tag) {
-        case 1:
-            result = SaveFOSFileUncompressed(m_fos, target, progress, &lastIO);
-            break;
-        case 2:
-            result = SaveFOSFileCompressed(m_fos, target, kMaxCompression, progress, &lastIO);
-            break;
-        default:
-            result = SaveFOSFile(m_fos, target, progress, &lastIO);
-            break;
-        }
+        result = SaveFOSFileInMode(
+            m_fos, FileSystemName(name), mode,
+            [this](int position, bool &breakFlag) { onProgress(position, breakFlag); }, &lastIO);
     } catch (const std::bad_alloc &) {
         result = kResultOutOfMemory;
     }
-    reportSaveResult(result, lastIO, name);
+    if (result == 0) {
+        m_currentFileName = name;
+        FormResize();
+    }
+    reportResult(TFileOperation::Write, result, lastIO);
     finishOperation();
 }
 
-void TfMain::reportSaveResult(int result, int lastIOResult, const QString &fileName)
+void TfMain::reportResult(TFileOperation operation, int result, int lastIOResult)
 {
-    if (result != 0)
-        m_taskbar->setState(TTaskbarState::Error);
+    const TResultMessage m = FileResultMessage(operation, result, lastIOResult);
+    if (m.Severity == TResultSeverity::None)
+        return;
+    m_taskbar->setState(TTaskbarState::Error);
+    QString text = QString::fromStdString(m.Text);
+    if (!m.Reason.empty())
+        text += "\n" + QString::fromLocal8Bit(m.Reason);
     // The writers replace the target only once everything is written, so a failed save
     // leaves the file on disk as it was; the message says so.
-    const QString untouched = "\nThe file on disk was left as it was.";
-    switch (result) {
-    case 0:
-        m_currentFileName = fileName;
-        FormResize();
-        break;
-    case kResultNoSave:
-        showMessage(this, QMessageBox::Critical, "Error", "Wrong data");
-        break;
-    case kResultBreak:
-        showMessage(this, QMessageBox::Information, "Information", "User break");
-        break;
-    case kResultOutOfMemory:
-        showMessage(this, QMessageBox::Critical, "Error", "Out of memory" + untouched);
-        break;
-    default:
-        showMessage(this, QMessageBox::Critical, "Error",
-                    "Write error in step: " + QString::number(result) + "\n" +
-                        SystemText(lastIOResult) + untouched);
-        break;
-    }
+    if (operation == TFileOperation::Write && m.Severity == TResultSeverity::Error &&
+        result != kResultNoSave)
+        text += "\nThe file on disk was left as it was.";
+    if (m.Severity == TResultSeverity::Information)
+        showMessage(this, QMessageBox::Information, "Information", text);
+    else
+        showMessage(this, QMessageBox::Critical, "Error", text);
 }
 
 void TfMain::finishOperation()
@@ -212,8 +172,8 @@ void TfMain::ShowProgress()
     pnStatus->hide();
     const int w = pnWorkplace->width();
     const int h = pnWorkplace->height();
-    btnBreak = MakeButton("x", true, &TfMain::btnBreakClick, -1, pnWorkplace,
-                          Qt::RightEdge | Qt::BottomEdge, 16, 16, h - 16, w - 16);
+    btnBreak = MakeButton("x", &TfMain::btnBreakClick, giNone, pnWorkplace,
+                          QRect(w - 16, h - 16, 16, 16), Qt::RightEdge | Qt::BottomEdge);
     btnBreak->show();
     pbProgress = new TVistaProgressBar(pnWorkplace);
     pbProgress->setObjectName("pbProgress");
@@ -248,8 +208,8 @@ void TfMain::onProgress(int position, bool &breakFlag)
 
 void TfMain::Refresh()
 {
-    m_editedNode.reset();
-    m_listNode.reset();
+    // Anything not committed by now is dropped: the tree is rebuilt from the model as it is.
+    pcEditors->release();
     m_tree->Clear();
     const bool loaded = !m_currentFileName.isEmpty();
     if (loaded) {
@@ -264,8 +224,6 @@ void TfMain::Refresh()
         vtStructure->scrollToTop();
     } else {
         ClearFOSFile(m_fos);
-        m_hexBuffer.clear();
-        m_hex->ClearData();
         pnStructure->hide();
         pnStatus->hide();
         btnSave->hide();

@@ -1,4 +1,4 @@
-#include "app/hexport.h"
+#include "browser/hexport.h"
 
 #include "controls/thexeditor.h"
 

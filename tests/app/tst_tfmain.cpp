@@ -16,6 +16,8 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QStackedWidget>
+#include <QStyle>
+#include <QStyleOptionViewItem>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -93,6 +95,8 @@ private slots:
     void damagedFormDataHidesTheEditor();
     void typedBytesReachTheSavedFile();
     void globalDataListsDoNotWriteTheHexEditorBack();
+    void directSelectionCommitsThePendingEdit();
+    void valuePagesTakeKeysAndMouse();
     void structureButtonsFollowTheSelection();
     void ctrlCCopiesTheCaption();
     void typingSearchesByPrefix();
@@ -288,7 +292,7 @@ void TestMainWindow::nothingButBreakActsDuringALoad()
         QVERIFY(w->findChild<QWidget *>("pbProgress")->isVisible());
         QVERIFY(!w->findChild<QWidget *>("pnStatus")->isVisible());
         w->OpenFile(m_sample); // refused while the load runs
-        w->pmiClick(0);
+        w->pmiClick(TSaveMode::Normal);
         QCOMPARE(w->saveDialogs, 0);
     });
     w->OpenFile(big);
@@ -541,6 +545,70 @@ void TestMainWindow::globalDataListsDoNotWriteTheHexEditorBack()
                 ->isExpanded(w->structureModel()->indexOf(P({9, 0}))));
     select(P({2}));
     QCOMPARE(w->fosFile().GlobalDataTable1[0].Data, stats);
+}
+
+void TestMainWindow::directSelectionCommitsThePendingEdit()
+{
+    w->OpenFile(m_sample);
+    select(P({2, 2}));
+    auto *edit = w->findChild<QLineEdit *>("edWString");
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClicks(edit, "Piper");
+    // Not through the tree's events: the edit must still be written back before the page
+    // is refilled for the other node.
+    w->vtStructureChange(w->structureModel()->indexOf(P({2, 4})));
+    QCOMPARE(WStringToStr(w->fosFile().Header.PlayerName), std::string("Piper"));
+    QCOMPARE(nodeText(P({2, 2})), QString("Player name: Piper"));
+    QCOMPARE(*w->editedNode(), P({2, 4}));
+}
+
+void TestMainWindow::valuePagesTakeKeysAndMouse()
+{
+    w->OpenFile(m_sample);
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    const auto typeInto = [](QLineEdit *edit, const char *text) {
+        QTest::mouseClick(edit, Qt::LeftButton);
+        QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+        QTest::keyClicks(edit, text);
+    };
+    // Moving on with the Down key commits what was typed.
+    const auto leaveByKey = [tree] {
+        tree->setFocus();
+        QTest::keyClick(tree, Qt::Key_Down);
+    };
+
+    select(P({2, 8}));
+    typeInto(w->findChild<QLineEdit *>("edFloat"), "12.25");
+    leaveByKey();
+    QCOMPARE(w->fosFile().Header.PlayerCurrentExperience, 12.25f);
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), P({2, 9}));
+
+    select(P({2, 6}));
+    typeInto(w->findChild<QLineEdit *>("edWString"), "SynthRace");
+    leaveByKey();
+    QCOMPARE(WStringToStr(w->fosFile().Header.PlayerRaceEditorID), std::string("SynthRace"));
+
+    w->fosFile().ChangeForms[0].ChangeFlags = 0;
+    select(P({11, 0, cfChangeFlags}));
+    auto *flags = w->findChild<QTreeWidget *>("tvFlags");
+    QVERIFY(flags->isVisible());
+    // Space toggles the current item; a click on an item's check box toggles that one.
+    flags->setFocus();
+    flags->setCurrentItem(flags->topLevelItem(1));
+    QTest::keyClick(flags->viewport(), Qt::Key_Space);
+    QTreeWidgetItem *item = flags->topLevelItem(4);
+    QStyleOptionViewItem option;
+    option.initFrom(flags);
+    option.rect = flags->visualItemRect(item);
+    option.features |= QStyleOptionViewItem::HasCheckIndicator;
+    const QRect box = flags->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
+                                                     &option, flags);
+    QTest::mouseClick(flags->viewport(), Qt::LeftButton, {}, box.center());
+    QCOMPARE(item->checkState(0), Qt::Checked);
+    leaveByKey();
+    QCOMPARE(w->fosFile().ChangeForms[0].ChangeFlags, 0x12u);
+    QCOMPARE(nodeText(P({11, 0, cfChangeFlags})), QString("Change flags: [0x00000012] 18"));
 }
 
 void TestMainWindow::structureButtonsFollowTheSelection()

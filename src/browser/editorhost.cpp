@@ -1,0 +1,69 @@
+#include "browser/editorhost.h"
+
+#include "browser/structuremodel.h"
+
+namespace quillmark {
+
+TEditorHost::TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent)
+    : QStackedWidget(parent), m_file(file), m_tree(tree)
+{
+    setObjectName("pcEditors");
+}
+
+void TEditorHost::addPage(TNodePage *page)
+{
+    addWidget(page);
+    connect(page, &TNodePage::message, this, &TEditorHost::message);
+}
+
+TNodePage *TEditorHost::page(TEditorPage id) const
+{
+    return qobject_cast<TNodePage *>(widget(id));
+}
+
+bool TEditorHost::selectNode(const QModelIndex &node)
+{
+    if (m_edited)
+        CommitEditedNode();
+    m_edited.reset();
+    m_editedPage = nullptr;
+    if (!node.isValid() || !m_tree.isBuilt())
+        return false;
+
+    const TNodePath path = m_tree.pathOf(node);
+    const TPageChoice choice = ChoosePage(path, m_tree.record(node));
+    if (choice.expand)
+        emit expandRequested(node);
+    if (!choice.page)
+        return choice.show; // the active page stays as it is, unfilled
+    setCurrentIndex(*choice.page);
+    TNodePage *shown = page(*choice.page);
+    const TNodePath target = choice.edited.value_or(path);
+    if (!shown || !shown->showNode(m_file, target, m_tree.record(target)))
+        return false;
+    if (choice.edited && !shown->takesOverNode()) {
+        m_edited = choice.edited;
+        m_editedPage = shown;
+    }
+    return choice.show;
+}
+
+void TEditorHost::CommitEditedNode()
+{
+    if (!m_edited || !m_editedPage || !m_tree.isBuilt())
+        return;
+    const TMyRec rec = m_tree.record(*m_edited);
+    for (const TNodePath &changed : m_editedPage->commit(m_file, *m_edited, rec))
+        m_tree.RefreshNode(changed);
+}
+
+void TEditorHost::release()
+{
+    m_edited.reset();
+    m_editedPage = nullptr;
+    for (int i = 0; i < count(); ++i)
+        if (auto *p = qobject_cast<TNodePage *>(widget(i)))
+            p->release();
+}
+
+} // namespace quillmark

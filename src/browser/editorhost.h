@@ -1,0 +1,56 @@
+#pragma once
+
+// The editor area (pcEditors): one page per kind of node, the edited node and its commit.
+// Whoever moves the selection, the node being left is written back before another one is
+// shown, so no caller can drop an edit by going around the tree's events.
+
+#include "browser/nodepage.h"
+
+#include <QStackedWidget>
+
+#include <optional>
+
+namespace quillmark {
+
+class TStructureModel;
+
+class TEditorHost : public QStackedWidget
+{
+    Q_OBJECT
+public:
+    // `file` and `tree` must outlive the host; the host reads the file only while the tree is
+    // built over it.
+    TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent = nullptr);
+
+    // Takes `page` as the page for its id. Pages are added in id order.
+    void addPage(TNodePage *page);
+    TNodePage *page(TEditorPage id) const;
+    template <class T> T *page(TEditorPage id) const { return static_cast<T *>(page(id)); }
+
+    // The tree's selection is now `node`, or nothing for an invalid index. Commits the edited
+    // node first, then opens and fills the page for `node`. Returns whether the editor area
+    // is to be shown.
+    bool selectNode(const QModelIndex &node);
+
+    // Writes the edited node's page content back into the model; the node stays edited.
+    void CommitEditedNode();
+
+    // Forgets the edited node and lets every page go of the model, writing nothing back.
+    void release();
+
+    const std::optional<TNodePath> &editedNode() const { return m_edited; }
+
+signals:
+    void message(QMessageBox::Icon icon, const QString &title, const QString &text);
+    // A page wants the node opened in the tree (the global data lists show their entry's
+    // fields).
+    void expandRequested(const QModelIndex &node);
+
+private:
+    TFOSFile &m_file;
+    TStructureModel &m_tree;
+    std::optional<TNodePath> m_edited;
+    TNodePage *m_editedPage = nullptr;
+};
+
+} // namespace quillmark

@@ -1,0 +1,54 @@
+#pragma once
+
+// One page of the editor area. A page shows the node the host hands it and, when that node
+// becomes the edited node, writes its own content back on commit: everything a page knows
+// about its node lives in the page. Pages talk upward only through signals.
+
+#include "browser/selectionrules.h"
+#include "browser/tmyrec.h"
+
+#include <QMessageBox>
+#include <QWidget>
+
+#include <vector>
+
+namespace quillmark {
+
+class TNodePage : public QWidget
+{
+    Q_OBJECT
+public:
+    // The page is named and captioned after `id` ("tsData", "Data").
+    explicit TNodePage(TEditorPage id, QWidget *parent = nullptr);
+
+    TEditorPage pageId() const { return m_id; }
+
+    // Fills the page from the node at `path` of `f`. False when the node cannot be shown: the
+    // editor area is then hidden and nothing is edited. Filling twice gives the same result.
+    virtual bool showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec);
+
+    // Writes the page's content back into the node it showed, whose record is `rec` now.
+    // Returns the nodes whose text changed. A page whose content the user did not touch
+    // writes nothing.
+    virtual std::vector<TNodePath> commit(TFOSFile &f, const TNodePath &path, const TMyRec &rec);
+
+    // True for pages that keep the node they were shown to themselves (the global data
+    // lists edit their entry directly): the host then holds no edited node for them.
+    virtual bool takesOverNode() const { return false; }
+
+    // Lets go of everything taken from the model, without writing anything back: the model is
+    // about to be cleared or replaced.
+    virtual void release() {}
+
+    static const char *pageName(TEditorPage id);    // "tsMain" ...
+    static const char *pageCaption(TEditorPage id); // "Main" ...
+
+signals:
+    // A message box for the user: "Error" with the error icon and the like.
+    void message(QMessageBox::Icon icon, const QString &title, const QString &text);
+
+private:
+    TEditorPage m_id;
+};
+
+} // namespace quillmark

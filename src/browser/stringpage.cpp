@@ -1,0 +1,50 @@
+#include "browser/stringpage.h"
+
+#include "browser/nodetext.h"
+#include "browser/pagecommits.h"
+#include "model/vocabulary.h"
+
+#include <QLineEdit>
+#include <QVBoxLayout>
+
+namespace quillmark {
+
+QLineEdit *AddPageLineEdit(QWidget *page, const char *name)
+{
+    // The right margin is the one the box has at the window's initial size (page 762 wide,
+    // box 16 + 720).
+    auto *layout = new QVBoxLayout(page);
+    layout->setContentsMargins(16, 16, 26, 0);
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    layout->addWidget(edit);
+    layout->addStretch(1);
+    return edit;
+}
+
+TStringPage::TStringPage(QWidget *parent) : TNodePage(epString, parent)
+{
+    edWString = AddPageLineEdit(this, "edWString");
+    edWString->setMaxLength(65535);
+}
+
+bool TStringPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)
+{
+    if (auto p = std::get_if<wstring *>(&rec.Data); p && rec.Kind == nkString) {
+        m_filledText = AnsiToQString(WStringToStr(**p));
+        edWString->setText(m_filledText);
+    }
+    return true;
+}
+
+std::vector<TNodePath> TStringPage::commit(TFOSFile &, const TNodePath &path, const TMyRec &rec)
+{
+    auto p = std::get_if<wstring *>(&rec.Data);
+    if (!p || edWString->text() == m_filledText)
+        return {};
+    **p = TextToWString(edWString->text());
+    m_filledText = edWString->text();
+    return {path};
+}
+
+} // namespace quillmark
