@@ -15,10 +15,13 @@ const auto P = TNodePath::of;
 
 std::string PathText(const TNodePath &p)
 {
-    std::string s = "level " + std::to_string(p.level) + " {";
+    // Appended, not "literal" + std::string: GCC 12 misreads that insert as an overlapping
+    // copy (-Wrestrict) in optimised builds.
+    std::string s = "level ";
+    s.append(std::to_string(p.level)).append(" {");
     for (int i = 0; i < p.level && i < 3; ++i)
-        s += (i ? "," : "") + std::to_string(p.pos[size_t(i)]);
-    return s + "}";
+        s.append(i ? "," : "").append(std::to_string(p.pos[size_t(i)]));
+    return s.append("}");
 }
 
 // A sample whose stored sizes and counts disagree with the lists and byte arrays they

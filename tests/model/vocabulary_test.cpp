@@ -218,11 +218,14 @@ TEST(FloatText, Doubles)
 // The text of every power of ten, from the smallest normal one up.
 std::string powerOfTenText(int k)
 {
+    // Appended, not "literal" + std::string: GCC 12 misreads that insert as an overlapping
+    // copy (-Wrestrict) in optimised builds.
+    std::string text;
     if (k >= 15 || k < -5)
-        return "1E" + std::to_string(k);
+        return text.append("1E").append(std::to_string(k));
     if (k >= 0)
-        return "1" + std::string(static_cast<size_t>(k), '0');
-    return "0." + std::string(static_cast<size_t>(-k - 1), '0') + "1";
+        return text.append("1").append(static_cast<size_t>(k), '0');
+    return text.append("0.").append(static_cast<size_t>(-k - 1), '0').append("1");
 }
 
 TEST(FloatText, PowersOfTenAndTheirNeighboursShareOneText)
