@@ -2,7 +2,6 @@
 
 #include "browser/nodetext.h"
 #include "browser/pagecommits.h"
-#include "browser/stringpage.h"
 
 #include <QLineEdit>
 
@@ -10,7 +9,7 @@ namespace quillmark {
 
 TFloatPage::TFloatPage(QWidget *parent) : TNodePage(epFloat, parent)
 {
-    edFloat = AddPageLineEdit(this, "edFloat");
+    edFloat = addLineEdit("edFloat");
 }
 
 bool TFloatPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)

@@ -1,5 +1,8 @@
 #include "browser/nodepage.h"
 
+#include <QLineEdit>
+#include <QVBoxLayout>
+
 namespace quillmark {
 
 namespace {
@@ -29,6 +32,19 @@ const char *TNodePage::pageName(TEditorPage id)
 const char *TNodePage::pageCaption(TEditorPage id)
 {
     return id >= 0 && id < kEditorPageCount ? kPageCaptions[id] : "";
+}
+
+QLineEdit *TNodePage::addLineEdit(const char *name)
+{
+    // The right margin is the one the box has at the window's initial size (page 762 wide,
+    // box 16 + 720).
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(16, 16, 26, 0);
+    auto *edit = new QLineEdit;
+    edit->setObjectName(name);
+    layout->addWidget(edit);
+    layout->addStretch(1);
+    return edit;
 }
 
 bool TNodePage::showNode(TFOSFile &, const TNodePath &, const TMyRec &)

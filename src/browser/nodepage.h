@@ -12,6 +12,8 @@
 
 #include <vector>
 
+class QLineEdit;
+
 namespace quillmark {
 
 class TNodePage : public QWidget
@@ -42,6 +44,11 @@ public:
 
     static const char *pageName(TEditorPage id);    // "tsMain" ...
     static const char *pageCaption(TEditorPage id); // "Main" ...
+
+protected:
+    // One edit box named `name` across the top of the page, stretching with it: the layout
+    // of the pages that edit one value as text.
+    QLineEdit *addLineEdit(const char *name);
 
 signals:
     // A message box for the user: "Error" with the error icon and the like.

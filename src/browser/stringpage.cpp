@@ -5,26 +5,12 @@
 #include "model/vocabulary.h"
 
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace quillmark {
 
-QLineEdit *AddPageLineEdit(QWidget *page, const char *name)
-{
-    // The right margin is the one the box has at the window's initial size (page 762 wide,
-    // box 16 + 720).
-    auto *layout = new QVBoxLayout(page);
-    layout->setContentsMargins(16, 16, 26, 0);
-    auto *edit = new QLineEdit;
-    edit->setObjectName(name);
-    layout->addWidget(edit);
-    layout->addStretch(1);
-    return edit;
-}
-
 TStringPage::TStringPage(QWidget *parent) : TNodePage(epString, parent)
 {
-    edWString = AddPageLineEdit(this, "edWString");
+    edWString = addLineEdit("edWString");
     edWString->setMaxLength(65535);
 }
 

@@ -23,7 +23,4 @@ private:
     QString m_filledText;
 };
 
-// One edit box across the top of `page`, stretching with it, named `name`.
-QLineEdit *AddPageLineEdit(QWidget *page, const char *name);
-
 } // namespace quillmark
