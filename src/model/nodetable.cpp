@@ -322,12 +322,18 @@ void GlobalDataTypeText(std::string &s, const TGlobalData &e)
     s += GlobalDataTypeName(e.Type);
 }
 
+// "128 [REFR-63]": a type number and its name.
+void TypeLine(std::string &s, unsigned type, const std::string &name)
+{
+    AppendNumber(s, type);
+    s += " [";
+    s += name;
+    s += ']';
+}
+
 void GlobalDataTypeLine(std::string &s, const TGlobalData &e)
 {
-    AppendNumber(s, e.Type);
-    s += " [";
-    s += GlobalDataTypeName(e.Type);
-    s += ']';
+    TypeLine(s, e.Type, GlobalDataTypeName(e.Type));
 }
 
 void ChangeFormTitle(std::string &s, const TChangeForm &cf)
@@ -339,10 +345,7 @@ void ChangeFormTitle(std::string &s, const TChangeForm &cf)
 
 void ChangeFormTypeLine(std::string &s, const TChangeForm &cf)
 {
-    AppendNumber(s, unsigned(cf.Type));
-    s += " [";
-    s += ChangeFormTypeName(cf.Type);
-    s += ']';
+    TypeLine(s, cf.Type, ChangeFormTypeName(cf.Type));
 }
 
 void FormIDEntryTitle(std::string &s, const TFormIDEntry &e)
