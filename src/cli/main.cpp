@@ -10,11 +10,13 @@
 #include "model/vocabulary.h"
 
 #include <algorithm>
+#include <csignal>
 #include <cstdio>
 #include <fstream>
 #include <functional>
 #include <iostream>
 #include <map>
+#include <signal.h>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -117,17 +119,58 @@ bool parseUInt(const std::string &text, uint64_t max, uint32_t &out)
     return true;
 }
 
-// A progress bar on stderr, only for a person watching a terminal.
+// Set by SIGINT or SIGTERM while a command runs. Killing the process in the middle of a save
+// would leave the writer's hidden temporary file beside the target; instead the running load
+// or save is asked to stop at its next progress report, which removes the temporary.
+volatile std::sig_atomic_t g_interrupted = 0;
+
+void noteInterrupt(int)
+{
+    g_interrupted = 1;
+}
+
+// Catches SIGINT and SIGTERM from here on. The handler stays in place after the first signal:
+// a second Ctrl+C usually comes before the save has reached its next progress report, and the
+// default action would then kill it with the temporary still on disk. A process that is really
+// stuck can still be ended with Ctrl+\ or SIGKILL. Nor is the old handling put back when the
+// command is done: a signal on the way out would then end the process with a status that hides
+// the break just reported. A signal the caller ignores (a background job of a script) stays
+// ignored.
+void catchInterrupts()
+{
+    struct sigaction action{};
+    action.sa_handler = noteInterrupt;
+    sigemptyset(&action.sa_mask);
+    // Only the flag matters; system calls that a signal cut short simply go on.
+    action.sa_flags = SA_RESTART;
+    for (const int number : {SIGINT, SIGTERM}) {
+        struct sigaction previous{};
+        if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
+            ::sigaction(number, &action, nullptr);
+    }
+}
+
+// The progress callback of a load or save that draws nothing.
+void breakOnInterrupt(int, bool &breakFlag)
+{
+    if (g_interrupted)
+        breakFlag = true;
+}
+
+// A progress bar on stderr, only for a person watching a terminal; an interrupt stops the work
+// either way.
 TProgressEvent terminalProgress()
 {
     if (!::isatty(STDERR_FILENO))
-        return {};
-    return [](int position, bool &) {
+        return breakOnInterrupt;
+    return [](int position, bool &breakFlag) {
         const int width = 40;
         const int filled = position * width / 100;
         std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
                      std::string(width - filled, ' ').c_str(), position);
-        if (position == 100)
+        breakOnInterrupt(position, breakFlag);
+        // A break ends the bar's line too, so that "User break" starts a line of its own.
+        if (position == 100 || breakFlag)
             std::fputc('\n', stderr);
         std::fflush(stderr);
     };
@@ -148,8 +191,20 @@ int reportResult(TFileOperation operation, int result, int io)
 int load(TFOSFile &f, const std::string &fileName, const TProgressEvent &progress = {})
 {
     int io = 0;
-    const int result = LoadFOSFile(f, fileName, progress, &io);
+    int result = LoadFOSFile(f, fileName, progress ? progress : breakOnInterrupt, &io);
+    // An interrupt after the last progress report still stops the command before it goes on.
+    if (result == 0 && g_interrupted)
+        result = kResultBreak;
     return reportResult(TFileOperation::Read, result, io);
+}
+
+int save(TFOSFile &f, const std::string &fileName, TSaveMode mode,
+         const TProgressEvent &progress = breakOnInterrupt)
+{
+    int io = 0;
+    const int result =
+        g_interrupted ? kResultBreak : SaveFOSFileInMode(f, fileName, mode, progress, &io);
+    return reportResult(TFileOperation::Write, result, io);
 }
 
 // Writes lines ended by CR LF to `path`, or to stdout when path is empty or "-".
@@ -210,6 +265,32 @@ int cmdInfo(const std::vector<std::string> &args)
     return kExitOk;
 }
 
+// The loader reads the sections one after the other and never looks at the offsets in the
+// file location table, but the game reads by them: a save whose table is wrong loads here and
+// not there. The counts need no check, the loader having read by them.
+void warnOfWrongOffsets(const TFOSFile &f)
+{
+    const TFileLocationTable &stored = f.FileLocationTable;
+    const TFileLocationTable real = ComputeFileLocationTable(f, TLengthWidths::Stored);
+    const struct
+    {
+        const char *name;
+        uint32_t TFileLocationTable::*word;
+    } offsets[] = {
+        {"Global data table 1 offset", &TFileLocationTable::GlobalDataTable1Offset},
+        {"Global data table 2 offset", &TFileLocationTable::GlobalDataTable2Offset},
+        {"Change forms offset", &TFileLocationTable::ChangeFormsOffset},
+        {"Global data table 3 offset", &TFileLocationTable::GlobalDataTable3Offset},
+        {"Form ID array offset", &TFileLocationTable::FormIDArrayCountOffset},
+        {"Unknown 3 table offset", &TFileLocationTable::Unknown3TableOffset},
+    };
+    for (const auto &o : offsets) {
+        if (stored.*o.word != real.*o.word)
+            std::cerr << "Warning: file location table: " << o.name << " is " << stored.*o.word
+                      << ", the section starts at " << real.*o.word << "\n";
+    }
+}
+
 int cmdCheck(const std::vector<std::string> &args)
 {
     if (args.size() != 1)
@@ -218,6 +299,7 @@ int cmdCheck(const std::vector<std::string> &args)
     if (const int rc = load(f, args[0]))
         return rc;
     std::cout << "OK\n";
+    warnOfWrongOffsets(f);
     return kExitOk;
 }
 
@@ -239,9 +321,7 @@ int cmdResave(const std::vector<std::string> &args)
     const TProgressEvent progress = terminalProgress();
     if (const int rc = load(f, pos[0], progress))
         return rc;
-    int io = 0;
-    const int result = SaveFOSFileInMode(f, pos[1], mode->second, progress, &io);
-    return reportResult(TFileOperation::Write, result, io);
+    return save(f, pos[1], mode->second, progress);
 }
 
 int cmdForms(const std::vector<std::string> &args)
@@ -312,6 +392,9 @@ int cmdExportData(const std::vector<std::string> &args)
         dir += '/';
     size_t failures = 0;
     for (const TChangeForm &cf : f.ChangeForms) {
+        // Every file is whole once written; those written before the interrupt stay.
+        if (g_interrupted)
+            return reportResult(TFileOperation::Write, kResultBreak, 0);
         const std::string path = dir + ChangeFormExportName(cf.FormID);
         const TBytes bytes = ChangeFormExportBytes(cf);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
@@ -347,9 +430,7 @@ int cmdSample(const std::vector<std::string> &args)
         o.FormVersion = static_cast<uint8_t>(std::stoi(opt["form-version"]));
     }
     TFOSFile f = MakeSampleSave(o);
-    int io = 0;
-    const int result = SaveFOSFile(f, pos[0], {}, &io);
-    return reportResult(TFileOperation::Write, result, io);
+    return save(f, pos[0], TSaveMode::Normal);
 }
 
 const std::map<std::string, TCommand> &commands()
@@ -358,7 +439,9 @@ const std::map<std::string, TCommand> &commands()
         {"info",
          {"info FILE", "Prints the summary and the size of every section of a save.", cmdInfo}},
         {"check",
-         {"check FILE", "Loads a save; prints OK or the step at which reading stopped.",
+         {"check FILE",
+          "Loads a save; prints OK or the step at which reading stopped. Warns on stderr of "
+          "file location table offsets that are not where their sections start.",
           cmdCheck}},
         {"resave",
          {"resave --mode normal|uncompressed|max IN OUT",
@@ -413,6 +496,7 @@ int main(int argc, char **argv)
         }
     }
     try {
+        catchInterrupts();
         return it->second.run(args);
     } catch (const std::bad_alloc &) {
         // Most commands run out while loading; the text is the same for a save.

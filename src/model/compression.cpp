@@ -80,17 +80,21 @@ private:
 // of the stream, and growing the output in steps keeps a lying length from allocating it all.
 constexpr uint64_t kMaxInflateRatio = 1100;
 
-// Output past the wanted length is not kept, but the rest of the stream must still be sound:
-// a damaged stream is refused wherever the damage lies.
+// Once the wanted bytes are out, the stream must end there, checksum and all: a stream that
+// would give even one byte more is damaged. Room for that one byte is all it gets, so a stream
+// of a megabyte that inflates to gigabytes costs no more than its wanted length.
 bool finishStream(z_stream *z)
 {
-    uint8_t scratch[16384];
+    uint8_t extra = 0;
     for (;;) {
-        z->next_out = scratch;
-        z->avail_out = sizeof scratch;
+        z->next_out = &extra;
+        z->avail_out = 1;
         const int rc = inflate(z, Z_NO_FLUSH);
+        if (z->avail_out == 0)
+            return false;
         if (rc == Z_STREAM_END)
             return true;
+        // Z_OK means input was taken (the trailer, an empty block); anything else, no progress.
         if (rc != Z_OK)
             return false;
     }
@@ -124,7 +128,6 @@ bool DecompressData(TBytes &data, uint32_t wantedLength)
                                ((rc == Z_OK || rc == Z_BUF_ERROR) && finishStream(z));
             if (!sound)
                 return false;
-            out.resize(wantedLength);
             data.assign(std::move(out));
             return true;
         }

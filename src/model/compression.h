@@ -11,8 +11,10 @@ namespace quillmark {
 constexpr int kMaxCompression = 3;
 int ZlibLevel(int level);
 
-// Inflates `data` as a zlib stream and keeps exactly the first `wantedLength` bytes. False,
-// leaving `data` as it was, when wantedLength is 0, the stream is damaged or too short.
+// Inflates `data` as a zlib stream that must give exactly `wantedLength` bytes. False,
+// leaving `data` as it was, when wantedLength is 0, the stream is damaged, or it gives fewer
+// or more bytes; inflating stops one byte past the wanted length, so the cost is bounded by
+// it and the stream's size whatever the stream holds.
 bool DecompressData(TBytes &data, uint32_t wantedLength);
 
 // Deflates `data` into a zlib stream (window 15, memory level 8) and keeps it when it is

@@ -15,6 +15,10 @@ TResultMessage FileResultMessage(TFileOperation op, int result, int lastIOResult
         return {TResultSeverity::Error, "Wrong data", {}};
     case kResultBreak:
         return {TResultSeverity::Information, "User break", {}};
+    case kResultTooLarge:
+        return {TResultSeverity::Error,
+                "The save would be larger than 4 GiB, which the format cannot address.",
+                {}};
     case kResultOutOfMemory:
         return {TResultSeverity::Error, "Out of memory", {}};
     default:

@@ -1,6 +1,8 @@
 #include "model/fosfile.h"
 
+#include <algorithm>
 #include <cstring>
+#include <span>
 
 namespace quillmark {
 
@@ -69,25 +71,26 @@ bool HoldsSave(const TFOSFile &f)
 uint32_t ComputeHeaderSize(const TFOSFile &f)
 {
     const THeaderF &h = f.Header;
-    return 46u + h.PlayerName.Length + h.PlayerLocation.Length + h.GameDate.Length +
-           h.PlayerRaceEditorID.Length;
+    return 46u + h.PlayerName.Length() + h.PlayerLocation.Length() + h.GameDate.Length() +
+           h.PlayerRaceEditorID.Length();
 }
 
 namespace {
-uint32_t wstringsSize(const std::vector<wstring> &list, size_t count)
+// Sizes are summed in 64 bits: millions of Unknown 3 texts or 65535 long light-plugin names
+// pass 4 GiB, and FitsFormat must see that rather than a wrapped sum.
+uint64_t wstringsSize(std::span<const wstring> list, size_t count)
 {
-    uint32_t n = 0;
+    uint64_t n = 0;
     for (size_t i = 0; i < count && i < list.size(); ++i)
-        n += 2u + list[i].Length;
+        n += 2u + list[i].Length();
     return n;
 }
-} // namespace
 
-uint32_t ComputePluginInfoSize(const TFOSFile &f)
+uint64_t pluginInfoSize(const TFOSFile &f)
 {
     // The counts are one and two bytes wide; the writers write only the names they count.
     const auto count = static_cast<uint8_t>(f.PluginInfo.Plugins.size());
-    uint32_t n = 1 + wstringsSize(f.PluginInfo.Plugins, count);
+    uint64_t n = 1 + wstringsSize(f.PluginInfo.Plugins, count);
     if (f.hasLightPlugins()) {
         const auto lightCount = static_cast<uint16_t>(f.PluginInfo.LightPlugins.size());
         n += 2 + wstringsSize(f.PluginInfo.LightPlugins, lightCount);
@@ -95,9 +98,89 @@ uint32_t ComputePluginInfoSize(const TFOSFile &f)
     return n;
 }
 
-uint32_t ComputeUnknown3TableSize(const TFOSFile &f)
+uint64_t unknown3TableSize(const TFOSFile &f)
 {
     return 4 + wstringsSize(f.Unknown3Table.Entries, f.Unknown3Table.Entries.size());
+}
+
+// Bytes of a change form's lengths in the file, both of them.
+uint64_t lengthFieldsSize(uint8_t selector)
+{
+    return 2 * (selector == 0 ? 1 : selector == 1 ? 2 : 4);
+}
+} // namespace
+
+uint32_t ComputePluginInfoSize(const TFOSFile &f)
+{
+    return static_cast<uint32_t>(pluginInfoSize(f));
+}
+
+uint32_t ComputeUnknown3TableSize(const TFOSFile &f)
+{
+    return static_cast<uint32_t>(unknown3TableSize(f));
+}
+
+TSaveLayout ComputeSaveLayout(const TFOSFile &f, TLengthWidths widths)
+{
+    TSaveLayout l;
+    uint64_t pos = 12 + 4 + uint64_t{ComputeHeaderSize(f)} + f.Screenshot.size() + 1 +
+                   wstringsSize({&f.ProgramVersion, 1}, 1) + 4 + pluginInfoSize(f) + 100;
+    auto table = [&pos](const std::vector<TGlobalData> &list, uint64_t &start) {
+        start = pos;
+        for (const TGlobalData &e : list)
+            pos += 8 + e.Data.size();
+    };
+    table(f.GlobalDataTable1, l.GlobalDataTable1);
+    table(f.GlobalDataTable2, l.GlobalDataTable2);
+    l.ChangeForms = pos;
+    for (const TChangeForm &cf : f.ChangeForms) {
+        uint64_t length1 = cf.Data.size();
+        uint32_t length2 = cf.Length2;
+        // The Uncompressed writer's test, on the stored lengths, and its result.
+        if (widths == TLengthWidths::Inflated && cf.Length1 < cf.Length2) {
+            length1 = cf.Length2;
+            length2 = 0;
+        }
+        const auto width1 = static_cast<uint32_t>(std::min<uint64_t>(length1, UINT32_MAX));
+        const uint8_t selector = widths == TLengthWidths::Stored
+                                     ? static_cast<uint8_t>(cf.Type >> 6)
+                                     : LengthWidthSelector(width1, length2);
+        pos += 9 + lengthFieldsSize(selector) + length1;
+    }
+    table(f.GlobalDataTable3, l.GlobalDataTable3);
+    l.FormIDArrayCount = pos;
+    pos += 4 + 4 * uint64_t{f.FormIDArray.size()};
+    pos += 4 + 4 * uint64_t{f.VisitedWorldspaces.size()};
+    l.Unknown3Table = pos;
+    l.End = pos + 4 + unknown3TableSize(f);
+    return l;
+}
+
+TFileLocationTable ComputeFileLocationTable(const TFOSFile &f, TLengthWidths widths)
+{
+    const TSaveLayout l = ComputeSaveLayout(f, widths);
+    TFileLocationTable t = f.FileLocationTable;
+    t.FormIDArrayCountOffset = static_cast<uint32_t>(l.FormIDArrayCount);
+    t.Unknown3TableOffset = static_cast<uint32_t>(l.Unknown3Table);
+    t.GlobalDataTable1Offset = static_cast<uint32_t>(l.GlobalDataTable1);
+    t.GlobalDataTable2Offset = static_cast<uint32_t>(l.GlobalDataTable2);
+    t.ChangeFormsOffset = static_cast<uint32_t>(l.ChangeForms);
+    t.GlobalDataTable3Offset = static_cast<uint32_t>(l.GlobalDataTable3);
+    t.GlobalDataTable1Count = static_cast<uint32_t>(f.GlobalDataTable1.size());
+    t.GlobalDataTable2Count = static_cast<uint32_t>(f.GlobalDataTable2.size());
+    t.GlobalDataTable3Count = static_cast<uint32_t>(f.GlobalDataTable3.size());
+    t.ChangeFormCount = static_cast<uint32_t>(f.ChangeForms.size());
+    return t;
+}
+
+uint64_t ComputeSaveSize(const TFOSFile &f, bool inflated)
+{
+    return ComputeSaveLayout(f, inflated ? TLengthWidths::Inflated : TLengthWidths::Smallest).End;
+}
+
+bool FitsFormat(const TFOSFile &f, bool inflated)
+{
+    return ComputeSaveSize(f, inflated) <= kMaxSaveSize;
 }
 
 uint8_t LengthWidthSelector(uint32_t length1, uint32_t length2)
@@ -111,39 +194,21 @@ uint8_t LengthWidthSelector(uint32_t length1, uint32_t length2)
 
 void UpdateDerivedFields(TFOSFile &f)
 {
-    auto wsize = [](const wstring &w) -> uint64_t { return 2u + w.Length; };
     f.HeaderSize = ComputeHeaderSize(f);
     f.PluginInfo.Count = static_cast<uint8_t>(f.PluginInfo.Plugins.size());
     f.PluginInfo.LightCount = static_cast<uint16_t>(f.PluginInfo.LightPlugins.size());
     f.PluginInfoSize = ComputePluginInfoSize(f);
-    uint64_t pos = 12 + 4 + f.HeaderSize + f.Screenshot.size() + 1 + wsize(f.ProgramVersion) +
-                   4 + f.PluginInfoSize + 100;
-    TFileLocationTable &t = f.FileLocationTable;
-    auto table = [&pos](std::vector<TGlobalData> &list, uint32_t &count, uint32_t &offset) {
-        count = static_cast<uint32_t>(list.size());
-        offset = static_cast<uint32_t>(pos);
-        for (TGlobalData &e : list) {
+    for (auto *list : {&f.GlobalDataTable1, &f.GlobalDataTable2, &f.GlobalDataTable3})
+        for (TGlobalData &e : *list)
             e.Length = static_cast<uint32_t>(e.Data.size());
-            pos += 8 + e.Length;
-        }
-    };
-    table(f.GlobalDataTable1, t.GlobalDataTable1Count, t.GlobalDataTable1Offset);
-    table(f.GlobalDataTable2, t.GlobalDataTable2Count, t.GlobalDataTable2Offset);
-    t.ChangeFormCount = static_cast<uint32_t>(f.ChangeForms.size());
-    t.ChangeFormsOffset = static_cast<uint32_t>(pos);
     for (TChangeForm &cf : f.ChangeForms) {
         cf.Length1 = static_cast<uint32_t>(cf.Data.size());
         const uint8_t selector = LengthWidthSelector(cf.Length1, cf.Length2);
         cf.Type = static_cast<uint8_t>((cf.Type & 63) | (selector << 6));
-        pos += 9 + 2 * (selector == 0 ? 1 : selector == 1 ? 2 : 4) + cf.Length1;
     }
-    table(f.GlobalDataTable3, t.GlobalDataTable3Count, t.GlobalDataTable3Offset);
-    t.FormIDArrayCountOffset = static_cast<uint32_t>(pos);
+    f.FileLocationTable = ComputeFileLocationTable(f);
     f.FormIDArrayCount = static_cast<uint32_t>(f.FormIDArray.size());
-    pos += 4 + 4 * uint64_t{f.FormIDArrayCount};
     f.VisitedWorldspaceCount = static_cast<uint32_t>(f.VisitedWorldspaces.size());
-    pos += 4 + 4 * uint64_t{f.VisitedWorldspaceCount};
-    t.Unknown3TableOffset = static_cast<uint32_t>(pos);
     f.Unknown3TableSize = ComputeUnknown3TableSize(f);
     f.Unknown3Table.Count = static_cast<uint32_t>(f.Unknown3Table.Entries.size());
 }

@@ -6,6 +6,7 @@
 // recomputes, every byte read is written back unchanged.
 
 #include "model/tbytes.h"
+#include "model/wstring.h"
 
 #include <array>
 #include <cstdint>
@@ -13,16 +14,6 @@
 #include <vector>
 
 namespace quillmark {
-
-// The format's text: a 16-bit byte count and that many bytes of 8-bit text, no terminator.
-// Invariant: Data holds exactly Length bytes.
-struct wstring
-{
-    uint16_t Length = 0;
-    std::string Data;
-
-    friend bool operator==(const wstring &, const wstring &) = default;
-};
 
 using TFormID = std::array<uint8_t, 3>; // in file byte order
 
@@ -154,6 +145,49 @@ uint8_t LengthWidthSelector(uint32_t length1, uint32_t length2);
 uint32_t ComputeHeaderSize(const TFOSFile &f);
 uint32_t ComputePluginInfoSize(const TFOSFile &f);
 uint32_t ComputeUnknown3TableSize(const TFOSFile &f);
+
+// Every offset, size and length in a save is 32 bits wide and none exceeds the file's size,
+// so a save of at most this many bytes can be written with no field cut short.
+constexpr uint64_t kMaxSaveSize = uint64_t{1} << 32;
+
+// The bytes a Normal save of the model writes, summed in 64 bits so that nothing wraps. With
+// `inflated`, the bytes an Uncompressed save writes: each compressed change form (stored
+// Length1 < Length2) counts as Length2 plain bytes.
+uint64_t ComputeSaveSize(const TFOSFile &f, bool inflated = false);
+
+// How each change form's two lengths are counted when the sections are laid out.
+enum class TLengthWidths {
+    Stored,   // the width in each Type's top two bits: for a loaded model, its file's own
+    Smallest, // the smallest that holds both lengths, as every writer chooses it
+    Inflated, // as the Uncompressed writer writes them: compressed forms count as plain data
+};
+
+// Where the sections start when the model is laid out one section after the other, and where
+// the file ends; 64 bits, so nothing wraps.
+struct TSaveLayout
+{
+    uint64_t GlobalDataTable1 = 0;
+    uint64_t GlobalDataTable2 = 0;
+    uint64_t ChangeForms = 0;
+    uint64_t GlobalDataTable3 = 0;
+    uint64_t FormIDArrayCount = 0;
+    uint64_t Unknown3Table = 0;
+    uint64_t End = 0;
+};
+TSaveLayout ComputeSaveLayout(const TFOSFile &f, TLengthWidths widths = TLengthWidths::Smallest);
+
+// The file location table of that layout: the ten named words are the offsets at which the
+// sections start (cut to 32 bits) and the counts of their lists, the unused words are the
+// model's. With Smallest widths these are the words a Normal save writes; with Stored widths,
+// for a model just loaded, where its sections start in the file it came from, whatever that
+// file's own table says.
+TFileLocationTable ComputeFileLocationTable(const TFOSFile &f,
+                                            TLengthWidths widths = TLengthWidths::Smallest);
+
+// True when that save is at most kMaxSaveSize bytes. For a model that does not fit, the 32-bit
+// results of the Compute functions and of UpdateDerivedFields are the true values cut to 32
+// bits; the writers refuse such a model instead of writing them.
+bool FitsFormat(const TFOSFile &f, bool inflated = false);
 
 // 0 when equal, 1 when a comes before b, -1 when a comes after b; the first stored byte is
 // the most significant.

@@ -1,14 +1,16 @@
 #pragma once
 
 // Reading and writing whole saves. Results follow one rule: 0 success, -1 the progress
-// callback asked to stop, -2 (writers only) the model does not hold a save, any positive value
-// the step number of the operation that failed. Beside the result each call reports the last
-// I/O result code: 0, the system's error code (errno), kIOShortRead or kIOShortWrite.
+// callback asked to stop, -2 (writers only) the model does not hold a save, -3 (writers only)
+// the save would not fit the format, any positive value the step number of the operation that
+// failed. Beside the result each call reports the last I/O result code: 0, the system's error
+// code (errno), kIOShortRead or kIOShortWrite.
 
 #include "model/fosfile.h"
 
 #include <functional>
 #include <string>
+#include <sys/types.h>
 #include <vector>
 
 namespace quillmark {
@@ -18,6 +20,10 @@ constexpr int kIOShortWrite = 101;
 
 constexpr int kResultBreak = -1;
 constexpr int kResultNoSave = -2;
+// The save would be larger than kMaxSaveSize, so some offset, size or length would not fit its
+// 32-bit field. Refused before the target is touched, with the last I/O result code 0; Normal
+// and Uncompressed saves know this before they write anything.
+constexpr int kResultTooLarge = -3;
 
 // Position 0..100; set `breakFlag` to true to ask the running operation to stop.
 using TProgressEvent = std::function<void(int position, bool &breakFlag)>;
@@ -67,6 +73,18 @@ enum class TSaveMode { Normal, Uncompressed, MaxCompress };
 // kMaxCompression, with their results.
 int SaveFOSFileInMode(TFOSFile &f, const std::string &fileName, TSaveMode mode,
                       const TProgressEvent &onProgress = {}, int *lastIOResult = nullptr);
+
+// The calls the writers put their bytes into the file with; null means the system's own
+// ::write and ::pwrite. Tests install calls that come up short or are interrupted, as the
+// system's may be on any write.
+struct TWriteCalls
+{
+    ssize_t (*Write)(int fd, const void *data, size_t n) = nullptr;
+    ssize_t (*PWrite)(int fd, const void *data, size_t n, off_t offset) = nullptr;
+};
+
+// Makes every later save use `calls` and returns the calls it replaces. Not while a save runs.
+TWriteCalls SetWriteCalls(const TWriteCalls &calls);
 
 // The system's text for a last I/O result code (empty for 0).
 std::string IOResultText(int code);

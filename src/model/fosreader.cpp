@@ -1,3 +1,4 @@
+#include "model/fileprefix.h"
 #include "model/fosio.h"
 #include "model/headersteps.h"
 #include "model/progress.h"
@@ -22,23 +23,6 @@ int ProgressPosition(size_t i, size_t n)
 }
 
 namespace {
-
-class TFileHandle
-{
-public:
-    explicit TFileHandle(int fd) : m_fd(fd) {}
-    ~TFileHandle()
-    {
-        if (m_fd >= 0)
-            ::close(m_fd);
-    }
-    TFileHandle(const TFileHandle &) = delete;
-    TFileHandle &operator=(const TFileHandle &) = delete;
-    int fd() const { return m_fd; }
-
-private:
-    int m_fd;
-};
 
 // Memory for a whole file. Large buffers are asked for in 2 MiB pages where the system
 // offers them: a load's cost is mostly faulting fresh memory in, and huge pages fault in
@@ -152,10 +136,15 @@ private:
         }
     }
 
-    // Never reserve more entries than the remaining bytes could hold.
+    // Never reserve more entries than the remaining bytes could hold, `minBytes` being an
+    // entry's smallest size in the file, so that a damaged count costs at most a few times
+    // the file's size (an entry in memory takes up to six times its smallest size in the
+    // file). Nor more than kMaxReserve up front: a list that really is longer grows as its
+    // entries arrive, and memory then follows what the file holds rather than what it claims.
     template <class T> void reserveFor(std::vector<T> &list, uint64_t count, size_t minBytes)
     {
-        list.reserve(static_cast<size_t>(std::min<uint64_t>(count, m_r.remaining() / minBytes)));
+        list.reserve(static_cast<size_t>(
+            std::min({count, uint64_t{m_r.remaining() / minBytes}, kMaxReserve})));
     }
 
     bool wstringList(std::vector<wstring> &list, uint64_t count)
@@ -181,6 +170,9 @@ private:
         }
         return true;
     }
+
+    // A million entries: more than any list of the largest saves, and 64 MiB of change forms.
+    static constexpr uint64_t kMaxReserve = uint64_t{1} << 20;
 
     TFOSFile &m_f;
 };
@@ -267,6 +259,48 @@ int runLoader(TFOSFile &f, const TFileBytes &file, const TProgressEvent &onProgr
     return result;
 }
 
+// A file of gigabytes may fail within its first few hundred bytes, at a screenshot size
+// beyond the limit or where it ends inside its header; reading all of it first would then
+// ask for memory it cannot have. So the header steps run over the file's start, read as far as
+// they need short of the screenshot. True, with the header fields, step and I/O code the
+// whole load would give, when they fail for good there: a check fails, or the file ends.
+// False when the rest of the file decides: the header passed, the screenshot goes on past
+// what was read, a read error (the whole file is read, and meets it, as before), or a file
+// whose size the system does not know (a pipe).
+bool failsInHeader(TFOSFile &f, TFilePrefix &file, int &step, int &io)
+{
+    if (!file.sizeKnown())
+        return false;
+    file.readTo(TFilePrefix::kFirstRead);
+    for (;;) {
+        // Fields that the steps do not reach keep the values the load would leave in them.
+        std::array<uint8_t, 12> magic = f.Magic;
+        uint32_t headerSize = f.HeaderSize;
+        THeaderF h = f.Header;
+        TBytes screenshot;
+        const TFileBytes bytes = file.bytes();
+        TStepReader r(bytes);
+        if (r.headerSteps(magic, headerSize, h, screenshot))
+            return false;
+        if (r.io != 0 && r.io != kIOShortRead)
+            return false;
+        const uint64_t needed = r.neededSize();
+        if (r.io == kIOShortRead && !file.ended() && file.mayHold(needed)) {
+            if (r.step == TStepReader::kScreenshotStep)
+                return false;
+            file.readTo(needed);
+            continue;
+        }
+        f.Magic = magic;
+        f.HeaderSize = headerSize;
+        f.Header = std::move(h);
+        f.Screenshot = std::move(screenshot);
+        step = r.step;
+        io = r.io;
+        return true;
+    }
+}
+
 } // namespace
 
 int LoadFOSFileFromMemory(TFOSFile &f, std::vector<uint8_t> bytes,
@@ -293,7 +327,15 @@ int LoadFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &
     }
     TFileBytes file;
     {
-        TFileHandle handle(fd);
+        TFilePrefix prefix(fd);
+        int step = 0;
+        int io = 0;
+        if (failsInHeader(f, prefix, step, io)) {
+            if (lastIOResult)
+                *lastIOResult = io;
+            return step;
+        }
+        // The prefix read with pread, so this read starts at the file's start.
         file = readWholeFile(fd);
     }
     return runLoader(f, file, onProgress, lastIOResult);

@@ -9,10 +9,24 @@
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <utility>
 
 namespace quillmark {
 
 namespace {
+
+TWriteCalls g_writeCalls;
+
+ssize_t systemWrite(int fd, const void *data, size_t n)
+{
+    return g_writeCalls.Write ? g_writeCalls.Write(fd, data, n) : ::write(fd, data, n);
+}
+
+ssize_t systemPWrite(int fd, const void *data, size_t n, off_t offset)
+{
+    return g_writeCalls.PWrite ? g_writeCalls.PWrite(fd, data, n, offset)
+                               : ::pwrite(fd, data, n, offset);
+}
 
 // Buffered writes into a temporary file beside the target, numbered by the caller's steps.
 // When a flush fails, the step reported is the one whose bytes met the failure first, as if
@@ -51,10 +65,11 @@ public:
             ::umask(mask);
             m_mode = 0666 & ~mask;
         }
+        // A fixed short name, not one built from the target's: that would pass the file
+        // system's name limit for targets near it. The leading dot keeps it out of sight.
         const size_t slash = m_target.rfind('/');
         const std::string dir = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
-        const std::string base = slash == std::string::npos ? m_target : m_target.substr(slash + 1);
-        m_temp = dir + "." + base + ".XXXXXX";
+        m_temp = dir + ".quillmark-XXXXXX";
         m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
         if (m_fd < 0) {
             io = errno;
@@ -98,12 +113,22 @@ public:
     {
         if (!flush())
             return false;
-        const ssize_t w = ::pwrite(m_fd, data, n, static_cast<off_t>(offset));
-        if (w == static_cast<ssize_t>(n))
-            return true;
-        failStep = step;
-        io = w < 0 ? errno : kIOShortWrite;
-        return false;
+        const auto *p = static_cast<const uint8_t *>(data);
+        size_t done = 0;
+        while (done < n) {
+            const ssize_t w =
+                systemPWrite(m_fd, p + done, n - done, static_cast<off_t>(offset + done));
+            if (w > 0) {
+                done += static_cast<size_t>(w);
+                continue;
+            }
+            if (w < 0 && errno == EINTR)
+                continue;
+            failStep = step;
+            io = failureCode(w, done);
+            return false;
+        }
+        return true;
     }
 
     // Makes the bytes durable, then puts the file in the target's place.
@@ -149,24 +174,36 @@ private:
     };
     static constexpr size_t kBufferSize = 1u << 20;
 
+    // A call may write fewer bytes than asked (Linux writes at most 0x7FFFF000 at once, a
+    // signal may cut a call short), so the rest is written by the next call; only a call that
+    // fails or writes nothing ends the write.
     bool writeAll(const uint8_t *p, size_t n, int step, const std::vector<TMark> *marks)
     {
         size_t done = 0;
         while (done < n) {
-            const ssize_t w = ::write(m_fd, p + done, n - done);
+            const ssize_t w = systemWrite(m_fd, p + done, n - done);
+            if (w > 0) {
+                done += static_cast<size_t>(w);
+                continue;
+            }
             if (w < 0 && errno == EINTR)
                 continue;
-            if (w <= 0 || static_cast<size_t>(w) < n - done) {
-                io = w < 0 ? errno : kIOShortWrite;
-                const size_t failedAt = done + (w > 0 ? static_cast<size_t>(w) : 0);
-                failStep = marks ? stepAt(*marks, failedAt) : step;
-                m_flushed += failedAt;
-                return false;
-            }
-            done += static_cast<size_t>(w);
+            io = failureCode(w, done);
+            failStep = marks ? stepAt(*marks, done) : step;
+            m_flushed += done;
+            return false;
         }
         m_flushed += n;
         return true;
+    }
+
+    // A write that got part of its bytes into the file came up short, whatever the call after
+    // says (a full disk or file size limit shows first as a short count, then as an error);
+    // one that got nothing in fails with the system's code, and a call that writes nothing
+    // without an error is a short write too.
+    static int failureCode(ssize_t w, size_t done)
+    {
+        return w < 0 && done == 0 ? errno : kIOShortWrite;
     }
 
     static int stepAt(const std::vector<TMark> &marks, size_t offset)
@@ -223,15 +260,9 @@ private:
     // The length is one step, the bytes a second one only when there are any.
     bool text(const wstring &s)
     {
-        if (!value(s.Length))
+        if (!value(s.Length()))
             return false;
-        if (s.Length == 0)
-            return true;
-        if (s.Data.size() >= s.Length)
-            return put(s.Data.data(), s.Length);
-        std::string padded = s.Data;
-        padded.resize(s.Length, '\0');
-        return put(padded.data(), s.Length);
+        return s.empty() || put(s.Data().data(), s.Length());
     }
 
     bool texts(const std::vector<wstring> &list, size_t count)
@@ -339,6 +370,9 @@ int TWriter::run(const TProgressEvent &onProgress)
         TChangeForm &cf = f.ChangeForms[i];
         if (!put(cf.FormID.data(), 3) || !value(cf.ChangeFlags))
             return failed();
+        // Max compress stores the plain size in Length 2, which holds 32 bits.
+        if (m_mode == TSaveMode::MaxCompress && cf.Data.size() > UINT32_MAX)
+            return kResultTooLarge;
         if (!transform(cf)) {
             out.io = 0;
             return step;
@@ -351,6 +385,11 @@ int TWriter::run(const TProgressEvent &onProgress)
             return failed();
         if (cf.Length1 != 0 && !put(cf.Data.data(), cf.Length1))
             return failed();
+        // Only Max compress learns its sizes here, as it deflates; the others were checked
+        // before the file was created. Nothing after the change forms makes the file shorter,
+        // so there is no need to deflate the rest.
+        if (out.position() > kMaxSaveSize)
+            return kResultTooLarge;
         if (!progress.handled(i))
             return kResultBreak;
     }
@@ -383,6 +422,10 @@ int TWriter::run(const TProgressEvent &onProgress)
         !texts(f.Unknown3Table.Entries, f.Unknown3Table.Entries.size()))
         return failed();
 
+    // The offsets and sizes above were cut to 32 bits if the file passed the limit; refusing
+    // here, before the commit, leaves the target as it was like any other failure.
+    if (out.position() > kMaxSaveSize)
+        return kResultTooLarge;
     ++step;
     if (!out.writeAt(tablePosition, flt.words().data(), 100, step) || !out.commit(step))
         return failed();
@@ -394,6 +437,13 @@ int save(TFOSFile &f, const std::string &fileName, TSaveMode mode, int level,
 {
     if (!HoldsSave(f))
         return kResultNoSave;
+    // Normal and Uncompressed saves know every size they will write (Uncompressed inflates to
+    // Length 2 bytes), so they refuse before creating anything and before inflating anything.
+    if (mode != TSaveMode::MaxCompress && !FitsFormat(f, mode == TSaveMode::Uncompressed)) {
+        if (lastIOResult)
+            *lastIOResult = 0;
+        return kResultTooLarge;
+    }
     TWriter writer(f, mode, level);
     int result = 1;
     if (writer.out.create(fileName))
@@ -429,6 +479,11 @@ int SaveFOSFileInMode(TFOSFile &f, const std::string &fileName, TSaveMode mode,
                       const TProgressEvent &onProgress, int *lastIOResult)
 {
     return save(f, fileName, mode, kMaxCompression, onProgress, lastIOResult);
+}
+
+TWriteCalls SetWriteCalls(const TWriteCalls &calls)
+{
+    return std::exchange(g_writeCalls, calls);
 }
 
 std::string IOResultText(int code)

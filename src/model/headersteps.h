@@ -36,6 +36,9 @@ public:
     int step = 2; // clearing and opening are steps 1 and 2
     int io = 0;
 
+    // The last of the header steps: the screenshot's bytes, up to 64 MiB.
+    static constexpr int kScreenshotStep = 18;
+
     // Steps 3 to 18, magic to screenshot. Fields not reached keep their values; a text whose
     // step fails is left empty. The screenshot views the file's bytes.
     bool headerSteps(std::array<uint8_t, 12> &magic, uint32_t &headerSize, THeaderF &h,
@@ -84,13 +87,12 @@ protected:
     bool wstringField(wstring &w)
     {
         next();
-        w = {};
+        w.clear();
         uint16_t len = 0;
         size_t offset = 0;
         if (!m_r.readLE(len) || !m_r.take(len, offset))
             return shortRead();
-        w.Data.assign(reinterpret_cast<const char *>(m_r.at(offset)), len);
-        w.Length = len;
+        w.assign(std::string_view(reinterpret_cast<const char *>(m_r.at(offset)), len));
         return true;
     }
 

@@ -57,11 +57,8 @@ wstring BufReadWString(TBuffer buf, size_t &pos)
         pos = 0;
         return {};
     }
-    wstring w;
-    w.Length = len;
-    w.Data.assign(reinterpret_cast<const char *>(r.at(offset)), len);
     pos = r.pos();
-    return w;
+    return wstring(std::string_view(reinterpret_cast<const char *>(r.at(offset)), len));
 }
 
 uint32_t BufReadVarInt(TBuffer buf, size_t &pos)

@@ -145,15 +145,12 @@ std::array<uint8_t, 12> StrToMagic(const std::string &text)
 
 std::string WStringToStr(const wstring &w)
 {
-    return w.Data.substr(0, w.Length);
+    return std::string(w.Data());
 }
 
 wstring StrToWString(const std::string &text)
 {
-    wstring w;
-    w.Data = text.substr(0, 65535);
-    w.Length = static_cast<uint16_t>(w.Data.size());
-    return w;
+    return wstring(text);
 }
 
 namespace {

@@ -434,13 +434,13 @@ void TestMainWindow::stringAndFlagEditsAreStored()
     w->fosFile().Header.PlayerLocation = StrToWString(std::string("Caf\x81", 4));
     select(P({2, 4}));
     select(P({2, 5}));
-    QCOMPARE(w->fosFile().Header.PlayerLocation.Data, std::string("Caf\x81", 4));
+    QCOMPARE(WStringToStr(w->fosFile().Header.PlayerLocation), std::string("Caf\x81", 4));
 
     select(P({2, 4}));
     w->findChild<QLineEdit *>("edWString")->setText(QString::fromUtf8("Caf\xC3\xA9 \xE2\x82\xAC"));
     select(P({2, 5}));
-    QCOMPARE(w->fosFile().Header.PlayerLocation.Data, std::string("Caf\xE9 \x80"));
-    QCOMPARE(w->fosFile().Header.PlayerLocation.Length, 6);
+    QCOMPARE(WStringToStr(w->fosFile().Header.PlayerLocation), std::string("Caf\xE9 \x80"));
+    QCOMPARE(w->fosFile().Header.PlayerLocation.Length(), 6);
 
     w->fosFile().ChangeForms[0].ChangeFlags = 0x401;
     select(P({11, 0, cfChangeFlags}));

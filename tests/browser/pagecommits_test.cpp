@@ -23,16 +23,16 @@ TEST(TextToWString, KeepsWindows1252AndMarksTheRest)
     };
     for (const auto &c : cases) {
         const wstring w = TextToWString(QString::fromUtf8(c.utf8));
-        EXPECT_EQ(w.Data, c.bytes) << c.utf8;
-        EXPECT_EQ(w.Length, c.bytes.size()) << c.utf8;
+        EXPECT_EQ(w.Data(), c.bytes) << c.utf8;
+        EXPECT_EQ(w.Length(), c.bytes.size()) << c.utf8;
     }
 }
 
 TEST(TextToWString, CutsAtTheLengthFieldsLimit)
 {
     const wstring w = TextToWString(QString(70000, QChar('a')));
-    EXPECT_EQ(w.Length, 65535);
-    EXPECT_EQ(w.Data.size(), 65535u);
+    EXPECT_EQ(w.Length(), 65535);
+    EXPECT_EQ(w.Data().size(), 65535u);
 }
 
 TEST(ParseFloatInput, RefusesWhatDoesNotConvertOrFit)

@@ -91,5 +91,88 @@ check "one file per form ID" test "$(ls "$T/data" | wc -l)" -eq 300
 check "six-digit names" bash -c "ls '$T/data' | grep -qE '^[0-9A-F]{6}\.BIN$'"
 check "export into a missing folder fails" status 1 "$CLI" export-data "$T/s.fos" "$T/nope"
 
+# Ctrl+C or SIGTERM in the middle of a save: it stops at its next progress report, the hidden
+# temporary beside the target goes and the target keeps its bytes. Max compression of a large
+# uncompressed save takes long enough to be caught in the middle.
+# A Max resave of this takes a few seconds: time enough to be interrupted in its middle.
+check "large sample" status 0 "$CLI" sample "$T/large.fos" --forms 100000
+check "large uncompressed" status 0 "$CLI" resave --mode uncompressed "$T/large.fos" "$T/big.fos"
+# The CLI keeps a signal ignored that it starts with ignored. A script's background jobs start
+# with SIGINT ignored, and so does everything when the runner itself went to the background;
+# env hands the CLI the default back.
+defaults=(env --default-signal=INT,TERM)
+"${defaults[@]}" true 2>/dev/null || defaults=()
+stopped() { # stopped "SIGNAL..." PATTERN COMMAND...: sets $seen and $rc, output to $T/out and $T/err
+    # Starts COMMAND in the background, sends the signals once PATTERN names a file and waits
+    # for it; $seen tells whether the file was there first. Every wait is bounded.
+    local signals=$1 pattern=$2 pid i s
+    shift 2
+    # Without env's option, job control at least keeps SIGINT for a background job.
+    set -m
+    # At the lowest priority, so that on a busy machine this loop still sees the file and
+    # signals while the command is in the middle of its work.
+    "${defaults[@]}" nice -n 19 "$@" >"$T/out" 2>"$T/err" &
+    pid=$!
+    set +m
+    seen=false
+    for ((i = 0; i < 2000; ++i)); do
+        if compgen -G "$pattern" >/dev/null; then
+            seen=true
+            break
+        fi
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    for s in $signals; do
+        # Two signals of one kind sent at once arrive as one; the pause lets the process take
+        # each on its own. Whatever the timing, a correct program passes.
+        kill -"$s" "$pid" 2>/dev/null && sleep 0.002
+    done
+    for ((i = 0; i < 2000; ++i)); do
+        kill -0 "$pid" 2>/dev/null || break
+        sleep 0.01
+    done
+    [ "$i" -lt 2000 ] || kill -KILL "$pid"
+    wait "$pid"
+    rc=$?
+}
+# A second signal while the save stops must not kill it with the temporary still there.
+for signals in INT TERM "INT INT" "TERM INT"; do
+    # A fresh folder each time: any hidden file in it is this run's temporary.
+    rm -rf "$T/int" && mkdir "$T/int"
+    printf 'the save before\n' >"$T/int/old.fos"
+    cp "$T/int/old.fos" "$T/old.copy"
+    stopped "$signals" "$T/int/.[!.]*" "$CLI" resave --mode max "$T/big.fos" "$T/int/old.fos"
+    check "$signals: the temporary was there before the signal" $seen
+    check "$signals: exit status 1" test "$rc" -eq 1
+    check "$signals: user break" test "$(cat "$T/err")" = "User break"
+    check "$signals: target unchanged" cmp -s "$T/int/old.fos" "$T/old.copy"
+    check "$signals: no temporary left" test "$(ls -A "$T/int")" = "old.fos"
+done
+mkdir "$T/part"
+stopped INT "$T/part/*.BIN" "$CLI" export-data "$T/big.fos" "$T/part"
+check "export: files were there before the signal" $seen
+check "export: exit status 1" test "$rc" -eq 1
+check "export: user break" test "$(cat "$T/err")" = "User break"
+check "export: stopped before the last file" test "$(ls "$T/part" | wc -l)" -lt 100000
+check "export: the files written stay" test "$(ls "$T/part" | wc -l)" -gt 0
+
+# A file location table offset that is not where its section starts: the game reads by it,
+# the loader does not, so check still says OK and warns on stderr. In a form version 61 save
+# the table follows the last plugin name; its fifth word is the change forms' offset.
+cp "$T/old.fos" "$T/moved.fos"
+at=$(($(grep -obUaF "Quillmark Test.esp" "$T/moved.fos" | head -1 | cut -d: -f1) + 18 + 16))
+was=$(od -An -t u4 -j "$at" -N 4 "$T/moved.fos" | tr -d ' ')
+check "the table held the change forms' offset" test "$was" -gt "$at"
+printf '\001\002\003\004' | dd of="$T/moved.fos" bs=1 seek="$at" conv=notrunc status=none
+check "a wrong offset: check ok" status 0 "$CLI" check "$T/moved.fos"
+check "a wrong offset: OK on stdout" test "$(cat "$T/out")" = "OK"
+check "a wrong offset: one warning naming it" test "$(cat "$T/err")" = \
+    "Warning: file location table: Change forms offset is 67305985, the section starts at $was"
+check "a sound old save: check ok" status 0 "$CLI" check "$T/old.fos"
+check "a sound old save: no warning" test ! -s "$T/err"
+check "a sound save: check ok" status 0 "$CLI" check "$T/s.fos"
+check "a sound save: no warning" test ! -s "$T/err"
+
 echo "$passed passed, $failed failed"
 [ "$failed" -eq 0 ]

@@ -1,4 +1,5 @@
 #include "model/compression.h"
+#include "model/fosio.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -32,7 +33,9 @@ TEST(Compression, InflateTakesExactlyTheWantedBytes)
     };
     const Case cases[] = {
         {"all of it", stream, 5000, true},
-        {"the first bytes", stream, 100, true},
+        // A stream longer than its length is damaged data: reading it all could cost without
+        // bound (a small stream of zeros inflates to gigabytes).
+        {"fewer bytes than it holds", stream, 100, false},
         {"more than it holds", stream, 5001, false},
         {"wanted 0", stream, 0, false},
         {"cut short", truncated, 5000, false},
@@ -52,6 +55,96 @@ TEST(Compression, InflateTakesExactlyTheWantedBytes)
             EXPECT_EQ(data.toVector(), c.input); // left as it was
         }
     }
+}
+
+// A zlib stream of `n` zero bytes (n > 0), deflated a megabyte at a time.
+std::vector<uint8_t> zeroStream(size_t n)
+{
+    const std::vector<uint8_t> chunk(size_t{1} << 20, 0);
+    z_stream z{};
+    EXPECT_EQ(deflateInit(&z, 1), Z_OK);
+    std::vector<uint8_t> out(n / 64 + (size_t{1} << 16)); // zeros shrink more than 200 times
+    z.next_out = out.data();
+    z.avail_out = static_cast<uInt>(out.size());
+    for (size_t left = n; left > 0;) {
+        const size_t take = std::min(left, chunk.size());
+        left -= take;
+        z.next_in = const_cast<Bytef *>(chunk.data());
+        z.avail_in = static_cast<uInt>(take);
+        EXPECT_EQ(deflate(&z, left ? Z_NO_FLUSH : Z_FINISH), left ? Z_OK : Z_STREAM_END);
+        EXPECT_EQ(z.avail_in, 0u);
+    }
+    out.resize(z.total_out);
+    deflateEnd(&z);
+    return out;
+}
+
+// A stream must give exactly the wanted length: one byte more is as damaged as one byte less.
+// Zeros are the kind of stream whose Length 2 can lie by far: one that a Length 2 of its own
+// size and one lets through would inflate in full, however large, before being cut.
+TEST(Compression, InflateRefusesAStreamThatGivesMoreOrLessThanWanted)
+{
+    const std::vector<uint8_t> text = test::pattern(5000);
+    const std::vector<uint8_t> zeros(size_t{1} << 20, 0);
+    const std::vector<uint8_t> textStream = zlibCompress(text, 6);
+    const std::vector<uint8_t> zerosStream = zeroStream(zeros.size());
+    struct Case
+    {
+        const char *what;
+        const std::vector<uint8_t> &plain;
+        const std::vector<uint8_t> &stream;
+        uint64_t wanted;
+        bool ok;
+    };
+    const Case cases[] = {
+        {"text, exact", text, textStream, text.size(), true},
+        {"text, one byte less", text, textStream, text.size() - 1, false},
+        {"text, one byte more", text, textStream, text.size() + 1, false},
+        {"zeros, exact", zeros, zerosStream, zeros.size(), true},
+        {"zeros, one byte less", zeros, zerosStream, zeros.size() - 1, false},
+        {"zeros, one byte more", zeros, zerosStream, zeros.size() + 1, false},
+        {"zeros, the stream's size and one", zeros, zerosStream, zerosStream.size() + 1, false},
+        {"zeros, one byte", zeros, zerosStream, 1, false},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TBytes data(c.stream);
+        EXPECT_EQ(DecompressData(data, static_cast<uint32_t>(c.wanted)), c.ok);
+        if (c.ok)
+            EXPECT_TRUE(data.toVector() == c.plain); // not printed: a megabyte
+        else
+            EXPECT_EQ(data.toVector(), c.stream); // left as it was
+    }
+
+    const std::vector<uint8_t> huge = zeroStream(size_t{64} << 20);
+    ASSERT_LT(huge.size(), size_t{1} << 20);
+    TBytes data(huge);
+    EXPECT_FALSE(DecompressData(data, static_cast<uint32_t>(huge.size() + 1)));
+    EXPECT_EQ(data.toVector(), huge);
+}
+
+// The writers that inflate treat a stream longer than its Length 2 like any damaged one: the
+// save fails at that change form's Change flags, nothing is written, the form keeps its data.
+TEST(Compression, InflatingSavesRefuseAStreamLongerThanItsLength2)
+{
+    test::TempDir dir;
+    TFOSFile f = test::tinySave();
+    ASSERT_TRUE(f.ChangeForms[1].isCompressed());
+    f.ChangeForms[1].Length2 -= 1; // the stream gives one byte more than that
+    const TBytes stored = f.ChangeForms[1].Data;
+    // Steps: 27 + 2 per plugin name is the table; tables 1 and 2 take 11 (one entry is
+    // empty); the first change form takes 7; the second's Change flags are its second step.
+    const int flagsOfSecond = 27 + 4 + 5 + 6 + 7 + 2;
+    for (const TSaveMode mode : {TSaveMode::Uncompressed, TSaveMode::MaxCompress}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        int io = -1;
+        EXPECT_EQ(SaveFOSFileInMode(f, dir.file("t.fos"), mode, {}, &io), flagsOfSecond);
+        EXPECT_EQ(io, 0);
+        EXPECT_EQ(f.ChangeForms[1].Data, stored);
+        EXPECT_EQ(f.ChangeForms[1].Length2, 599u);
+        EXPECT_TRUE(dir.entries().empty());
+    }
+    EXPECT_EQ(SaveFOSFile(f, dir.file("t.fos")), 0); // Normal mode does not look inside
 }
 
 TEST(Compression, DeflateKeepsOnlyAShorterStreamAtTheMappedLevel)

@@ -1,5 +1,6 @@
 #include "model/compression.h"
 #include "model/csvrows.h"
+#include "model/vocabulary.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -39,7 +40,7 @@ TEST(FormRows, ExportBytesAreInflatedWhenTheyCanBe)
 TEST(PayloadRows, CsvLines)
 {
     TMiscStat s;
-    s.Name = {4, "Keys"};
+    s.Name = StrToWString("Keys");
     s.Category = 6;
     s.Value = 0xFFFFFFFFu;
     EXPECT_EQ(MiscStatCsvLine(s, ","), "4294967295,Unknown 6,Keys");

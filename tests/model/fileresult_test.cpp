@@ -37,6 +37,8 @@ TEST(FileResult, MessageForEveryKindOfResult)
         {"no save in the model", Write, kResultNoSave, EIO, Error, "Wrong data", ""},
         {"user break while reading", Read, kResultBreak, EIO, Information, "User break", ""},
         {"user break while writing", Write, kResultBreak, 0, Information, "User break", ""},
+        {"save too large", Write, kResultTooLarge, EFBIG, Error,
+         "The save would be larger than 4 GiB, which the format cannot address.", ""},
         {"out of memory", Read, kResultOutOfMemory, ENOMEM, Error, "Out of memory", ""},
     };
     for (const ResultCase &c : cases) {

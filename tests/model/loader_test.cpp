@@ -4,9 +4,14 @@
 
 #include <cerrno>
 #include <cstring>
+#include <fcntl.h>
 #include <filesystem>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <iterator>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 namespace quillmark {
 namespace {
@@ -353,11 +358,11 @@ HeaderLayout layoutOf(const TFOSFile &m)
     const THeaderF &h = m.Header;
     HeaderLayout l{};
     l.name = 24;
-    l.level = l.name + 2 + h.PlayerName.Length;
+    l.level = l.name + 2 + h.PlayerName.Length();
     l.location = l.level + 4;
-    l.date = l.location + 2 + h.PlayerLocation.Length;
-    l.race = l.date + 2 + h.GameDate.Length;
-    l.sex = l.race + 2 + h.PlayerRaceEditorID.Length;
+    l.date = l.location + 2 + h.PlayerLocation.Length();
+    l.race = l.date + 2 + h.GameDate.Length();
+    l.sex = l.race + 2 + h.PlayerRaceEditorID.Length();
     l.width = l.sex + 2 + 4 + 4 + 8;
     l.height = l.width + 4;
     l.shot = l.height + 4;
@@ -422,11 +427,11 @@ void expectHeaderCases(const THeaderF &want, const TBytes &wantShot,
         EXPECT_EQ(io, c.io);
         const auto read = [&](int fieldStep) { return reached(fieldStep, c.summaryStep, io); };
         EXPECT_EQ(info.SaveNumber, read(4) ? want.SaveNumber : 0u);
-        EXPECT_EQ(info.PlayerName, read(5) ? want.PlayerName.Data : "");
+        EXPECT_EQ(info.PlayerName, read(5) ? std::string(want.PlayerName.Data()) : "");
         EXPECT_EQ(info.PlayerLevel, read(6) ? want.PlayerLevel : 0u);
-        EXPECT_EQ(info.PlayerLocation, read(7) ? want.PlayerLocation.Data : "");
-        EXPECT_EQ(info.GameDate, read(8) ? want.GameDate.Data : "");
-        EXPECT_EQ(info.PlayerRaceEditorID, read(9) ? want.PlayerRaceEditorID.Data : "");
+        EXPECT_EQ(info.PlayerLocation, read(7) ? std::string(want.PlayerLocation.Data()) : "");
+        EXPECT_EQ(info.GameDate, read(8) ? std::string(want.GameDate.Data()) : "");
+        EXPECT_EQ(info.PlayerRaceEditorID, read(9) ? std::string(want.PlayerRaceEditorID.Data()) : "");
         EXPECT_EQ(info.ShotWidth, read(11) ? want.ShotWidth : 0u);
         EXPECT_EQ(info.ShotHeight, read(12) ? want.ShotHeight : 0u);
         EXPECT_EQ(info.Screenshot, read(13) ? wantShot : TBytes());
@@ -565,6 +570,222 @@ TEST(SummaryReader, FieldsItDoesNotReachKeepTheirValues)
     EXPECT_EQ(info.PlayerLevel, 99u);
     EXPECT_EQ(info.PlayerLocation, "");
     EXPECT_EQ(info.ShotWidth, 5u);
+}
+
+// A sanitizer reserves terabytes of address space up front, so a limit on it proves nothing.
+#if defined(__SANITIZE_ADDRESS__) || defined(__SANITIZE_THREAD__)
+constexpr bool kAddressSpaceLimitWorks = false;
+#elif defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer) ||                         \
+    __has_feature(thread_sanitizer)
+constexpr bool kAddressSpaceLimitWorks = false;
+#else
+constexpr bool kAddressSpaceLimitWorks = true;
+#endif
+#else
+constexpr bool kAddressSpaceLimitWorks = true;
+#endif
+
+struct LimitedLoad
+{
+    int result = 0;
+    int io = 0;
+    bool outOfMemory = false;
+};
+
+// Loads `path` in a child process whose address space may grow by `headroom` bytes beyond
+// what it has at the start: a load that asks for memory the file only claims to need fails
+// there with bad_alloc instead of getting it from a roomy machine.
+LimitedLoad loadWithin(const std::string &path, uint64_t headroom)
+{
+    LimitedLoad r;
+    int fds[2];
+    if (::pipe(fds) != 0) {
+        ADD_FAILURE() << "pipe: " << std::strerror(errno);
+        return r;
+    }
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        ::close(fds[0]);
+        uint64_t pages = 0;
+        std::ifstream("/proc/self/statm") >> pages;
+        rlimit limit{};
+        limit.rlim_cur = limit.rlim_max =
+            pages * static_cast<uint64_t>(::sysconf(_SC_PAGESIZE)) + headroom;
+        if (pages == 0 || ::setrlimit(RLIMIT_AS, &limit) != 0)
+            ::_exit(2);
+        LimitedLoad child;
+        try {
+            TFOSFile f;
+            child.result = LoadFOSFile(f, path, {}, &child.io);
+        } catch (const std::bad_alloc &) {
+            child.outOfMemory = true;
+        }
+        const bool sent = ::write(fds[1], &child, sizeof child) == sizeof child;
+        ::_exit(sent ? 0 : 3);
+    }
+    ::close(fds[1]);
+    const bool received = pid > 0 && ::read(fds[0], &r, sizeof r) == sizeof r;
+    ::close(fds[0]);
+    int status = 0;
+    if (pid > 0)
+        ::waitpid(pid, &status, 0);
+    EXPECT_TRUE(received && WIFEXITED(status) && WEXITSTATUS(status) == 0)
+        << "the child did not report: status " << status;
+    return r;
+}
+
+// `bytes` at the start of a file of `size` bytes whose rest is a hole: it takes no disk, but
+// reading it all takes memory for all of it.
+void writeSparse(const std::string &path, const std::vector<uint8_t> &bytes, uint64_t size)
+{
+    const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(fd, 0);
+    EXPECT_EQ(::ftruncate(fd, static_cast<off_t>(size)), 0);
+    EXPECT_EQ(::pwrite(fd, bytes.data(), bytes.size(), 0), static_cast<ssize_t>(bytes.size()));
+    ::close(fd);
+}
+
+// A file of gigabytes that fails in its header fails there at once, without being read into
+// memory; a sound header still leads to the whole file being read, and a file cut after it
+// fails where it always did.
+TEST(HeaderSteps, AHugeFileFailsInItsHeaderWithoutBeingRead)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "an address space limit means nothing under a sanitizer";
+    constexpr uint64_t kHuge = uint64_t{5} << 29; // 2.5 GiB
+    constexpr uint64_t kHeadroom = uint64_t{256} << 20;
+    TFOSFile model = test::tinySave();
+    const std::vector<uint8_t> full = test::saveBytes(model);
+    const HeaderLayout l = layoutOf(model);
+    // Texts that pass the first read: the steps must read on, and still not read everything.
+    TFOSFile wordy = test::tinySave();
+    wordy.Header.PlayerName = StrToWString(std::string(40000, 'n'));
+    wordy.Header.GameDate = StrToWString(std::string(65535, 'd'));
+    const std::vector<uint8_t> wordyFull = test::saveBytes(wordy);
+    const HeaderLayout wl = layoutOf(wordy);
+    // A screenshot of 64 MiB in a file of 32 MiB.
+    std::vector<uint8_t> hugeShot = patched(full, l.width, 4096);
+    patchU32(hugeShot, l.height, 4096);
+    const int S = kIOShortRead;
+    struct Case
+    {
+        const char *what;
+        std::vector<uint8_t> bytes;
+        uint64_t sparseSize; // 0: the bytes are the whole file
+        int step;
+        int io;
+    };
+    const Case cases[] = {
+        {"2.5 GiB, width 4097", patched(full, l.width, 4097), kHuge, 16, 0},
+        {"2.5 GiB, height 4097", patched(full, l.height, 4097), kHuge, 17, 0},
+        {"2.5 GiB, width 4097 after long texts", patched(wordyFull, wl.width, 4097), kHuge, 16, 0},
+        {"a sound header, cut at the form version", cut(full, l.end), 0, 19, S},
+        {"a sound header, cut in the program version", cut(full, l.end + 6), 0, 20, S},
+        {"a sound header, cut near the end", cut(full, full.size() - 60), 0, 0, S},
+        {"a screenshot larger than the file", hugeShot, uint64_t{32} << 20, 18, S},
+    };
+    TempDir dir;
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        if (c.sparseSize)
+            writeSparse(dir.file("h.fos"), c.bytes, c.sparseSize);
+        else
+            test::writeFile(dir.file("h.fos"), c.bytes);
+        int step = c.step;
+        if (step == 0) { // wherever the whole load stops without a limit
+            TFOSFile f;
+            int io = -1;
+            step = LoadFOSFile(f, dir.file("h.fos"), {}, &io);
+            EXPECT_GT(step, 50);
+            EXPECT_EQ(io, c.io);
+        }
+        const LimitedLoad r = loadWithin(dir.file("h.fos"), kHeadroom);
+        EXPECT_FALSE(r.outOfMemory);
+        EXPECT_EQ(r.result, step);
+        EXPECT_EQ(r.io, c.io);
+    }
+}
+
+// An Unknown 3 count of 4 billion before 20 MB of junk: the list reserves no more than the
+// bytes can hold and no more than a bounded number up front, so the load reaches the entry
+// that runs past the end. Texts take 10 bytes in the list and 2 in the file at the least:
+// reserving for every text 20 MB could hold would take 100 MB.
+TEST(Loader, AHostileUnknown3CountReservesWithinTheFile)
+{
+    if (!kAddressSpaceLimitWorks)
+        GTEST_SKIP() << "an address space limit means nothing under a sanitizer";
+    TFOSFile model = test::tinySave();
+    const std::vector<uint8_t> full = test::saveBytes(model);
+    const size_t u3 = model.FileLocationTable.Unknown3TableOffset;
+    std::vector<uint8_t> bytes(full.begin(), full.begin() + static_cast<long>(u3) + 8);
+    patchU32(bytes, u3 + 4, 0xFFFFFFFFu);
+    const std::vector<uint8_t> junk = test::pattern(size_t{20} << 20);
+    bytes.insert(bytes.end(), junk.begin(), junk.end());
+    TempDir dir;
+    test::writeFile(dir.file("u3.fos"), bytes);
+
+    TFOSFile f;
+    int io = -1;
+    const int step = LoadFOSFile(f, dir.file("u3.fos"), {}, &io);
+    EXPECT_GT(step, 95); // past the first entry: the junk holds some texts
+    EXPECT_EQ(io, kIOShortRead);
+    EXPECT_EQ(f.Unknown3Table.Entries.size(), static_cast<size_t>(step - 94));
+
+    const LimitedLoad r = loadWithin(dir.file("u3.fos"), uint64_t{80} << 20);
+    EXPECT_FALSE(r.outOfMemory);
+    EXPECT_EQ(r.result, step);
+    EXPECT_EQ(r.io, kIOShortRead);
+}
+
+// The sections' offsets computed from a model: as a Normal save writes them, and, for a model
+// just loaded, where the sections start in its file, also a file whose change forms' lengths
+// are wider than they need to be.
+TEST(FileLayout, OffsetsAreWhereTheSectionsStart)
+{
+    const test::TinyOptions options[] = {
+        {},
+        {.formVersion = 68, .plugins = 2, .lightPlugins = 1},
+        {.plugins = 0, .emptyTexts = true, .shotWidth = 0, .shotHeight = 0},
+        {.shotWidth = 30, .shotHeight = 20},
+    };
+    for (const test::TinyOptions &o : options) {
+        SCOPED_TRACE(int{o.formVersion});
+        SCOPED_TRACE(o.shotWidth);
+        TFOSFile model = test::tinySave(o);
+        TFOSFile edited = model;
+        edited.ChangeForms.erase(edited.ChangeForms.begin()); // table words now stale
+        edited.GlobalDataTable1[0].Data = TBytes(test::pattern(300));
+        const std::array<uint32_t, 25> computed = ComputeFileLocationTable(edited).words();
+        EXPECT_NE(computed, edited.FileLocationTable.words());
+        test::saveBytes(edited);
+        EXPECT_EQ(computed, edited.FileLocationTable.words()); // what the save wrote
+
+        const std::vector<uint8_t> full = test::saveBytes(model);
+        TFOSFile f;
+        int io = -1;
+        ASSERT_EQ(loadBytes(full, f, io), 0);
+        EXPECT_EQ(ComputeFileLocationTable(f, TLengthWidths::Stored).words(),
+                  f.FileLocationTable.words());
+
+        // The first change form's one-byte lengths written as four bytes each: the sections
+        // after the change forms start 6 bytes later than the file's table says.
+        const size_t cfs = model.FileLocationTable.ChangeFormsOffset;
+        ASSERT_EQ(model.ChangeForms[0].Type >> 6, 0);
+        std::vector<uint8_t> wide(full.begin(), full.begin() + static_cast<long>(cfs) + 11);
+        wide[cfs + 7] |= 0x80;
+        const uint32_t lengths[2] = {full[cfs + 9], full[cfs + 10]};
+        wide.resize(cfs + 9 + 8);
+        std::memcpy(&wide[cfs + 9], lengths, 8);
+        wide.insert(wide.end(), full.begin() + static_cast<long>(cfs) + 11, full.end());
+        ASSERT_EQ(loadBytes(wide, f, io), 0);
+        TFileLocationTable real = f.FileLocationTable;
+        real.GlobalDataTable3Offset += 6;
+        real.FormIDArrayCountOffset += 6;
+        real.Unknown3TableOffset += 6;
+        EXPECT_EQ(ComputeFileLocationTable(f, TLengthWidths::Stored).words(), real.words());
+        EXPECT_EQ(ComputeFileLocationTable(f).words(), f.FileLocationTable.words());
+    }
 }
 
 } // namespace

@@ -35,7 +35,7 @@ TEST(BufReaders, FailureSetsPositionToZero)
 {
     const Bytes buf = {0x05, 0x00, 'a', 'b', 'c', 'd', 'e', 0x11, 0x22};
     size_t pos = 0;
-    EXPECT_EQ(BufReadWString(buf, pos).Data, "abcde");
+    EXPECT_EQ(BufReadWString(buf, pos).Data(), "abcde");
     EXPECT_EQ(pos, 7u);
     EXPECT_EQ(BufReadByte(buf, pos), 0x11);
     EXPECT_EQ(pos, 8u);
@@ -106,7 +106,7 @@ TEST(MiscStats, RowsOutcomesAndValueOffsets)
     std::vector<TMiscStat> rows;
     ASSERT_EQ(ParseMiscStats(two, rows), TParseOutcome::Ok);
     ASSERT_EQ(rows.size(), 2u);
-    EXPECT_EQ(rows[0].Name.Data, "Days Passed");
+    EXPECT_EQ(rows[0].Name.Data(), "Days Passed");
     EXPECT_EQ(rows[0].ValueOffset, 4u + 2 + 11 + 1);
     EXPECT_EQ(rows[1].Category, 6);
     EXPECT_EQ(rows[1].Value, 0xFFFFFFFFu);

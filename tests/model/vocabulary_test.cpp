@@ -65,11 +65,11 @@ TEST(Vocabulary, MagicTextsAndFormIDs)
     EXPECT_EQ(MagicToStr(StrToMagic("FO4_SAVEGAME_AND_MORE")), "FO4_SAVEGAME");
 
     const wstring w = StrToWString("Sanctuary");
-    EXPECT_EQ(w.Length, 9);
+    EXPECT_EQ(w.Length(), 9);
     EXPECT_EQ(WStringToStr(w), "Sanctuary");
     const wstring longest = StrToWString(std::string(70000, 'x'));
-    EXPECT_EQ(longest.Length, 65535);
-    EXPECT_EQ(longest.Data.size(), 65535u);
+    EXPECT_EQ(longest.Length(), 65535);
+    EXPECT_EQ(longest.Data().size(), 65535u);
 
     EXPECT_EQ(FormIDToStr({0x0A, 0x1B, 0x2C}), "0A 1B 2C");
     EXPECT_EQ(FormIDToHex({0x00, 0x00, 0x14}), "000014");

@@ -4,13 +4,18 @@
 #include "testutil.h"
 #include "model/vocabulary.h"
 
+#include <algorithm>
+#include <cerrno>
 #include <csignal>
 #include <cstring>
 #include <filesystem>
 #include <functional>
 #include <gtest/gtest.h>
+#include <memory>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
+#include <zlib.h>
 
 namespace quillmark {
 namespace {
@@ -357,6 +362,349 @@ TEST(Writer, TooManyPluginsKeepsSizeAndCountInStep)
     EXPECT_EQ(g.PluginInfo.Plugins.size(), 1u); // the one-byte count wraps
     EXPECT_EQ(g.PluginInfoSize, 1u + 2u + 11u);
     EXPECT_EQ(g.ChangeForms.size(), 3u);
+}
+
+// System calls that follow a script. Each call takes the next entry: a positive entry writes
+// at most that many bytes, 0 writes nothing, a negative one fails with that errno. The script
+// starts over when `cycle`, else later calls write in full. Once `budget` bytes are written,
+// every call writes nothing, as a disk that filled up without saying so.
+struct CallScript
+{
+    std::vector<int> entries;
+    bool cycle = false;
+    uint64_t budget = UINT64_MAX;
+    size_t next = 0;
+    uint64_t written = 0;
+    size_t calls = 0;
+};
+
+CallScript g_writeScript;
+CallScript g_pwriteScript;
+
+ssize_t scripted(CallScript &s, size_t n, const std::function<ssize_t(size_t)> &call)
+{
+    ++s.calls;
+    uint64_t cap = n;
+    if (s.next < s.entries.size()) {
+        const int entry = s.entries[s.next++];
+        if (s.cycle && s.next == s.entries.size())
+            s.next = 0;
+        if (entry < 0) {
+            errno = -entry;
+            return -1;
+        }
+        cap = static_cast<uint64_t>(entry);
+    }
+    cap = std::min({cap, uint64_t{n}, s.budget - s.written});
+    if (cap == 0)
+        return 0;
+    const ssize_t w = call(static_cast<size_t>(cap));
+    if (w > 0)
+        s.written += static_cast<uint64_t>(w);
+    return w;
+}
+
+ssize_t scriptedWrite(int fd, const void *data, size_t n)
+{
+    return scripted(g_writeScript, n, [&](size_t k) { return ::write(fd, data, k); });
+}
+
+ssize_t scriptedPWrite(int fd, const void *data, size_t n, off_t offset)
+{
+    return scripted(g_pwriteScript, n, [&](size_t k) { return ::pwrite(fd, data, k, offset); });
+}
+
+// The writers use the scripted calls for the life of the object.
+class ScriptedCalls
+{
+public:
+    ScriptedCalls(CallScript write, CallScript pwrite)
+    {
+        g_writeScript = std::move(write);
+        g_pwriteScript = std::move(pwrite);
+        m_old = SetWriteCalls({scriptedWrite, scriptedPWrite});
+    }
+    ~ScriptedCalls() { SetWriteCalls(m_old); }
+    ScriptedCalls(const ScriptedCalls &) = delete;
+    ScriptedCalls &operator=(const ScriptedCalls &) = delete;
+
+private:
+    TWriteCalls m_old;
+};
+
+// Steps of tinySave(): 31 the table placeholder, 42 the end of tables 1 and 2, then the change
+// forms (7, 7 and, without data, 6 steps), table 3 (6), the form ID array (3), the visited
+// worldspaces (3) and the Unknown 3 table (5); the table is written again as the last step.
+constexpr int kTinyPlaceholderStep = 31;
+constexpr int kTinyTableRewriteStep = 42 + 20 + 6 + 3 + 3 + 5 + 1;
+
+struct ShortCallCase
+{
+    const char *what;
+    CallScript write;
+    CallScript pwrite;
+    int result;
+    int io;
+    size_t writeCalls = 0; // when not 0, the calls each kind must have taken
+    size_t pwriteCalls = 0;
+};
+
+TEST(Writer, ShortCountsAreWrittenOnUntilACallFailsOrStalls)
+{
+    TFOSFile f = test::tinySave();
+    const std::vector<uint8_t> expected = test::saveBytes(f);
+    const int flt = static_cast<int>(f.FileLocationTable.GlobalDataTable1Offset) - 100;
+    const ShortCallCase cases[] = {
+        {"one byte per call", {{1}, true}, {{1}, true}, 0, 0, expected.size(), 100},
+        {"odd counts", {{7, 1, 300, 13}, true}, {{3, 97}}, 0, 0},
+        {"interrupted calls", {{-EINTR, 5, -EINTR, -EINTR, 1}, true}, {{-EINTR, 1, -EINTR}, true},
+         0, 0},
+        {"nothing written by the first call", {{0}}, {}, 2, kIOShortWrite},
+        {"stalls in the table placeholder", {{1, 7, 3}, true, uint64_t(flt) + 10}, {},
+         kTinyPlaceholderStep, kIOShortWrite},
+        {"interrupted, then stalls in the magic", {{-EINTR, 5, -EINTR, 0}}, {}, 2, kIOShortWrite},
+        {"fails after part was written", {{flt + 100 + 9, -EIO}}, {}, kTinyPlaceholderStep + 3,
+         kIOShortWrite},
+        {"fails before anything was written", {{-EIO}}, {}, 2, EIO},
+        {"table rewrite stalls", {}, {{40, 0}}, kTinyTableRewriteStep, kIOShortWrite},
+        {"table rewrite fails", {}, {{-ENOSPC}}, kTinyTableRewriteStep, ENOSPC},
+    };
+    for (const ShortCallCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        TempDir dir;
+        test::writeFile(dir.file("t.fos"), {7, 7, 7});
+        int io = -1;
+        int rc = 0;
+        size_t writeCalls = 0;
+        size_t pwriteCalls = 0;
+        {
+            ScriptedCalls calls(c.write, c.pwrite);
+            rc = SaveFOSFile(f, dir.file("t.fos"), {}, &io);
+            writeCalls = g_writeScript.calls;
+            pwriteCalls = g_pwriteScript.calls;
+        }
+        EXPECT_EQ(rc, c.result);
+        EXPECT_EQ(io, c.io);
+        EXPECT_GT(writeCalls, 0u); // the save went through the scripted calls
+        if (c.result == 0) {
+            EXPECT_EQ(test::readFile(dir.file("t.fos")), expected);
+            EXPECT_GT(pwriteCalls, 0u);
+        } else {
+            EXPECT_EQ(test::readFile(dir.file("t.fos")), (std::vector<uint8_t>{7, 7, 7}));
+        }
+        EXPECT_TRUE(leftovers(dir, {"t.fos"}).empty());
+        if (c.writeCalls != 0) {
+            EXPECT_EQ(writeCalls, c.writeCalls);
+            EXPECT_EQ(pwriteCalls, c.pwriteCalls);
+        }
+    }
+}
+
+TEST(Writer, LargeDataIsWrittenOnAfterShortCounts)
+{
+    // Data this large skips the buffer and goes to the file in one write of its own step.
+    TFOSFile f = test::tinySave();
+    f.ChangeForms[0].Data = TBytes(test::pattern(3 << 20, 12));
+    const std::vector<uint8_t> expected = test::saveBytes(f);
+    const uint64_t dataStart = f.FileLocationTable.ChangeFormsOffset + 17;
+    TempDir dir;
+    {
+        ScriptedCalls calls({{65536}, true}, {});
+        ASSERT_EQ(SaveFOSFile(f, dir.file("a.fos")), 0);
+        EXPECT_GE(g_writeScript.calls, size_t{3 << 20} / 65536);
+    }
+    EXPECT_EQ(test::readFile(dir.file("a.fos")), expected);
+
+    int io = -1;
+    int rc = 0;
+    {
+        ScriptedCalls calls({{65536}, true, dataStart + 100000}, {});
+        rc = SaveFOSFile(f, dir.file("a.fos"), {}, &io);
+    }
+    EXPECT_EQ(rc, 42 + 7); // the first change form's data
+    EXPECT_EQ(io, kIOShortWrite);
+    EXPECT_EQ(test::readFile(dir.file("a.fos")), expected);
+    EXPECT_TRUE(leftovers(dir, {"a.fos"}).empty());
+}
+
+TEST(Writer, SavesUnderANameAsLongAsTheSystemAllows)
+{
+    TempDir dir;
+    const std::string name = std::string(251, 'n') + ".fos";
+    ASSERT_EQ(name.size(), 255u);
+    TFOSFile f = test::tinySave();
+    const std::vector<uint8_t> expected = test::saveBytes(f);
+    int io = -1;
+    ASSERT_EQ(SaveFOSFile(f, dir.file(name), {}, &io), 0) << IOResultText(io);
+    EXPECT_EQ(test::readFile(dir.file(name)), expected);
+    // Again over the existing file, which is then replaced.
+    ASSERT_EQ(SaveFOSFileUncompressed(f, dir.file(name), {}, &io), 0) << IOResultText(io);
+    TFOSFile g;
+    ASSERT_EQ(reload(g, dir.file(name)), 0);
+    EXPECT_EQ(g.ChangeForms[1].Length2, 0u); // the second save's bytes
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+}
+
+// A zlib stream of `chunks` million zero bytes, made without deflating them all: one million
+// zeros deflated from a fresh state with a full flush end on a byte boundary and refer to
+// nothing before them, so copies of that block can follow each other.
+std::vector<uint8_t> zeroStream(size_t chunks)
+{
+    constexpr size_t kChunk = 1000000;
+    std::vector<uint8_t> zeros(kChunk, 0);
+    std::vector<uint8_t> block(compressBound(kChunk) + 16);
+    z_stream z{};
+    EXPECT_EQ(deflateInit2(&z, 9, Z_DEFLATED, -15, 8, Z_DEFAULT_STRATEGY), Z_OK);
+    z.next_in = zeros.data();
+    z.avail_in = kChunk;
+    z.next_out = block.data();
+    z.avail_out = static_cast<uInt>(block.size());
+    EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
+    block.resize(block.size() - z.avail_out);
+    deflateEnd(&z);
+    std::vector<uint8_t> stream = {0x78, 0xDA};
+    for (size_t i = 0; i < chunks; ++i)
+        stream.insert(stream.end(), block.begin(), block.end());
+    stream.push_back(0x03); // an empty final block
+    stream.push_back(0x00);
+    // Adler-32 of zeros: the first sum stays 1, the second grows by 1 per byte.
+    const uint32_t adler = static_cast<uint32_t>((uint64_t{chunks} * kChunk % 65521) << 16) | 1;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        stream.push_back(static_cast<uint8_t>(adler >> shift));
+    return stream;
+}
+
+// `size` zero bytes that take no memory unless read; a refused save looks only at sizes.
+TBytes unreadZeros(size_t size)
+{
+    void *p = ::mmap(nullptr, size, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0);
+    if (p == MAP_FAILED) {
+        ADD_FAILURE() << "mmap of " << size << " bytes: " << std::strerror(errno);
+        return {};
+    }
+    std::shared_ptr<const void> keep(
+        p, [size](const void *q) { ::munmap(const_cast<void *>(q), size); });
+    return TBytes::view(keep, static_cast<const uint8_t *>(p), size);
+}
+
+// Writes fail at once, so that a save that should have been refused cannot fill the disk.
+CallScript noWrites()
+{
+    return {{-ENOSPC}, true};
+}
+
+TEST(Writer, UncompressedSaveTooLargeIsRefusedBeforeInflating)
+{
+    constexpr uint32_t kInflated = 1500000000;
+    const std::vector<uint8_t> stream = zeroStream(kInflated / 1000000);
+    TBytes small(zeroStream(3));
+    ASSERT_TRUE(DecompressData(small, 3000000));
+    EXPECT_EQ(small.toVector(), std::vector<uint8_t>(3000000, 0));
+
+    TFOSFile f = test::tinySave();
+    const uint64_t tinyGrowth = ComputeSaveSize(f, true) - ComputeSaveSize(f);
+    for (int i = 0; i < 3; ++i)
+        f.ChangeForms.push_back(test::changeForm(0x80, stream, kInflated));
+    EXPECT_TRUE(FitsFormat(f));
+    EXPECT_FALSE(FitsFormat(f, true));
+    EXPECT_EQ(ComputeSaveSize(f, true) - ComputeSaveSize(f),
+              tinyGrowth + 3 * (kInflated - stream.size()));
+
+    TempDir dir;
+    test::writeFile(dir.file("t.fos"), {1, 2, 3});
+    int io = -1;
+    int rc = 0;
+    {
+        ScriptedCalls calls(noWrites(), noWrites());
+        rc = SaveFOSFileUncompressed(f, dir.file("t.fos"), {}, &io);
+        EXPECT_EQ(g_writeScript.calls, 0u);
+    }
+    EXPECT_EQ(rc, kResultTooLarge);
+    EXPECT_EQ(io, 0);
+    EXPECT_EQ(test::readFile(dir.file("t.fos")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(leftovers(dir, {"t.fos"}).empty());
+    for (size_t i = 3; i < 6; ++i) { // nothing was inflated into the model
+        EXPECT_EQ(f.ChangeForms[i].Data.toVector(), stream);
+        EXPECT_EQ(f.ChangeForms[i].Length2, kInflated);
+    }
+
+    // As stored, the same model is a few megabytes and saves.
+    ASSERT_EQ(SaveFOSFile(f, dir.file("t.fos"), {}, &io), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("t.fos")), ComputeSaveSize(f));
+}
+
+TEST(Writer, NormalSaveTooLargeIsRefusedBeforeWriting)
+{
+    // Three change forms stored plain with 1.5 GB each; their bytes are never read.
+    const TBytes huge = unreadZeros(1500000000);
+    ASSERT_EQ(huge.size(), 1500000000u);
+    TFOSFile f = test::tinySave();
+    for (int i = 0; i < 3; ++i) {
+        f.ChangeForms.push_back(test::changeForm(0x80, {}));
+        f.ChangeForms.back().Data = huge;
+    }
+    EXPECT_FALSE(FitsFormat(f));
+    TempDir dir;
+    test::writeFile(dir.file("t.fos"), {1, 2, 3});
+    int io = -1;
+    int rc = 0;
+    {
+        ScriptedCalls calls(noWrites(), noWrites());
+        rc = SaveFOSFile(f, dir.file("t.fos"), {}, &io);
+        EXPECT_EQ(g_writeScript.calls, 0u);
+    }
+    EXPECT_EQ(rc, kResultTooLarge);
+    EXPECT_EQ(io, 0);
+    EXPECT_EQ(test::readFile(dir.file("t.fos")), (std::vector<uint8_t>{1, 2, 3}));
+    EXPECT_TRUE(leftovers(dir, {"t.fos"}).empty());
+}
+
+TEST(Writer, SaveSizeIsWhatEachModeWrites)
+{
+    TempDir dir;
+    TFOSFile f = MakeSampleSave({.Forms = 120, .Seed = 4, .FormVersion = 68});
+    const uint64_t normal = ComputeSaveSize(f);
+    const uint64_t inflated = ComputeSaveSize(f, true);
+    EXPECT_GT(inflated, normal); // the sample stores some change forms compressed
+    UpdateDerivedFields(f);
+    EXPECT_EQ(f.FileLocationTable.Unknown3TableOffset + 4 + uint64_t{f.Unknown3TableSize}, normal);
+    ASSERT_EQ(SaveFOSFile(f, dir.file("n.fos")), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("n.fos")), normal);
+    ASSERT_EQ(SaveFOSFileUncompressed(f, dir.file("u.fos")), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("u.fos")), inflated);
+    EXPECT_EQ(ComputeSaveSize(f), inflated); // the model is what was written
+    ASSERT_EQ(SaveFOSFileCompressed(f, dir.file("m.fos"), kMaxCompression), 0);
+    EXPECT_EQ(std::filesystem::file_size(dir.file("m.fos")), ComputeSaveSize(f));
+}
+
+TEST(Writer, FitsFormatUpToFourGiBExactly)
+{
+    TFOSFile f = test::tinySave();
+    // A compressed change form whose Length 2 brings the inflated save to the limit: 17 bytes
+    // of form header (four-byte lengths) and Length 2 plain bytes instead of the stream.
+    TChangeForm packed = test::changeForm(0x80, test::compressible(600));
+    ASSERT_TRUE(CompressData(packed.Data, kMaxCompression));
+    f.ChangeForms.push_back(packed);
+    f.ChangeForms.back().Length2 = 70000; // a first guess with the same length width
+    const uint64_t rest = ComputeSaveSize(f, true) - 70000;
+    f.ChangeForms.back().Length2 = static_cast<uint32_t>(kMaxSaveSize - rest);
+    EXPECT_EQ(ComputeSaveSize(f, true), kMaxSaveSize);
+    EXPECT_TRUE(FitsFormat(f, true));
+    f.ChangeForms.back().Length2 += 1;
+    EXPECT_FALSE(FitsFormat(f, true));
+    EXPECT_TRUE(FitsFormat(f)); // as stored it is small
+
+    // The same for data stored plain.
+    TFOSFile g = test::tinySave();
+    g.ChangeForms.push_back(test::changeForm(0x80, {}));
+    g.ChangeForms.back().Data = unreadZeros(70000);
+    const uint64_t plainRest = ComputeSaveSize(g) - 70000;
+    g.ChangeForms.back().Data = unreadZeros(kMaxSaveSize - plainRest);
+    EXPECT_EQ(ComputeSaveSize(g), kMaxSaveSize);
+    EXPECT_TRUE(FitsFormat(g));
+    g.ChangeForms.back().Data = unreadZeros(kMaxSaveSize - plainRest + 1);
+    EXPECT_FALSE(FitsFormat(g));
+    EXPECT_EQ(ComputeSaveSize(g), kMaxSaveSize + 1);
 }
 
 } // namespace
