@@ -560,11 +560,13 @@ std::vector<uint8_t> zeroStream(size_t chunks)
     z.next_out = block.data();
     z.avail_out = static_cast<uInt>(block.size());
     EXPECT_EQ(deflate(&z, Z_FULL_FLUSH), Z_OK);
-    block.resize(block.size() - z.avail_out);
+    // Copied out rather than resized: with sanitizers GCC 12 cannot see that a resize here
+    // only shrinks, and warns of a huge memset (-Wstringop-overflow).
+    const auto produced = static_cast<std::ptrdiff_t>(block.size() - z.avail_out);
     deflateEnd(&z);
     std::vector<uint8_t> stream = {0x78, 0xDA};
     for (size_t i = 0; i < chunks; ++i)
-        stream.insert(stream.end(), block.begin(), block.end());
+        stream.insert(stream.end(), block.begin(), block.begin() + produced);
     stream.push_back(0x03); // an empty final block
     stream.push_back(0x00);
     // Adler-32 of zeros: the first sum stays 1, the second grows by 1 per byte.
