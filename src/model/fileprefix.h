@@ -97,4 +97,46 @@ private:
     int m_readError = 0;
 };
 
+// The header steps over a file's start, and how they ended.
+struct THeaderPrefix
+{
+    std::array<uint8_t, 12> Magic{};
+    uint32_t HeaderSize = 0;
+    THeaderF Header;
+    TBytes Screenshot;
+    bool Ok = false;
+    int Step = 0;
+    int IO = 0;
+    // Stopped, undecided, because the screenshot goes on past what was read.
+    bool ScreenshotBeyond = false;
+};
+
+// Runs the header steps over the start of `file`, each try from the field values of `start`
+// (fields the steps do not reach keep them), reading on as far as a field needs and the file
+// holds. With `stopAtScreenshot` the screenshot's bytes are not read: a screenshot that goes
+// on past what was read ends the run with ScreenshotBeyond.
+inline THeaderPrefix ReadHeaderPrefix(TFilePrefix &file, const THeaderPrefix &start,
+                                      bool stopAtScreenshot)
+{
+    file.readTo(TFilePrefix::kFirstRead);
+    for (;;) {
+        THeaderPrefix h = start;
+        const TFileBytes bytes = file.bytes();
+        TStepReader r(bytes);
+        h.Ok = r.headerSteps(h.Magic, h.HeaderSize, h.Header, h.Screenshot);
+        h.Step = r.step;
+        h.IO = r.io;
+        const uint64_t needed = r.neededSize();
+        if (!h.Ok && r.io == kIOShortRead && !file.ended() && file.mayHold(needed)) {
+            if (stopAtScreenshot && r.step == TStepReader::kScreenshotStep) {
+                h.ScreenshotBeyond = true;
+                return h;
+            }
+            file.readTo(needed);
+            continue;
+        }
+        return h;
+    }
+}
+
 } // namespace quillmark

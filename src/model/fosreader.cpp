@@ -271,34 +271,21 @@ bool failsInHeader(TFOSFile &f, TFilePrefix &file, int &step, int &io)
 {
     if (!file.sizeKnown())
         return false;
-    file.readTo(TFilePrefix::kFirstRead);
-    for (;;) {
-        // Fields that the steps do not reach keep the values the load would leave in them.
-        std::array<uint8_t, 12> magic = f.Magic;
-        uint32_t headerSize = f.HeaderSize;
-        THeaderF h = f.Header;
-        TBytes screenshot;
-        const TFileBytes bytes = file.bytes();
-        TStepReader r(bytes);
-        if (r.headerSteps(magic, headerSize, h, screenshot))
-            return false;
-        if (r.io != 0 && r.io != kIOShortRead)
-            return false;
-        const uint64_t needed = r.neededSize();
-        if (r.io == kIOShortRead && !file.ended() && file.mayHold(needed)) {
-            if (r.step == TStepReader::kScreenshotStep)
-                return false;
-            file.readTo(needed);
-            continue;
-        }
-        f.Magic = magic;
-        f.HeaderSize = headerSize;
-        f.Header = std::move(h);
-        f.Screenshot = std::move(screenshot);
-        step = r.step;
-        io = r.io;
-        return true;
-    }
+    // Fields that the steps do not reach keep the values the load would leave in them.
+    THeaderPrefix start;
+    start.Magic = f.Magic;
+    start.HeaderSize = f.HeaderSize;
+    start.Header = f.Header;
+    THeaderPrefix read = ReadHeaderPrefix(file, start, true);
+    if (read.Ok || read.ScreenshotBeyond || (read.IO != 0 && read.IO != kIOShortRead))
+        return false;
+    f.Magic = read.Magic;
+    f.HeaderSize = read.HeaderSize;
+    f.Header = std::move(read.Header);
+    f.Screenshot = std::move(read.Screenshot);
+    step = read.Step;
+    io = read.IO;
+    return true;
 }
 
 } // namespace
