@@ -208,9 +208,9 @@ void TfMain::onProgress(int position, bool &breakFlag)
 
 void TfMain::Refresh()
 {
-    // Anything not committed by now is dropped: the tree is rebuilt from the model as it is.
-    pcEditors->release();
-    m_tree->Clear();
+    // Anything not committed by now is dropped: the tree is rebuilt from the model as it is,
+    // and selecting its root shows the editor area again.
+    detachFromModel();
     const bool loaded = !m_currentFileName.isEmpty();
     if (loaded) {
         pnStatus->show();
@@ -227,7 +227,6 @@ void TfMain::Refresh()
         pnStructure->hide();
         pnStatus->hide();
         btnSave->hide();
-        setEditorAreaVisible(false);
         UpdateStructureButtons();
     }
     btnPlayerACHR->setVisible(loaded);
