@@ -5,6 +5,7 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "controls/thexeditor.h"
+#include "model/codepage.h"
 
 #include <QVBoxLayout>
 
@@ -18,13 +19,15 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
 
     sgHeader = new HexHeaderGrid;
     sgHeader->setObjectName("sgHeader");
-    sgHeader->setColumns(HexHeaderGrid::defaultColumns());
     layout->addWidget(sgHeader);
 
     heData = new THexEditor;
     heData->setObjectName("heData");
+    // What the user types into the text column is the save's 8-bit text.
+    heData->SetCharToByte(AnsiByteOf);
     m_hex = std::make_unique<THexPort>(heData);
     layout->addWidget(heData, 1);
+    sgHeader->followEditor(heData);
 
     pnData = new QWidget;
     pnData->setObjectName("pnData");

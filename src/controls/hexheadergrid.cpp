@@ -1,5 +1,7 @@
 #include "controls/hexheadergrid.h"
 
+#include "controls/thexeditor.h"
+
 #include <QFontDatabase>
 #include <QPainter>
 
@@ -47,6 +49,62 @@ void HexHeaderGrid::setColumns(const QList<Column> &columns)
     update();
 }
 
+void HexHeaderGrid::followEditor(THexEditor *editor)
+{
+    if (m_editor)
+        disconnect(m_editor, nullptr, this, nullptr);
+    m_editor = editor;
+    if (!editor)
+        return;
+    connect(editor, &THexEditor::layoutUpdated, this, &HexHeaderGrid::syncWithEditor);
+    syncWithEditor();
+}
+
+void HexHeaderGrid::syncWithEditor()
+{
+    if (!m_editor)
+        return;
+    static const char kDigits[] = "0123456789ABCDEF";
+    const HexLayout l = m_editor->core().layout();
+    const int cw = m_editor->cellWidth();
+    const int lineSize = m_editor->LineSize();
+    const int grouping = m_editor->DigitGrouping();
+    QList<Column> columns;
+    int at = 0; // cells from the start of a line
+    const auto put = [&](int start, int width, const QString &text) {
+        if (width <= 0)
+            return;
+        if (start > at)
+            columns.append({(start - at) * cw, QString()});
+        columns.append({width * cw, text});
+        at = start + width;
+    };
+    const auto byteName = [&](int i) {
+        return i < 16 ? QString(QLatin1Char(kDigits[i]))
+                      : QString::number(i, 16).toUpper();
+    };
+    put(0, l.addressWidth, QStringLiteral("Address"));
+    if (l.digitsWidth > 0) {
+        const int first = l.digitsLeft() + l.gapBeforeDigits;
+        for (int i = 0; i < lineSize; ++i)
+            put(first + digitCellOfByte(i, grouping), 2, byteName(i));
+    }
+    if (l.textWidth > 0) {
+        const int first = l.textLeft() + l.gapBeforeText;
+        for (int i = 0; i < lineSize; ++i)
+            put(first + i, 1, byteName(i));
+    }
+    // The viewport's place in the grid's pixels: the editor's frame and any layout margin
+    // between the two widgets count, not only the scroll position.
+    const QWidget *viewport = m_editor->viewport();
+    const int viewportLeft = mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).x();
+    m_left = viewportLeft - m_editor->core().leftColumn() * cw;
+    m_clipRight = viewportLeft + viewport->width();
+    m_columns = columns;
+    updateGeometry();
+    update();
+}
+
 QSize HexHeaderGrid::sizeHint() const
 {
     int width = 0;
@@ -62,7 +120,9 @@ void HexHeaderGrid::paintEvent(QPaintEvent *)
     // The grid is disabled only so that it takes no input; it is drawn in active colours.
     const QColor line = palette().color(QPalette::Active, QPalette::ButtonText);
     const QColor text = palette().color(QPalette::Active, QPalette::WindowText);
-    int x = 0;
+    if (m_clipRight >= 0)
+        painter.setClipRect(QRect(0, 0, m_clipRight, height()));
+    int x = m_left;
     for (const Column &c : m_columns) {
         const QRect cell(x, 0, c.width, height());
         painter.fillRect(cell.left(), cell.bottom(), cell.width(), 1, line);

@@ -309,6 +309,7 @@ void THexEditor::layoutChanged()
 {
     syncScrollBars();
     updateCaret(true);
+    emit layoutUpdated();
 }
 
 void THexEditor::caretMoved()
@@ -645,8 +646,17 @@ void THexEditor::keyPressEvent(QKeyEvent *event)
         event->ignore();
         return;
     }
-    for (const QChar ch : text)
-        m_core.typeCharacter(ch.unicode());
+    for (const char32_t ch : text.toUcs4()) {
+        if (m_core.EditArea() != eaText) {
+            m_core.typeCharacter(ch);
+            continue;
+        }
+        const int byte = m_charToByte ? m_charToByte(ch) : (ch <= 0xFF ? int(ch) : -1);
+        if (byte < 0 || byte > 0xFF)
+            QApplication::beep();
+        else
+            m_core.typeCharacter(char32_t(byte));
+    }
     event->accept();
 }
 

@@ -103,6 +103,11 @@ public:
     void SetCharMapping(const TEditCharMapping &mapping) { m_core.SetCharMapping(mapping); }
     TEditKeyMapping KeyMapping() const { return m_keyMapping; }
     void SetKeyMapping(const TEditKeyMapping &mapping) { m_keyMapping = mapping; }
+    // The byte a character typed into the text area stands for, or -1 when it has none: the
+    // editor then beeps and types nothing. Unset, a character types its own code up to
+    // U+00FF. Hosts whose bytes are text in some code page set that code page here.
+    using TCharToByte = std::function<int(char32_t)>;
+    void SetCharToByte(TCharToByte map) { m_charToByte = std::move(map); }
 
     // Asked before each replacement of a prompted replace (soPromptReplace); unset means yes.
     using ReplaceTextHandler = std::function<void(THexEditor *sender, const QByteArray &findText,
@@ -135,6 +140,9 @@ signals:
     void OnDropFiles(int x, int y, const QStringList &files);
     // The caret or the anchor moved.
     void caretPositionChanged();
+    // Cells moved on the screen: scrolled, resized, or laid out again after a setting
+    // changed.
+    void layoutUpdated();
 
 protected:
     QSize sizeHint() const override { return {400, 300}; }
@@ -181,6 +189,7 @@ private:
 
     HexEditorCore m_core;
     TEditKeyMapping m_keyMapping;
+    TCharToByte m_charToByte;
     ReplaceTextHandler m_onReplaceText;
     Qt::CursorShape m_addressCursor = Qt::PointingHandCursor;
     int m_charSpacing = 1;

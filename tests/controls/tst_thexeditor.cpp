@@ -301,6 +301,90 @@ private slots:
         QCOMPARE(args.at(2).toStringList(), QStringList{"/tmp/a.bin"});
     }
 
+    // The text area types the host's 8-bit code: a character of the code page gives its byte,
+    // one without a byte types nothing. Unset, only characters up to U+00FF have a byte.
+    void textAreaTypesTheHostsCodePage_data()
+    {
+        QTest::addColumn<bool>("codePage");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QByteArray>("expected");
+        QTest::newRow("latin-1 letter") << false << QString("\u00E9") << bytes({0xE9, 0x21});
+        QTest::newRow("euro without a code page")
+            << false << QString("\u20AC") << bytes({0x10, 0x21});
+        QTest::newRow("euro in the code page") << true << QString("\u20AC") << bytes({0x80, 0x21});
+        QTest::newRow("character outside the code page")
+            << true << QString("\u0141x") << bytes({0x78, 0x21});
+    }
+
+    void textAreaTypesTheHostsCodePage()
+    {
+        QFETCH(bool, codePage);
+        QFETCH(QString, typed);
+        QFETCH(QByteArray, expected);
+        Window w(bytes({0x10, 0x21}));
+        QVERIFY(w.settle());
+        w.editor->SetEditArea(eaText);
+        if (codePage)
+            w.editor->SetCharToByte([](char32_t ch) {
+                return ch == 0x20AC ? 0x80 : ch < 0x80 ? int(ch) : -1;
+            });
+        // Sent as a keyboard layout would deliver them: QTest::keyClicks takes Latin-1 only.
+        for (const QChar ch : typed)
+            QTest::sendKeyEvent(QTest::Click, w.editor, Qt::Key_unknown, QString(ch),
+                                Qt::NoModifier);
+        QCOMPARE(w.editor->data(), expected);
+    }
+
+    // Following an editor, every byte's header sits over that byte's digits and character
+    // at any width and scroll position, and nothing is drawn over the vertical scroll bar.
+    void headerFollowsTheEditorsCells()
+    {
+        QWidget window;
+        auto *layout = new QVBoxLayout(&window);
+        layout->setContentsMargins(0, 0, 0, 0);
+        layout->setSpacing(0);
+        auto *header = new HexHeaderGrid;
+        auto *editor = new THexEditor;
+        layout->addWidget(header);
+        layout->addWidget(editor, 1);
+        header->followEditor(editor);
+        editor->SetData(QByteArray(4096, 'x'));
+        const auto check = [&](const char *when) {
+            // Centres of the header's named columns in order: "Address", 16 digits, 16 texts.
+            QList<int> centres;
+            int x = header->columnsLeft();
+            for (const auto &c : header->columns()) {
+                if (!c.text.isEmpty())
+                    centres << x + c.width / 2;
+                x += c.width;
+            }
+            QCOMPARE(centres.size(), 33);
+            const int cw = editor->cellWidth();
+            const QPoint viewport = editor->viewport()->mapTo(&window, QPoint(0, 0));
+            const int headerLeft = header->mapTo(&window, QPoint(0, 0)).x();
+            for (int i = 0; i < 16; ++i) {
+                const int digits = editor->positionToPoint({i, 0}, eaDigits).x() + cw;
+                const int text = editor->positionToPoint({i, 0}, eaText).x() + cw / 2;
+                QVERIFY2(centres[1 + i] + headerLeft == digits + viewport.x(), when);
+                QVERIFY2(centres[17 + i] + headerLeft == text + viewport.x(), when);
+            }
+            const QImage image = header->grab().toImage();
+            const int clip = viewport.x() - headerLeft + editor->viewport()->width();
+            for (int px = clip; px < image.width(); ++px)
+                QVERIFY2(image.pixelColor(px, 17) == QColor(0xF0, 0xF0, 0xF0), when);
+        };
+        for (const int width : {1015 - 250, 600, 1200}) {
+            window.resize(width, 300);
+            window.show();
+            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            editor->horizontalScrollBar()->setValue(0);
+            check("scrolled to the left");
+            editor->horizontalScrollBar()->setValue(editor->horizontalScrollBar()->maximum());
+            check("scrolled to the right");
+        }
+        QVERIFY(editor->horizontalScrollBar()->maximum() == 0); // the widest fits
+    }
+
     void headerGridColumns()
     {
         HexHeaderGrid grid;
