@@ -14,6 +14,10 @@ void TEditorHost::addPage(TNodePage *page)
 {
     addWidget(page);
     connect(page, &TNodePage::message, this, &TEditorHost::message);
+    connect(page, &TNodePage::nodeChanged, this, [this](const TNodePath &path) {
+        if (m_tree.isBuilt())
+            m_tree.RefreshNode(path);
+    });
 }
 
 TNodePage *TEditorHost::page(TEditorPage id) const
@@ -21,10 +25,19 @@ TNodePage *TEditorHost::page(TEditorPage id) const
     return qobject_cast<TNodePage *>(widget(id));
 }
 
+bool TEditorHost::leaveEditedNode()
+{
+    if (m_edited && !CommitEditedNode() && m_editedPage->keepsRefusedInput())
+        return false;
+    m_edited.reset();
+    m_editedPage = nullptr;
+    return true;
+}
+
 bool TEditorHost::selectNode(const QModelIndex &node)
 {
-    if (m_edited)
-        CommitEditedNode();
+    if (!leaveEditedNode())
+        return true;
     m_edited.reset();
     m_editedPage = nullptr;
     if (!node.isValid() || !m_tree.isBuilt())
@@ -48,13 +61,15 @@ bool TEditorHost::selectNode(const QModelIndex &node)
     return choice.show;
 }
 
-void TEditorHost::CommitEditedNode()
+bool TEditorHost::CommitEditedNode()
 {
     if (!m_edited || !m_editedPage || !m_tree.isBuilt())
-        return;
+        return true;
     const TMyRec rec = m_tree.record(*m_edited);
+    m_editedPage->m_refused = false;
     for (const TNodePath &changed : m_editedPage->commit(m_file, *m_edited, rec))
         m_tree.RefreshNode(changed);
+    return !m_editedPage->commitRefused();
 }
 
 void TEditorHost::release()

@@ -22,18 +22,26 @@ public:
     // built over it.
     TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent = nullptr);
 
-    // Takes `page` as the page for its id. Pages are added in id order.
+    // Takes `page` as the page for its id. Pages are added in id order. A page's nodeChanged
+    // refreshes that node's text in the tree.
     void addPage(TNodePage *page);
     TNodePage *page(TEditorPage id) const;
     template <class T> T *page(TEditorPage id) const { return static_cast<T *>(page(id)); }
 
     // The tree's selection is now `node`, or nothing for an invalid index. Commits the edited
     // node first, then opens and fills the page for `node`. Returns whether the editor area
-    // is to be shown.
+    // is to be shown. When the edited node's page refuses its content and keeps it, nothing
+    // changes: that node stays edited and its page shown (see leaveEditedNode).
     bool selectNode(const QModelIndex &node);
 
+    // Commits the edited node before the selection moves away from it. False when its page
+    // refused the content and keeps it: the node stays edited, and the caller puts the
+    // selection back on it.
+    bool leaveEditedNode();
+
     // Writes the edited node's page content back into the model; the node stays edited.
-    void CommitEditedNode();
+    // False when the page refused the content (the user has been told why).
+    bool CommitEditedNode();
 
     // Forgets the edited node and lets every page go of the model, writing nothing back.
     void release();

@@ -6,7 +6,8 @@ class QTreeWidget;
 
 namespace quillmark {
 
-// The Flags page: the 32 change flags of a change form as a check list, bit 0 first.
+// The Flags page: the 32 change flags of a change form as a check list, bit 0 first; checked
+// items are drawn in bold.
 class TFlagsPage : public TNodePage
 {
     Q_OBJECT
@@ -19,5 +20,10 @@ public:
 private:
     QTreeWidget *tvFlags = nullptr;
 };
+
+// The check box of the top-level item at `index`. An index outside the items reads as
+// unchecked and is ignored when set.
+bool GetFlagChecked(const QTreeWidget *tree, int index);
+void SetFlagChecked(QTreeWidget *tree, int index, bool checked);
 
 } // namespace quillmark

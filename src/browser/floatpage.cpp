@@ -10,6 +10,7 @@ namespace quillmark {
 TFloatPage::TFloatPage(QWidget *parent) : TNodePage(epFloat, parent)
 {
     edFloat = addLineEdit("edFloat");
+    filterTypedCharacters(edFloat, TCharFilter::Float);
 }
 
 bool TFloatPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)

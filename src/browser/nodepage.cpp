@@ -1,5 +1,6 @@
 #include "browser/nodepage.h"
 
+#include <QKeyEvent>
 #include <QLineEdit>
 #include <QVBoxLayout>
 
@@ -16,7 +17,48 @@ const char *const kPageCaptions[kEditorPageCount] = {
     "String", "Float",  "Flags", "GD01",  "GD04",
 };
 
+// Sits on one edit box and decides about every typed character before the box sees it.
+class TTypedCharFilter : public QObject
+{
+public:
+    TTypedCharFilter(QLineEdit *edit, TCharFilter filter) : QObject(edit), m_filter(filter) {}
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override
+    {
+        if (event->type() != QEvent::KeyPress)
+            return false;
+        auto *key = static_cast<QKeyEvent *>(event);
+        const QString typed = key->text();
+        // Shortcuts such as Ctrl+V carry a control character, and paste is not filtered;
+        // Backspace and Enter are control characters as well.
+        if (typed.isEmpty() || !typed[0].isPrint() ||
+            key->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+            return false;
+        const std::optional<QString> allowed = FilterTypedText(m_filter, typed);
+        if (allowed && *allowed == typed)
+            return false;
+        if (allowed)
+            static_cast<QLineEdit *>(watched)->insert(*allowed);
+        return true;
+    }
+
+private:
+    TCharFilter m_filter;
+};
+
 } // namespace
+
+void TNodePage::refuseCommit(const QString &text)
+{
+    m_refused = true;
+    emit message(QMessageBox::Critical, "Error", text);
+}
+
+void TNodePage::filterTypedCharacters(QLineEdit *edit, TCharFilter filter)
+{
+    edit->installEventFilter(new TTypedCharFilter(edit, filter));
+}
 
 TNodePage::TNodePage(TEditorPage id, QWidget *parent) : QWidget(parent), m_id(id)
 {

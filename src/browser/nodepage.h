@@ -4,6 +4,7 @@
 // becomes the edited node, writes its own content back on commit: everything a page knows
 // about its node lives in the page. Pages talk upward only through signals.
 
+#include "browser/pagecommits.h"
 #include "browser/selectionrules.h"
 #include "browser/tmyrec.h"
 
@@ -34,6 +35,11 @@ public:
     // writes nothing.
     virtual std::vector<TNodePath> commit(TFOSFile &f, const TNodePath &path, const TMyRec &rec);
 
+    // Whether the last commit refused the page's content (the user was told why). A page
+    // that `keepsRefusedInput` then stays on its node, so the input can be corrected.
+    bool commitRefused() const { return m_refused; }
+    virtual bool keepsRefusedInput() const { return false; }
+
     // True for pages that keep the node they were shown to themselves (the global data
     // lists edit their entry directly): the host then holds no edited node for them.
     virtual bool takesOverNode() const { return false; }
@@ -46,16 +52,28 @@ public:
     static const char *pageCaption(TEditorPage id); // "Main" ...
 
 protected:
+    // Tells the user why the content cannot be written ("Error", error icon) and marks the
+    // running commit as refused.
+    void refuseCommit(const QString &text);
+
     // One edit box named `name` across the top of the page, stretching with it: the layout
     // of the pages that edit one value as text.
     QLineEdit *addLineEdit(const char *name);
 
+    // Lets only the characters `filter` allows be typed into `edit`, turning some into upper
+    // case. Pasted text and keys without a character (arrows, shortcuts) are left alone.
+    static void filterTypedCharacters(QLineEdit *edit, TCharFilter filter);
+
 signals:
     // A message box for the user: "Error" with the error icon and the like.
     void message(QMessageBox::Icon icon, const QString &title, const QString &text);
+    // The page wrote into the model outside a commit: the node's tree text is stale.
+    void nodeChanged(const TNodePath &path);
 
 private:
+    friend class TEditorHost;
     TEditorPage m_id;
+    bool m_refused = false;
 };
 
 } // namespace quillmark

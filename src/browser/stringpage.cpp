@@ -17,8 +17,9 @@ TStringPage::TStringPage(QWidget *parent) : TNodePage(epString, parent)
 bool TStringPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)
 {
     if (auto p = std::get_if<wstring *>(&rec.Data); p && rec.Kind == nkString) {
-        m_filledText = AnsiToQString(WStringToStr(**p));
-        edWString->setText(m_filledText);
+        edWString->setText(AnsiToQString(WStringToStr(**p)));
+        // As the box holds it, so that only the user's edits count as a change.
+        m_filledText = edWString->text();
     }
     return true;
 }
@@ -28,7 +29,14 @@ std::vector<TNodePath> TStringPage::commit(TFOSFile &, const TNodePath &path, co
     auto p = std::get_if<wstring *>(&rec.Data);
     if (!p || edWString->text() == m_filledText)
         return {};
-    **p = TextToWString(edWString->text());
+    const TStringInput input = TextToWString(edWString->text());
+    if (!input.value) {
+        // The text stays in the box and the node stays open, so the user can correct it;
+        // writing a stand-in character would change the save without a word.
+        refuseCommit(input.error);
+        return {};
+    }
+    **p = *input.value;
     m_filledText = edWString->text();
     return {path};
 }

@@ -1,5 +1,7 @@
 #include "model/vocabulary.h"
 
+#include "model/codepage.h"
+
 #include <algorithm>
 #include <cmath>
 #include <cstdio>
@@ -195,25 +197,43 @@ std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime)
 }
 
 namespace {
-// Windows-1252's 0x80-0x9F block; 0 marks the five unassigned codes, kept as U+0080+n.
-constexpr char16_t kHigh[32] = {
-    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
-    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
-    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178};
+constexpr char32_t kMalformed = 0xFFFD;
 
-// Every code point in the table lies above U+00FF, so no two bytes share a character and
-// the way back is unique.
-char ansiByte(char32_t cp)
+// The code point starting at `i`, which is moved past it; kMalformed for a sequence that is
+// not well-formed UTF-8. A sequence cut short ends before the byte that cut it.
+char32_t nextCodePoint(const std::string &utf8, size_t &i)
 {
-    if (cp < 0x80 || (cp >= 0xA0 && cp <= 0xFF))
-        return static_cast<char>(cp);
-    if (cp < 0xA0)
-        return kHigh[cp - 0x80] == 0 ? static_cast<char>(cp) : '?';
-    for (size_t i = 0; i < std::size(kHigh); ++i) {
-        if (kHigh[i] != 0 && kHigh[i] == cp)
-            return static_cast<char>(0x80 + i);
+    const size_t n = utf8.size();
+    const auto lead = static_cast<unsigned char>(utf8[i++]);
+    if (lead < 0x80)
+        return lead;
+    int more = 0;
+    char32_t cp = 0;
+    char32_t least = 0;
+    if (lead >= 0xC0 && lead < 0xE0) {
+        more = 1;
+        cp = lead & 0x1Fu;
+        least = 0x80;
+    } else if (lead >= 0xE0 && lead < 0xF0) {
+        more = 2;
+        cp = lead & 0x0Fu;
+        least = 0x800;
+    } else if (lead >= 0xF0 && lead < 0xF8) {
+        more = 3;
+        cp = lead & 0x07u;
+        least = 0x10000;
+    } else {
+        return kMalformed;
     }
-    return '?';
+    int got = 0;
+    while (got < more && i < n && (static_cast<unsigned char>(utf8[i]) & 0xC0u) == 0x80u) {
+        cp = cp << 6 | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
+        ++i;
+        ++got;
+    }
+    if (got != more || cp < least || (cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF)
+        return kMalformed;
+    return cp;
 }
 } // namespace
 
@@ -222,9 +242,7 @@ std::string AnsiToUtf8(const std::string &ansi)
     std::string out;
     out.reserve(ansi.size());
     for (unsigned char c : ansi) {
-        char32_t cp = c;
-        if (c >= 0x80 && c < 0xA0 && kHigh[c - 0x80])
-            cp = kHigh[c - 0x80];
+        const char32_t cp = AnsiCharOf(c);
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {
@@ -243,44 +261,29 @@ std::string Utf8ToAnsi(const std::string &utf8)
 {
     std::string out;
     out.reserve(utf8.size());
-    const size_t n = utf8.size();
     size_t i = 0;
-    while (i < n) {
-        const auto lead = static_cast<unsigned char>(utf8[i++]);
-        if (lead < 0x80) {
-            out += static_cast<char>(lead);
-            continue;
-        }
-        int more = 0;
-        char32_t cp = 0;
-        char32_t least = 0;
-        if (lead >= 0xC0 && lead < 0xE0) {
-            more = 1;
-            cp = lead & 0x1Fu;
-            least = 0x80;
-        } else if (lead >= 0xE0 && lead < 0xF0) {
-            more = 2;
-            cp = lead & 0x0Fu;
-            least = 0x800;
-        } else if (lead >= 0xF0 && lead < 0xF8) {
-            more = 3;
-            cp = lead & 0x07u;
-            least = 0x10000;
-        } else {
-            out += '?';
-            continue;
-        }
-        int got = 0;
-        while (got < more && i < n && (static_cast<unsigned char>(utf8[i]) & 0xC0u) == 0x80u) {
-            cp = cp << 6 | (static_cast<unsigned char>(utf8[i]) & 0x3Fu);
-            ++i;
-            ++got;
-        }
-        // Surrogates and values past U+10FFFF need no test of their own: like every code
-        // point above U+00FF outside the table they become '?'.
-        out += got == more && cp >= least ? ansiByte(cp) : '?';
+    while (i < utf8.size()) {
+        const int code = AnsiByteOf(nextCodePoint(utf8, i));
+        out += code < 0 ? '?' : static_cast<char>(code);
     }
     return out;
+}
+
+TAnsiText Utf8ToAnsiStrict(const std::string &utf8)
+{
+    TAnsiText result;
+    result.bytes.reserve(utf8.size());
+    size_t i = 0;
+    while (i < utf8.size()) {
+        const char32_t cp = nextCodePoint(utf8, i);
+        const int code = AnsiByteOf(cp);
+        if (code < 0) {
+            result.refused = cp;
+            break;
+        }
+        result.bytes += static_cast<char>(code);
+    }
+    return result;
 }
 
 std::string FloatToText(double value, char decimalSeparator)

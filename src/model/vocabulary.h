@@ -7,6 +7,7 @@
 
 #include <array>
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,17 @@ std::string AnsiToUtf8(const std::string &ansi);
 // value past U+10FFFF, or a lead byte whose continuation bytes stop early (the byte that
 // stopped it is then read as the start of the next sequence).
 std::string Utf8ToAnsi(const std::string &utf8);
+
+// The same conversion for texts that are stored: a character without a byte of its own is
+// refused instead of turned into '?'. `bytes` is the whole text only when `refused` is empty;
+// otherwise it holds the bytes before the first refused character, which `refused` names
+// (U+FFFD for a malformed sequence, which has no character to name).
+struct TAnsiText
+{
+    std::string bytes;
+    std::optional<char32_t> refused;
+};
+TAnsiText Utf8ToAnsiStrict(const std::string &utf8);
 
 // "General format, 15 significant digits": plain notation for decimal exponents -5 to 14,
 // otherwise a mantissa and "E" with the exponent unpadded ("1.5E-7", "1E20"); "NAN", "INF",

@@ -7,6 +7,7 @@
 #include <ctime>
 #include <gtest/gtest.h>
 #include <limits>
+#include <optional>
 #include <random>
 
 namespace quillmark {
@@ -154,6 +155,57 @@ TEST(Vocabulary, Utf8ToAnsiMarksWhatTheCodePageCannotHold)
         SCOPED_TRACE(c.what);
         EXPECT_EQ(Utf8ToAnsi(c.utf8), c.ansi);
     }
+}
+
+struct StrictCase
+{
+    const char *what;
+    std::string utf8;
+    std::string bytes; // the whole text, or the part before the refused one
+    std::optional<char32_t> refused;
+};
+
+TEST(Vocabulary, Utf8ToAnsiStrictRefusesWhatTheCodePageCannotHold)
+{
+    using namespace std::string_literals;
+    const StrictCase cases[] = {
+        {"plain", "Nora", "Nora", std::nullopt},
+        {"empty", "", "", std::nullopt},
+        {"euro and Latin-1", "Caf\xC3\xA9 \xE2\x82\xAC", "Caf\xE9 \x80", std::nullopt},
+        {"unassigned codes kept", "\xC2\x81\xC2\x8D\xC2\x8F\xC2\x90\xC2\x9D",
+         "\x81\x8D\x8F\x90\x9D", std::nullopt},
+        {"a question mark is a character", "?", "?", std::nullopt},
+        {"NUL stays NUL", "a\0b"s, "a\0b"s, std::nullopt},
+        {"L with stroke",
+         "Wroc\xC5\x82"
+         "aw",
+         "Wroc", U'\u0142'},
+        {"first of two refused", "a\xC4\x80\xD0\x96", "a", U'\u0100'},
+        {"U+0080 is not the euro's byte", "x\xC2\x80", "x", U'\u0080'},
+        {"four-byte emoji", "a\xF0\x9F\x98\x80z", "a", U'\U0001F600'},
+        {"malformed", "ab\xC0\x80", "ab", U'\uFFFD'},
+        {"cut short", "a\xE2\x82", "a", U'\uFFFD'},
+        {"surrogate", "\xED\xA0\x80", "", U'\uFFFD'},
+    };
+    for (const StrictCase &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TAnsiText t = Utf8ToAnsiStrict(c.utf8);
+        EXPECT_EQ(t.bytes, c.bytes);
+        EXPECT_EQ(t.refused, c.refused);
+        if (!c.refused) { // the strict form agrees with the lenient one wherever it accepts
+            EXPECT_EQ(t.bytes, Utf8ToAnsi(c.utf8));
+        }
+    }
+}
+
+TEST(Vocabulary, Utf8ToAnsiStrictGivesEveryByteBack)
+{
+    std::string all;
+    for (int b = 0; b < 256; ++b)
+        all += static_cast<char>(b);
+    const TAnsiText t = Utf8ToAnsiStrict(AnsiToUtf8(all));
+    EXPECT_EQ(t.refused, std::nullopt);
+    EXPECT_EQ(t.bytes, all);
 }
 
 TEST(FloatText, FifteenSignificantDigits)
