@@ -15,30 +15,6 @@ namespace {
 constexpr int kBoxTop = 24;
 constexpr int kButtonTop = 52;
 
-// The field's width in bytes from where its value lives; 0 for anything but an unsigned
-// integer.
-int WidthOf(const TNodeData &data)
-{
-    if (std::holds_alternative<uint8_t *>(data))
-        return 1;
-    if (std::holds_alternative<uint16_t *>(data))
-        return 2;
-    if (std::holds_alternative<uint32_t *>(data))
-        return 4;
-    return 0;
-}
-
-uint64_t ValueOf(const TNodeData &data)
-{
-    if (auto p = std::get_if<uint8_t *>(&data))
-        return **p;
-    if (auto p = std::get_if<uint16_t *>(&data))
-        return **p;
-    if (auto p = std::get_if<uint32_t *>(&data))
-        return **p;
-    return 0;
-}
-
 void Store(const TNodeData &data, uint64_t value)
 {
     if (auto p = std::get_if<uint8_t *>(&data))
@@ -123,12 +99,12 @@ int TIntegerPage::fieldSize() const
     if (!m_file)
         return 0;
     const TNodeInfo info = NodeInfo(*m_file, m_path);
-    return IsIntegerKind(info.Kind) ? WidthOf(info.Data) : 0;
+    return IsIntegerKind(info.Kind) ? UnsignedFieldWidth(info.Data) : 0;
 }
 
 bool TIntegerPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
 {
-    const int size = WidthOf(rec.Data);
+    const int size = UnsignedFieldWidth(rec.Data);
     if (!IsIntegerKind(rec.Kind) || size == 0)
         return true;
     m_file = &f;
@@ -142,7 +118,7 @@ bool TIntegerPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &re
     for (QLineEdit *box : {edIntDec, edIntHex, edIntBin})
         box->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
 
-    const uint64_t value = ValueOf(rec.Data);
+    const uint64_t value = UnsignedFieldValue(rec.Data);
     const uint64_t maximum = size == 4 ? 0xFFFFFFFFu : (uint64_t(1) << (size * 8)) - 1;
     lbRange->setText(QString("Value range:\n0..%1\n\nOrginal value:\n%2").arg(maximum).arg(value));
 

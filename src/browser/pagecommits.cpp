@@ -192,4 +192,26 @@ std::optional<QString> FilterTypedText(TCharFilter filter, const QString &typed,
     return digit ? std::optional<QString>(typed) : std::nullopt;
 }
 
+int UnsignedFieldWidth(const TNodeData &data)
+{
+    if (std::holds_alternative<uint8_t *>(data))
+        return 1;
+    if (std::holds_alternative<uint16_t *>(data))
+        return 2;
+    if (std::holds_alternative<uint32_t *>(data))
+        return 4;
+    return 0;
+}
+
+uint64_t UnsignedFieldValue(const TNodeData &data)
+{
+    if (auto p = std::get_if<uint8_t *>(&data))
+        return **p;
+    if (auto p = std::get_if<uint16_t *>(&data))
+        return **p;
+    if (auto p = std::get_if<uint32_t *>(&data))
+        return **p;
+    return 0;
+}
+
 } // namespace quillmark

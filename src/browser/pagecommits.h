@@ -4,6 +4,7 @@
 // stands for in the model, or why it is refused, and which typed characters a box takes.
 
 #include "model/fosfile.h"
+#include "model/nodetable.h"
 
 #include <QLocale>
 #include <QString>
@@ -77,6 +78,11 @@ struct TIntegerTexts
     QString bin;
 };
 TIntegerTexts IntegerTexts(uint64_t value, int size);
+
+// The width in bytes (1, 2 or 4) and the value of an unsigned integer field held by `data`;
+// 0 for data of any other type.
+int UnsignedFieldWidth(const TNodeData &data);
+uint64_t UnsignedFieldValue(const TNodeData &data);
 
 // Typing filters of the number boxes.
 enum class TCharFilter { Dec, Hex, Bin, Float };

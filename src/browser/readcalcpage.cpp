@@ -26,17 +26,6 @@ QLabel *AddNotice(QWidget *page, const char *name, const char *caption)
     return label;
 }
 
-uint64_t UnsignedValue(const TNodeData &data)
-{
-    if (auto p = std::get_if<uint8_t *>(&data))
-        return **p;
-    if (auto p = std::get_if<uint16_t *>(&data))
-        return **p;
-    if (auto p = std::get_if<uint32_t *>(&data))
-        return **p;
-    return 0;
-}
-
 } // namespace
 
 TReadCalcPage::TReadCalcPage(QWidget *parent) : TNodePage(epReadCalc, parent)
@@ -83,7 +72,7 @@ bool TReadCalcPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)
         w->setVisible(data);
     if (data) {
         const int size = rec.Size == 2 || rec.Size == 4 ? rec.Size : 1;
-        const TIntegerTexts texts = IntegerTexts(UnsignedValue(rec.Data), size);
+        const TIntegerTexts texts = IntegerTexts(UnsignedFieldValue(rec.Data), size);
         edRODec->setText(texts.dec);
         edROHex->setText(texts.hex);
         edROBin->setText(texts.bin);
