@@ -27,8 +27,10 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 
@@ -146,6 +148,20 @@ void TfMain::createStructurePanel()
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     vtStructure->setPalette(pal);
+    // The view sizes its column to the rows on screen when it lays them out, but not when it
+    // is scrolled to others: a long caption further down would be cut off with no scroll
+    // range to reach it. Sized again, once per burst, after whatever brings other rows or
+    // other texts on screen.
+    auto *fitColumn = new QTimer(this);
+    fitColumn->setSingleShot(true);
+    fitColumn->setInterval(0);
+    connect(fitColumn, &QTimer::timeout, this,
+            [this] { vtStructure->header()->resizeSections(QHeaderView::ResizeToContents); });
+    const auto refit = [fitColumn] { fitColumn->start(); };
+    connect(vtStructure->verticalScrollBar(), &QScrollBar::valueChanged, fitColumn, refit);
+    connect(vtStructure, &QTreeView::expanded, fitColumn, refit);
+    connect(vtStructure, &QTreeView::collapsed, fitColumn, refit);
+    connect(m_tree, &QAbstractItemModel::dataChanged, fitColumn, refit);
     vtStructure->installEventFilter(this);
     connect(vtStructure->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { onTreeSelectionChanged(); });
@@ -154,12 +170,34 @@ void TfMain::createStructurePanel()
     pnSearch = new QWidget;
     pnSearch->setObjectName("pnSearch");
     pnSearch->setFixedHeight(42);
+    QPalette searchPal = pnSearch->palette();
+    searchPal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
+    pnSearch->setPalette(searchPal);
+    pnSearch->setAutoFillBackground(true);
+    lbSearch = new QLabel("&Search:", pnSearch);
+    lbSearch->setObjectName("lbSearch");
+    lbSearch->move(4, 3);
+    lbSearch->adjustSize();
+    stNotFound = new QLabel("Not found", pnSearch);
+    stNotFound->setObjectName("stNotFound");
+    stNotFound->setGeometry(47, 3, 52, 16);
+    QPalette notFoundPal = stNotFound->palette();
+    notFoundPal.setColor(QPalette::WindowText, Qt::red);
+    stNotFound->setPalette(notFoundPal);
+    stNotFound->hide();
     edSearch = new QLineEdit(pnSearch);
     edSearch->setObjectName("edSearch");
-    edSearch->setGeometry(4, 13, 160, 21);
-    btnSearch = MakeButton("Search", nullptr, giSearch, pnSearch,
+    edSearch->setGeometry(4, 19, 106, 19);
+    lbSearch->setBuddy(edSearch);
+    btnSearch = MakeButton("Search", &TfMain::btnSearchClick, giSearch, pnSearch,
                            QRect(edSearch->x() + edSearch->width() + 4, edSearch->y() - 4, 75, 25));
     btnSearch->setEnabled(false);
+    connect(edSearch, &QLineEdit::textChanged, this, [this] { edSearchChange(); });
+    connect(edSearch, &QLineEdit::returnPressed, this, [this] {
+        if (!m_busy && !edSearch->text().trimmed().isEmpty())
+            btnSearchClick();
+    });
+    QWidget::setTabOrder(edSearch, btnSearch);
     pnSearch->hide();
     layout->addWidget(pnSearch);
 }
@@ -266,10 +304,74 @@ void TfMain::createShortcuts()
 void TfMain::F3Pressed()
 {
     if (!edSearch->text().trimmed().isEmpty()) {
-        btnSearch->click();
+        btnSearchClick();
         return;
     }
     pnSearch->setVisible(pnSearch->isHidden() && !pnStructure->isHidden());
+}
+
+void TfMain::edSearchChange()
+{
+    btnSearch->setEnabled(!edSearch->text().trimmed().isEmpty());
+    stNotFound->hide();
+}
+
+void TfMain::btnSearchClick()
+{
+    if (m_busy || edSearch->text().trimmed().isEmpty())
+        return;
+    // An edit that cannot be written is reported once and keeps its node; the search waits
+    // until it is corrected.
+    if (!CommitEditedNode())
+        return;
+    const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
+    std::optional<TNodePath> start;
+    if (!selected.isEmpty())
+        start = m_tree->pathOf(selected.front());
+    // Restored however the search ends, an exception included.
+    struct TWaitCursor
+    {
+        TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+        ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
+        TWaitCursor(const TWaitCursor &) = delete;
+        TWaitCursor &operator=(const TWaitCursor &) = delete;
+    } wait;
+    SearchTree(start, edSearch->text());
+}
+
+bool TfMain::SearchTree(const std::optional<TNodePath> &start, const QString &text)
+{
+    // Blanks at either end are part of what is looked for.
+    const std::string pattern = ("*" + text + "*").toUpper().toUtf8().toStdString();
+    stNotFound->hide();
+    const std::optional<TNodePath> found = m_tree->FindNode(start, pattern);
+    if (found) {
+        revealNode(*found);
+        return true;
+    }
+    stNotFound->show();
+    playErrorSound();
+    return false;
+}
+
+void TfMain::revealNode(const TNodePath &path)
+{
+    // Node objects only along the path, however large the branches around it.
+    const QModelIndex node = m_tree->indexOf(path);
+    if (!node.isValid())
+        return;
+    for (QModelIndex up = m_tree->parent(node); up.isValid(); up = m_tree->parent(up))
+        vtStructure->expand(up);
+    // Selecting again after clearing commits the old node's edit and opens the new node's
+    // editor, also when the match is the node that was selected.
+    vtStructure->selectionModel()->clearSelection();
+    vtStructure->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+    vtStructure->scrollTo(node);
+}
+
+void TfMain::playErrorSound()
+{
+    QApplication::beep();
 }
 
 void TfMain::FormResize()
@@ -336,7 +438,9 @@ void TfMain::showAbout()
     box.setWindowTitle("About");
     box.setIconPixmap(windowIcon().pixmap(64, 64));
     box.setText("<b>" + windowTitle().toHtmlEscaped() + "</b>");
-    box.setInformativeText(AboutText());
+    // The box wraps its informative text to the width of the caption above it; the version
+    // line is kept whole, its double blank included.
+    box.setInformativeText("<p style=\"white-space:pre\">" + AboutText().toHtmlEscaped() + "</p>");
     box.exec();
 }
 

@@ -59,7 +59,15 @@ public:
     // Either way the edited node is committed first, whoever calls.
     void vtStructureChange(const QModelIndex &node);
     // Writes the edited node's editor content back into the model; the node stays edited.
-    void CommitEditedNode();
+    // False when the edited node's page refused its content (the user has been told why).
+    bool CommitEditedNode();
+
+    // One search from the selected node (none: from the top) for the text of the search box.
+    void btnSearchClick();
+    // Selects the first node after `start` (none: the hidden root, so the file's root comes
+    // first) whose caption matches `text` with "*" and "?", in any case; the walk wraps round
+    // and tests `start` last. Shows "Not found" and sounds the error when nothing matches.
+    bool SearchTree(const std::optional<TNodePath> &start, const QString &text);
 
     // Structure edits started by the "Add"/"Delete" buttons and the Insert/Delete keys.
     void AddToStructure();
@@ -79,6 +87,8 @@ protected:
     virtual void showMessage(QWidget *owner, QMessageBox::Icon icon, const QString &title,
                              const QString &text);
     virtual void showAbout();
+    // The sound of a failed search; a seam so that tests can hear it.
+    virtual void playErrorSound();
 
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -113,6 +123,9 @@ private:
     void reportResult(TFileOperation operation, int result, int lastIOResult);
 
     void F3Pressed();
+    void edSearchChange();
+    // Opens the node's branch and makes it the tree's one selected, current and visible node.
+    void revealNode(const TNodePath &path);
 
     TFOSFile m_fos;
     QString m_currentFileName;
@@ -126,7 +139,9 @@ private:
     QWidget *pnStructure = nullptr;
     QTreeView *vtStructure = nullptr;
     QWidget *pnSearch = nullptr;
+    QLabel *lbSearch = nullptr;
     QLineEdit *edSearch = nullptr;
+    QLabel *stNotFound = nullptr;
     TGlassButton *btnSearch = nullptr;
     QWidget *pnWorkplace = nullptr;
     QLabel *imLogo = nullptr;

@@ -16,9 +16,25 @@ namespace quillmark {
 
 void TfMain::onTreeSelectionChanged()
 {
+    const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
+    const std::optional<TNodePath> &edited = pcEditors->editedNode();
+    // Put back on the edited node after a refused commit: nothing is left or entered.
+    if (edited && !selected.isEmpty() && m_tree->pathOf(selected.front()) == *edited)
+        return;
+    if (!pcEditors->leaveEditedNode()) {
+        // Queued: the view may still be setting the selection it started with.
+        QMetaObject::invokeMethod(
+            this,
+            [this] {
+                if (const std::optional<TNodePath> &held = pcEditors->editedNode())
+                    vtStructure->selectionModel()->setCurrentIndex(
+                        m_tree->indexOf(*held), QItemSelectionModel::ClearAndSelect);
+            },
+            Qt::QueuedConnection);
+        return;
+    }
     // The tree leaves the old node before it enters the new one.
     vtStructureChange(QModelIndex());
-    const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
     if (!selected.isEmpty())
         vtStructureChange(selected.front());
 }
@@ -29,9 +45,9 @@ void TfMain::vtStructureChange(const QModelIndex &node)
     UpdateStructureButtons();
 }
 
-void TfMain::CommitEditedNode()
+bool TfMain::CommitEditedNode()
 {
-    pcEditors->CommitEditedNode();
+    return pcEditors->CommitEditedNode();
 }
 
 void TfMain::setEditorAreaVisible(bool visible)

@@ -1,8 +1,36 @@
 #include "browser/structuremodel.h"
 
 #include "browser/nodetext.h"
+#include "model/treesearch.h"
+
+#include <QFileInfo>
+
+#include <utility>
 
 namespace quillmark {
+
+namespace {
+
+// `caption` upper-cased into `out`. Captions are almost always ASCII, where a byte at a time
+// is what QString::toUpper would do; anything else takes the long way round, so that the
+// pattern and the captions fold alike.
+void UpperCaption(const std::string &caption, std::string &out)
+{
+    out.resize(caption.size());
+    for (size_t i = 0; i < caption.size(); ++i) {
+        const char c = caption[i];
+        if (static_cast<unsigned char>(c) >= 0x80) {
+            out = QString::fromUtf8(caption.data(), qsizetype(caption.size()))
+                      .toUpper()
+                      .toUtf8()
+                      .toStdString();
+            return;
+        }
+        out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+}
+
+} // namespace
 
 TStructureModel::TStructureModel(QObject *parent)
     : QAbstractItemModel(parent), m_top(std::make_unique<TTreeNode>())
@@ -17,6 +45,8 @@ void TStructureModel::BuildStructureTree(TFOSFile &f, const QString &fileName)
     m_top->children.clear();
     m_file = &f;
     m_fileName = fileName;
+    m_rootCaption =
+        fileName.isEmpty() ? std::string() : QFileInfo(fileName).fileName().toUtf8().toStdString();
     endResetModel();
 }
 
@@ -26,6 +56,7 @@ void TStructureModel::Clear()
     m_top->children.clear();
     m_file = nullptr;
     m_fileName.clear();
+    m_rootCaption.clear();
     endResetModel();
 }
 
@@ -88,6 +119,38 @@ TMyRec TStructureModel::record(const TNodePath &path) const
     if (!m_file || !NodeExists(*m_file, path))
         return {};
     return InitNode(*m_file, m_fileName, path);
+}
+
+void TStructureModel::captionOf(const TNodePath &path, std::string &out) const
+{
+    if (!m_file)
+        out.clear();
+    else if (path.level == 0)
+        out = m_rootCaption;
+    else
+        out = std::move(NodeInfo(*m_file, path).Caption);
+}
+
+std::optional<TNodePath> TStructureModel::FindNode(const std::optional<TNodePath> &start,
+                                                   std::string_view pattern) const
+{
+    if (!m_file)
+        return std::nullopt;
+    // A start that is gone would never come round again.
+    const std::optional<TNodePath> from =
+        start && NodeExists(*m_file, *start) ? start : std::nullopt;
+    std::string caption, upper;
+    std::optional<TNodePath> node = from;
+    do {
+        node = NextNode(*m_file, node);
+        if (!node)
+            continue; // the hidden root has no caption
+        captionOf(*node, caption);
+        UpperCaption(caption, upper);
+        if (WildcardMatch(upper, pattern))
+            return node;
+    } while (node != from);
+    return std::nullopt;
 }
 
 QModelIndex TStructureModel::FindChild(const QModelIndex &node, int position) const

@@ -11,6 +11,9 @@
 
 #include <functional>
 #include <memory>
+#include <optional>
+#include <string>
+#include <string_view>
 #include <unordered_map>
 
 namespace quillmark {
@@ -49,6 +52,19 @@ public:
     void AddChildNode(const QModelIndex &parent, const std::function<void()> &change);
     void DeleteNode(const QModelIndex &node, const std::function<void()> &change);
 
+    // The node's caption in UTF-8 (the root's is the file name), written over `out` so that a
+    // walk over every node reuses one buffer; empty when there is no such node. Creates no
+    // node object.
+    void captionOf(const TNodePath &path, std::string &out) const;
+    // The first node after `start` in pre-order over the whole tree, expanded or not, whose
+    // upper-cased caption matches `pattern` (upper case, UTF-8, "*" and "?" as wildcards).
+    // None for `start` stands for the hidden root above the file's root, so the root is
+    // tested first. The walk wraps round after the last node and tests `start` last. None
+    // when nothing matches or no file is held. Creates no node object, so a search over a
+    // large save costs no memory.
+    std::optional<TNodePath> FindNode(const std::optional<TNodePath> &start,
+                                      std::string_view pattern) const;
+
     // Number of node objects alive; grows with the nodes whose children were listed.
     size_t nodeObjectCount() const;
 
@@ -75,6 +91,7 @@ private:
 
     TFOSFile *m_file = nullptr;
     QString m_fileName;
+    std::string m_rootCaption; // UTF-8, for the search
     // Above the root: index() of the root points here; its path is never used.
     std::unique_ptr<TTreeNode> m_top;
 };

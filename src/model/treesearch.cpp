@@ -1,5 +1,7 @@
 #include "model/treesearch.h"
 
+#include <array>
+#include <utility>
 #include <vector>
 
 namespace quillmark {
@@ -18,8 +20,30 @@ std::optional<TNodePath> NextNode(const TFOSFile &f, const std::optional<TNodePa
     return std::nullopt;
 }
 
+namespace {
+
+// Every run of plain characters in the pattern must turn up somewhere in the text for the
+// text to match. Checking that first lets a search that matches almost nothing skip the
+// table below for almost every caption.
+bool LiteralsOccur(std::string_view text, std::string_view pattern)
+{
+    size_t i = 0;
+    while (i < pattern.size()) {
+        const size_t end = pattern.find_first_of("*?", i);
+        const size_t len = (end == std::string_view::npos ? pattern.size() : end) - i;
+        if (len > 0 && text.find(pattern.substr(i, len)) == std::string_view::npos)
+            return false;
+        i += len + 1;
+    }
+    return true;
+}
+
+} // namespace
+
 bool WildcardMatch(std::string_view text, std::string_view pattern)
 {
+    if (!LiteralsOccur(text, pattern))
+        return false;
     // match[j]: whether text[i..] matches pattern[j..], for the row i being computed; `below`
     // holds row i + 1. Rows run from the end of the text back to its start, so every answer a
     // star needs (star as nothing: same row, j + 1; star taking one more character: row
@@ -28,7 +52,17 @@ bool WildcardMatch(std::string_view text, std::string_view pattern)
     const size_t n = text.size();
     const size_t m = pattern.size();
     const auto onlyStar = [&](size_t j) { return j + 1 == m && pattern[j] == '*'; };
-    std::vector<char> below(m + 1), match(m + 1);
+    // Typed patterns are short: two rows on the stack, so a caption costs no allocation.
+    constexpr size_t kInline = 128;
+    std::array<char, 2 * kInline> inlineRows{};
+    std::vector<char> heapRows;
+    char *rows = inlineRows.data();
+    if (m + 1 > kInline) {
+        heapRows.resize(2 * (m + 1));
+        rows = heapRows.data();
+    }
+    char *below = rows;
+    char *match = rows + (m + 1);
     for (size_t i = n + 1; i-- > 0;) {
         for (size_t j = m + 1; j-- > 0;) {
             bool r;
@@ -46,7 +80,7 @@ bool WildcardMatch(std::string_view text, std::string_view pattern)
                 r = false;
             match[j] = r;
         }
-        below.swap(match);
+        std::swap(below, match);
     }
     return below[0];
 }

@@ -1,5 +1,6 @@
 #include "app/tfmain.h"
 
+#include "app/uhelper.h"
 #include "model/compression.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
@@ -12,9 +13,11 @@
 #include <QApplication>
 #include <QClipboard>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMimeData>
+#include <QScrollBar>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -65,6 +68,9 @@ protected:
         messages.append({icon, title, text});
     }
     void showAbout() override { ++aboutShown; }
+
+public:
+    void showRealAbout() { TfMain::showAbout(); }
 };
 
 } // namespace
@@ -97,6 +103,7 @@ private slots:
     void globalDataListsDoNotWriteTheHexEditorBack();
     void directSelectionCommitsThePendingEdit();
     void valuePagesTakeKeysAndMouse();
+    void refusedStringKeepsItsNodeSelected();
     void structureButtonsFollowTheSelection();
     void ctrlCCopiesTheCaption();
     void typingSearchesByPrefix();
@@ -105,6 +112,8 @@ private slots:
     void f3TogglesSearchOnlyWithAFile();
     void droppedSaveOpens();
     void realSaveOpens();
+    void treeCaptionsAreNeverCutOff();
+    void aboutTextIsOneLine();
 
 private:
     QString writeSample(const QString &name, uint32_t forms, uint8_t formVersion = 68);
@@ -611,6 +620,41 @@ void TestMainWindow::valuePagesTakeKeysAndMouse()
     QCOMPARE(nodeText(P({11, 0, cfChangeFlags})), QString("Change flags: [0x00000012] 18"));
 }
 
+// A name the save's code page cannot hold is refused when the user moves on; the tree goes
+// back to the node and the page keeps the text, so it can be corrected there.
+void TestMainWindow::refusedStringKeepsItsNodeSelected()
+{
+    w->OpenFile(m_sample);
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    auto *edit = w->findChild<QLineEdit *>("edWString");
+    const std::string before = WStringToStr(w->fosFile().Header.PlayerRaceEditorID);
+    select(P({2, 6}));
+    QApplication::clipboard()->setText(QString::fromUtf8("\xC5\x81odz"));
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_V, Qt::ControlModifier);
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->messages.size(), 1);
+    QVERIFY(w->messages[0].text.contains("U+0141"));
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), P({2, 6}));
+    QVERIFY(edit->isVisible());
+    QCOMPARE(edit->text(), QString::fromUtf8("\xC5\x81odz"));
+    QCOMPARE(WStringToStr(w->fosFile().Header.PlayerRaceEditorID), before);
+
+    QTest::mouseClick(edit, Qt::LeftButton);
+    QTest::keyClick(edit, Qt::Key_Home);
+    QTest::keyClick(edit, Qt::Key_Delete);
+    QTest::keyClicks(edit, "L");
+    tree->setFocus();
+    QTest::keyClick(tree, Qt::Key_Down);
+    QCoreApplication::processEvents();
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(WStringToStr(w->fosFile().Header.PlayerRaceEditorID), std::string("Lodz"));
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), P({2, 7}));
+}
+
 void TestMainWindow::structureButtonsFollowTheSelection()
 {
     w->OpenFile(m_sample);
@@ -739,6 +783,94 @@ void TestMainWindow::realSaveOpens()
     QCOMPARE(nodeText(P({4})), QString("Form version: 61"));
     QCOMPARE(w->structureModel()->rowCount(w->structureModel()->indexOf(P({7}))), 2);
     QCOMPARE(w->structureModel()->rowCount(w->structureModel()->indexOf(P({11}))), 3902);
+}
+
+void TestMainWindow::treeCaptionsAreNeverCutOff()
+{
+    // More rows than the view measures at once when it sizes its column.
+    const QString big = writeSample("big.fos", 1500);
+    QVERIFY(!big.isEmpty());
+    w->OpenFile(big);
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    auto *model = w->structureModel();
+    // The longest texts are deep down, far below the first screen: open a change form there
+    // and one at the top, and come to them the ways a user would.
+    const TNodePath flags = P({11, 1400, cfChangeFlags});
+    w->fosFile().ChangeForms[1400].ChangeFlags = 0x80000004;
+    tree->expand(model->indexOf(P({11})));
+    tree->expand(model->indexOf(P({11, 0})));
+    tree->expand(model->indexOf(P({11, 1400})));
+    QTest::qWait(50);
+    tree->verticalScrollBar()->setValue(tree->verticalScrollBar()->maximum());
+    QTest::qWait(50);
+    select(flags);
+    tree->scrollTo(model->indexOf(flags));
+    QTest::qWait(50);
+    QVERIFY(nodeText(flags).startsWith("Change flags: [0x80000004] "));
+
+    const auto visibleRows = [&] {
+        QModelIndexList rows;
+        for (QModelIndex i = tree->indexAt(QPoint(1, 1)); i.isValid(); i = tree->indexBelow(i)) {
+            if (tree->visualRect(i).top() >= tree->viewport()->height())
+                break;
+            rows.append(i);
+        }
+        return rows;
+    };
+    const auto check = [&](const char *when) {
+        const QModelIndexList rows = visibleRows();
+        QVERIFY2(rows.size() > 10, when);
+        QVERIFY2(rows.contains(model->indexOf(flags)) || rows.contains(model->indexOf(P({11, 0}))),
+                 when);
+        for (const QModelIndex &i : rows) {
+            QStyleOptionViewItem option;
+            option.initFrom(tree);
+            option.font = tree->font();
+            const int wanted = tree->itemDelegateForIndex(i)->sizeHint(option, i).width();
+            QVERIFY2(tree->visualRect(i).width() >= wanted,
+                     qPrintable(QString("%1: %2").arg(when, i.data().toString())));
+        }
+        // What does not fit the panel can be scrolled to.
+        const int columnEnd = tree->header()->sectionSize(0);
+        QVERIFY2(tree->horizontalScrollBar()->maximum() >=
+                     columnEnd - tree->viewport()->width(),
+                 when);
+    };
+    check("after scrolling down");
+    tree->scrollToTop();
+    QTest::qWait(50);
+    check("back at the top");
+    select(P({11, 0, cfChangeFlags}));
+    tree->scrollTo(model->indexOf(P({11, 0, cfChangeFlags})));
+    QTest::qWait(50);
+    check("at the first form");
+}
+
+void TestMainWindow::aboutTextIsOneLine()
+{
+    QString shown;
+    int lines = 0;
+    bool wideEnough = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        QVERIFY(box);
+        for (auto *label : box->findChildren<QLabel *>()) {
+            if (!label->text().contains("build"))
+                continue;
+            shown = label->text();
+            // Lines the label is given room for in its font.
+            lines = qRound(double(label->contentsRect().height()) /
+                           label->fontMetrics().lineSpacing());
+            wideEnough = label->contentsRect().width() >=
+                         label->fontMetrics().horizontalAdvance(AboutText());
+        }
+        box->accept();
+    });
+    w->showRealAbout();
+    QVERIFY2(shown.contains(AboutText().toHtmlEscaped()) || shown.contains(AboutText()),
+             qPrintable(shown));
+    QCOMPARE(lines, 1);
+    QVERIFY(wideEnough);
 }
 
 QTEST_MAIN(TestMainWindow)

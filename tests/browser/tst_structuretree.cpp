@@ -1,6 +1,7 @@
 #include "model/fossample.h"
 #include "browser/nodetext.h"
 #include "browser/structuremodel.h"
+#include "model/treesearch.h"
 #include "model/vocabulary.h"
 
 #include <QAbstractItemModelTester>
@@ -51,6 +52,9 @@ private slots:
     void clearLetsGoOfTheFile();
     void findChildAndNeighbour();
     void nodeObjectsFollowWhatWasOpened();
+    void searchCaptionsAreTheRecordsCaptions();
+    void findNodeWalksWithoutNodeObjects_data();
+    void findNodeWalksWithoutNodeObjects();
     void deletingANodeRenumbersItsFollowers();
     void addingANodeAppendsIt();
 };
@@ -226,6 +230,84 @@ void TestStructureTree::nodeObjectsFollowWhatWasOpened()
     QCOMPARE(tree.nodeObjectCount(), size_t(2)); // root and "Change forms"
     tree.index(0, 0, tree.index(4999, 0, forms));
     QCOMPARE(tree.nodeObjectCount(), size_t(3));
+}
+
+void TestStructureTree::searchCaptionsAreTheRecordsCaptions()
+{
+    TFOSFile f = MarkedSave(68);
+    TStructureModel tree;
+    tree.BuildStructureTree(f, QString::fromUtf8("/saves/\xC3\xA4rger.fos"));
+    std::string caption = "left over from an earlier node";
+    int nodes = 0;
+    for (auto n = NextNode(f, std::nullopt); n; n = NextNode(f, n), ++nodes) {
+        tree.captionOf(*n, caption);
+        QCOMPARE(QString::fromUtf8(caption), tree.record(*n).Caption);
+    }
+    QVERIFY(nodes > 100);
+    tree.captionOf(P({}), caption);
+    QCOMPARE(caption, std::string("\xC3\xA4rger.fos"));
+    tree.captionOf(P({11, 20}), caption); // past the last change form
+    QCOMPARE(caption, std::string());
+    QCOMPARE(tree.nodeObjectCount(), size_t(0));
+    tree.Clear();
+    tree.captionOf(P({1}), caption);
+    QCOMPARE(caption, std::string());
+}
+
+void TestStructureTree::findNodeWalksWithoutNodeObjects_data()
+{
+    QTest::addColumn<QString>("fileName");
+    QTest::addColumn<bool>("fromTop");
+    QTest::addColumn<TNodePath>("start");
+    QTest::addColumn<QString>("pattern");
+    QTest::addColumn<bool>("found");
+    QTest::addColumn<TNodePath>("expected");
+
+    const auto row = [](const char *name, const char *file, std::optional<TNodePath> start,
+                        const char *pattern, std::optional<TNodePath> expected) {
+        QTest::newRow(name) << QString::fromUtf8(file) << !start.has_value()
+                            << start.value_or(TNodePath()) << QString::fromUtf8(pattern)
+                            << expected.has_value() << expected.value_or(TNodePath());
+    };
+    row("root first", "a.fos", std::nullopt, "*A.FOS*", P({}));
+    row("from the top", "a.fos", std::nullopt, "*HEADER*", P({1}));
+    row("after the start", "a.fos", P({1}), "*HEADER*", P({2}));
+    row("wraps round", "a.fos", P({2}), "*HEADER*", P({1}));
+    row("start itself last", "a.fos", P({0}), "*MAGIC*", P({0}));
+    row("inside a closed branch", "a.fos", P({12}), "*CHANGE FLAGS*", P({11, 0, cfChangeFlags}));
+    // The first change form whose type is a REFR, the way its caption names it.
+    const TFOSFile marked = MarkedSave(68);
+    int refr = 0;
+    while (std::string(ChangeFormTypeName(marked.ChangeForms[size_t(refr)].Type), 0, 4) != "REFR")
+        ++refr;
+    QVERIFY(refr <= 11); // form 11 is one
+    row("a type name in a caption", "a.fos", std::nullopt, "*] REFR*", P({11, refr}));
+    row("the magic is part of its caption", "a.fos", std::nullopt, "*FO4_SAVEGAME*", P({0}));
+    row("not even a string value", "a.fos", std::nullopt, "*RGER 1.0*", std::nullopt);
+    row("letters beyond ASCII fold too", "\xC3\xA4rger.fos", P({3}), "*\xC3\x84RGER*", P({}));
+    row("a start that is gone", "a.fos", P({11, 500}), "*HEADER*", P({1}));
+    row("nothing", "a.fos", P({5}), "*NO SUCH CAPTION*", std::nullopt);
+}
+
+void TestStructureTree::findNodeWalksWithoutNodeObjects()
+{
+    QFETCH(QString, fileName);
+    QFETCH(bool, fromTop);
+    QFETCH(TNodePath, start);
+    QFETCH(QString, pattern);
+    QFETCH(bool, found);
+    QFETCH(TNodePath, expected);
+    TFOSFile f = MarkedSave(68);
+    TStructureModel tree;
+    tree.BuildStructureTree(f, fileName);
+    const auto hit = tree.FindNode(fromTop ? std::nullopt : std::optional<TNodePath>(start),
+                                   pattern.toUtf8().toStdString());
+    QCOMPARE(hit.has_value(), found);
+    if (found)
+        QCOMPARE(*hit, expected);
+    QCOMPARE(tree.nodeObjectCount(), size_t(0));
+    tree.Clear();
+    QVERIFY(!tree.FindNode(std::nullopt, "*").has_value());
 }
 
 void TestStructureTree::deletingANodeRenumbersItsFollowers()

@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cctype>
 #include <random>
 #include <string>
 #include <vector>
@@ -73,6 +74,74 @@ TEST(WildcardMatch, ManyStarsOnALongCaption)
     const std::string caption(4000, 'A');
     EXPECT_FALSE(WildcardMatch(caption, "*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*B*"));
     EXPECT_TRUE(WildcardMatch(caption + "B", "*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*A*B*"));
+}
+
+TEST(WildcardMatch, ManyStarsOverEveryCaptionOfASave)
+{
+    // Stars between plain letters: a text matches exactly when the letters occur in it in
+    // that order, which a single left-to-right scan tells.
+    const auto inOrder = [](const std::string &letters, const std::string &text) {
+        size_t k = 0;
+        for (char c : text)
+            if (k < letters.size() && c == letters[k])
+                ++k;
+        return k == letters.size();
+    };
+    TFOSFile f = MakeSampleSave({3000, 2, 68});
+    std::vector<std::string> captions;
+    for (auto n = NextNode(f, std::nullopt); n; n = NextNode(f, n)) {
+        captions.push_back(NodeInfo(f, *n).Caption);
+        for (char &c : captions.back())
+            c = char(std::toupper(static_cast<unsigned char>(c)));
+    }
+    ASSERT_GT(captions.size(), 20000u);
+    // The first matches no caption of the save; the second some but not all.
+    for (const std::string letters : {"AAAAAAAAB", "AAE"}) {
+        std::string pattern = "*";
+        for (char c : letters)
+            pattern += std::string(1, c) + "*";
+        size_t matches = 0;
+        for (size_t i = 0; i < captions.size(); ++i) {
+            const bool expected = inOrder(letters, captions[i]);
+            ASSERT_EQ(WildcardMatch(captions[i], pattern), expected) << captions[i];
+            matches += expected ? 1 : 0;
+            // The caption inside a long run of the first letter, once in a while.
+            if (i % 500 == 0) {
+                const std::string padded =
+                    std::string(300, 'A') + captions[i] + std::string(300, 'A');
+                ASSERT_EQ(WildcardMatch(padded, pattern), inOrder(letters, padded)) << captions[i];
+            }
+        }
+        if (letters == "AAE") {
+            EXPECT_GT(matches, 0u);
+            EXPECT_LT(matches, captions.size());
+        }
+    }
+}
+
+TEST(WildcardMatch, PlainRunsMustOccurBeforeTheTableDecides)
+{
+    // Texts where every plain run of the pattern occurs, but not in an order or place that
+    // matches: the quick refusal must not take these for matches, nor refuse real ones.
+    const struct
+    {
+        const char *text, *pattern;
+    } cases[] = {
+        {"BA", "*A*B*"},
+        {"AB", "A?B"},
+        {"ABAB", "?B*A"},
+        {"XAY", "*A"},
+        {"XA", "A*"},
+        {"ABC", "*C*B*"},
+        {"SIZE HEADER", "*HEADER SIZE*"},
+        {"HEADER SIZE: ", "*HEADER*SIZE*"},
+        {"AAB", "*A?B*"},
+        {"A", "A**"},
+        {"XA", "*A**"},
+    };
+    for (const auto &c : cases)
+        EXPECT_EQ(WildcardMatch(c.text, c.pattern), RecursiveMatch(c.text, c.pattern))
+            << c.text << " / " << c.pattern;
 }
 
 TEST(NextNode, VisitsEveryNodeOnceInPreOrderAndWraps)

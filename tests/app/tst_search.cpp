@@ -1,0 +1,335 @@
+#include "app/tfmain.h"
+
+#include "browser/structuremodel.h"
+#include "controls/styled/tglassbutton.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
+#include "model/treesearch.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QSignalSpy>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace quillmark;
+
+Q_DECLARE_METATYPE(quillmark::TNodePath)
+
+namespace {
+
+const auto P = TNodePath::of;
+
+// The window with its dialogs answered and its error sound counted.
+class TSearchWindow : public TfMain
+{
+public:
+    int sounds = 0;
+    QStringList messages;
+
+protected:
+    QString chooseOpenFileName() override { return {}; }
+    QString chooseSaveFileName() override { return {}; }
+    void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
+    {
+        messages.append(text);
+    }
+    void showAbout() override {}
+    void playErrorSound() override { ++sounds; }
+};
+
+} // namespace
+
+class TestTreeSearch : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void headerStepsThroughItsMatchesAndWraps();
+    void firstMatchInTreeOrder_data();
+    void firstMatchInTreeOrder();
+    void hitInAClosedBranchOpensOnlyItsAncestors();
+    void onlyMatchIsTheSelectedNode();
+    void noMatchSaysSoAndKeepsTheSelection();
+    void buttonAndNotFoundFollowTheText();
+    void f3TogglesWhenEmptyAndSearchesWhenNot();
+    void noFileIsNotFoundAtOnce();
+    void searchCommitsThePendingEdit();
+
+private:
+    // Types `text` into the search box, opening the panel first when it is closed.
+    void typeSearch(const QString &text);
+    void clearSelection();
+    TNodePath selectedPath() const;
+    QTreeView *tree() const { return w->findChild<QTreeView *>("vtStructure"); }
+    QLineEdit *edit() const { return w->findChild<QLineEdit *>("edSearch"); }
+    QLabel *notFound() const { return w->findChild<QLabel *>("stNotFound"); }
+    QWidget *panel() const { return w->findChild<QWidget *>("pnSearch"); }
+
+    QTemporaryDir m_dir;
+    QString m_sample;
+    TSearchWindow *w = nullptr;
+};
+
+void TestTreeSearch::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    TFOSFile f = MakeSampleSave({40, 3, 68});
+    m_sample = m_dir.filePath("sample.fos");
+    QCOMPARE(SaveFOSFile(f, QFile::encodeName(m_sample).toStdString()), 0);
+}
+
+void TestTreeSearch::init()
+{
+    w = new TSearchWindow;
+    w->show();
+    w->OpenFile(m_sample);
+    QVERIFY(w->messages.isEmpty());
+}
+
+void TestTreeSearch::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestTreeSearch::typeSearch(const QString &text)
+{
+    if (panel()->isHidden())
+        QTest::keyClick(w, Qt::Key_F3);
+    QVERIFY(panel()->isVisible());
+    edit()->setFocus();
+    edit()->selectAll();
+    QTest::keyClick(edit(), Qt::Key_Backspace);
+    QTest::keyClicks(edit(), text);
+    QCOMPARE(edit()->text(), text);
+}
+
+void TestTreeSearch::clearSelection()
+{
+    tree()->selectionModel()->clearSelection();
+    QVERIFY(tree()->selectionModel()->selectedIndexes().isEmpty());
+}
+
+TNodePath TestTreeSearch::selectedPath() const
+{
+    const QModelIndexList selected = tree()->selectionModel()->selectedIndexes();
+    if (selected.size() != 1)
+        return P({-1});
+    return w->structureModel()->pathOf(selected.front());
+}
+
+void TestTreeSearch::headerStepsThroughItsMatchesAndWraps()
+{
+    clearSelection();
+    typeSearch("header");
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QCOMPARE(selectedPath(), P({1}));
+    QCOMPARE(w->structureModel()->record(P({1})).Caption, QString("Header size: "));
+    QCOMPARE(w->structureModel()->pathOf(tree()->currentIndex()), P({1}));
+    QTest::keyClick(w, Qt::Key_F3);
+    QCOMPARE(selectedPath(), P({2}));
+    QTest::keyClick(w, Qt::Key_F3);
+    QCOMPARE(selectedPath(), P({1}));
+    QTest::keyClick(edit(), Qt::Key_Enter); // the keypad's Enter too
+    QCOMPARE(selectedPath(), P({2}));
+    QVERIFY(notFound()->isHidden());
+    QCOMPARE(w->sounds, 0);
+}
+
+void TestTreeSearch::firstMatchInTreeOrder_data()
+{
+    QTest::addColumn<TNodePath>("selected");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<TNodePath>("found");
+
+    QTest::newRow("one character, after the selection") << P({2, 3}) << "?" << P({2, 4});
+    QTest::newRow("a blank inside is kept") << P({}) << "save n" << P({2, 1});
+    QTest::newRow("a trailing blank is kept") << P({7, 0}) << "plugin " << P({6});
+    QTest::newRow("without it") << P({7, 0}) << "plugin" << P({7, 1});
+    QTest::newRow("a field's caption") << P({}) << "player name" << P({2, 2});
+    QTest::newRow("count without a blank") << P({}) << "count" << P({7, 0});
+    QTest::newRow("stars and marks of the user") << P({}) << "pl*r l?vel" << P({2, 3});
+    QTest::newRow("the file name is a caption") << P({0}) << "SAMPLE.F" << P({});
+}
+
+void TestTreeSearch::firstMatchInTreeOrder()
+{
+    QFETCH(TNodePath, selected);
+    QFETCH(QString, text);
+    QFETCH(TNodePath, found);
+    // Every row's fixture: the node's existence and the caption that the row depends on.
+    QVERIFY(w->structureModel()->indexOf(selected).isValid());
+    const QModelIndex idx = w->structureModel()->indexOf(selected);
+    tree()->setCurrentIndex(idx);
+    QCOMPARE(selectedPath(), selected);
+    typeSearch(text);
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QCOMPARE(selectedPath(), found);
+    QVERIFY(notFound()->isHidden());
+}
+
+void TestTreeSearch::hitInAClosedBranchOpensOnlyItsAncestors()
+{
+    auto *model = w->structureModel();
+    // The first change-form field in tree order and the first REFR form, found by listing
+    // every node the way a user would by opening everything.
+    const struct
+    {
+        const char *text;
+        TNodePath found;
+    } cases[] = {
+        {"length 1", P({11, 0, cfLength1})},
+        {"REFR",
+         [&] {
+             for (int i = 0; i < model->rowCount(model->indexOf(P({11}))); ++i)
+                 if (model->record(P({11, i})).Caption.endsWith("] REFR"))
+                     return P({11, i});
+             return P({-1});
+         }()},
+    };
+    QVERIFY(cases[1].found.level == 2);
+    // Nothing above the change forms has either word.
+    for (auto n = std::optional<TNodePath>(P({})); n && *n != P({11});
+         n = NextNode(w->fosFile(), n))
+        for (const auto &c : cases)
+            QVERIFY(!model->record(*n).Caption.contains(c.text, Qt::CaseInsensitive));
+
+    for (const auto &c : cases) {
+        QVERIFY(!tree()->isExpanded(model->indexOf(P({11}))));
+        typeSearch(c.text);
+        const size_t objectsBefore = model->nodeObjectCount();
+        QTest::keyClick(w, Qt::Key_F3);
+        QCOMPARE(selectedPath(), c.found);
+        for (TNodePath up = c.found.parent();; up = up.parent()) {
+            QVERIFY(tree()->isExpanded(model->indexOf(up)));
+            if (up.level == 0)
+                break;
+        }
+        QVERIFY(!tree()->isExpanded(model->indexOf(c.found)));
+        for (const TNodePath &closed : {P({2}), P({9}), P({12}), P({11, c.found.pos[1] + 1})})
+            QVERIFY(!tree()->isExpanded(model->indexOf(closed)));
+        // Node objects along the path only, not for the nodes walked past.
+        QVERIFY(model->nodeObjectCount() <= objectsBefore + 3);
+        const QRect shown = tree()->visualRect(tree()->currentIndex());
+        QVERIFY(shown.top() >= 0 && shown.bottom() < tree()->viewport()->height());
+        tree()->collapseAll();
+        tree()->expand(model->indexOf(P({})));
+        tree()->setCurrentIndex(model->indexOf(P({})));
+    }
+}
+
+void TestTreeSearch::onlyMatchIsTheSelectedNode()
+{
+    tree()->setCurrentIndex(w->structureModel()->indexOf(P({0})));
+    QVERIFY(w->structureModel()->record(P({0})).Caption.startsWith("Magic: "));
+    QSignalSpy changes(tree()->selectionModel(), &QItemSelectionModel::selectionChanged);
+    typeSearch("magic");
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QCOMPARE(selectedPath(), P({0}));
+    // Left and entered again, as a new selection would be.
+    QCOMPARE(changes.count(), 2);
+    QVERIFY(notFound()->isHidden());
+    QCOMPARE(w->sounds, 0);
+}
+
+void TestTreeSearch::noMatchSaysSoAndKeepsTheSelection()
+{
+    // The player's name is a value, not part of a caption.
+    const QString texts[] = {"count ", "no such caption", "Nora"};
+    tree()->setCurrentIndex(w->structureModel()->indexOf(P({2, 5})));
+    int sounds = 0;
+    for (const QString &text : texts) {
+        typeSearch(text);
+        QVERIFY(notFound()->isHidden());
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QVERIFY2(notFound()->isVisible(), qPrintable(text));
+        QCOMPARE(w->sounds, ++sounds);
+        QCOMPARE(selectedPath(), P({2, 5}));
+        // Editing takes the message away.
+        QTest::keyClick(edit(), Qt::Key_End);
+        QTest::keyClick(edit(), Qt::Key_X);
+        QVERIFY(notFound()->isHidden());
+    }
+}
+
+void TestTreeSearch::buttonAndNotFoundFollowTheText()
+{
+    auto *button = w->findChild<TGlassButton *>("Search");
+    QVERIFY(button);
+    QVERIFY(!button->isEnabled());
+    typeSearch("   ");
+    QVERIFY(!button->isEnabled());
+    // Blanks alone search nothing: neither Enter nor F3 nor a click.
+    tree()->setCurrentIndex(w->structureModel()->indexOf(P({3})));
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(selectedPath(), P({3}));
+    QCOMPARE(w->sounds, 0);
+    typeSearch("m v");
+    QVERIFY(button->isEnabled());
+    QTest::mouseClick(button, Qt::LeftButton);
+    QCOMPARE(selectedPath(), P({4})); // "Form version: "
+    QTest::keyClick(edit(), Qt::Key_Backspace);
+    QTest::keyClick(edit(), Qt::Key_Backspace);
+    QVERIFY(button->isEnabled());
+    QTest::keyClick(edit(), Qt::Key_Backspace);
+    QVERIFY(!button->isEnabled());
+}
+
+void TestTreeSearch::f3TogglesWhenEmptyAndSearchesWhenNot()
+{
+    QVERIFY(panel()->isHidden());
+    QTest::keyClick(w, Qt::Key_F3);
+    QVERIFY(panel()->isVisible());
+    QTest::keyClick(w, Qt::Key_F3);
+    QVERIFY(panel()->isHidden());
+    typeSearch("header");
+    QTest::keyClick(w, Qt::Key_F3);
+    QCOMPARE(selectedPath(), P({1}));
+    QVERIFY(panel()->isVisible()); // with text F3 searches instead of closing
+    panel()->hide();
+    tree()->setFocus();
+    QTest::keyClick(w, Qt::Key_F3);
+    QCOMPARE(selectedPath(), P({2}));
+    QVERIFY(panel()->isHidden());
+}
+
+void TestTreeSearch::noFileIsNotFoundAtOnce()
+{
+    TSearchWindow empty;
+    empty.show();
+    empty.activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(&empty));
+    auto *ed = empty.findChild<QLineEdit *>("edSearch");
+    ed->setText("header");
+    QTest::keyClick(&empty, Qt::Key_F3);
+    QVERIFY(!empty.findChild<QLabel *>("stNotFound")->isHidden());
+    QCOMPARE(empty.sounds, 1);
+    QVERIFY(empty.structureModel()->FindNode(std::nullopt, "*HEADER*") == std::nullopt);
+}
+
+void TestTreeSearch::searchCommitsThePendingEdit()
+{
+    // "Player name: " holds a string editor; what is typed there reaches the model when the
+    // search moves the selection away.
+    tree()->setCurrentIndex(w->structureModel()->indexOf(P({2, 2})));
+    auto *editor = w->findChild<QLineEdit *>("edWString");
+    QVERIFY(editor && editor->isVisible());
+    editor->selectAll();
+    QTest::keyClicks(editor, "Searcher");
+    typeSearch("player level");
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QCOMPARE(selectedPath(), P({2, 3}));
+    QCOMPARE(w->structureModel()->data(w->structureModel()->indexOf(P({2, 2}))).toString(),
+             QString("Player name: Searcher"));
+}
+
+QTEST_MAIN(TestTreeSearch)
+#include "tst_search.moc"
