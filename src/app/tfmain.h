@@ -120,7 +120,8 @@ private:
     void onProgress(int position, bool &breakFlag);
     void setBusy(bool busy);
     void finishOperation();
-    void reportResult(TFileOperation operation, int result, int lastIOResult);
+    // Shows what a file operation's result means, when it is anything to show.
+    void reportResult(const TResultMessage &message);
 
     void F3Pressed();
     void edSearchChange();

@@ -2,6 +2,7 @@
 
 #include "app/tfmain.h"
 
+#include "app/opendialog.h"
 #include "browser/editorhost.h"
 #include "browser/structuremodel.h"
 #include "controls/styled/anchors.h"
@@ -10,13 +11,17 @@
 #include "controls/styled/tvistaprogressbar.h"
 
 #include <QCoreApplication>
+#include <QDir>
 #include <QFile>
 #include <QFileDialog>
+#include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTreeView>
 
+#include <functional>
 #include <new>
+#include <optional>
 
 namespace quillmark {
 
@@ -27,18 +32,74 @@ std::string FileSystemName(const QString &name)
     return QFile::encodeName(name).toStdString();
 }
 
+// The save dialog. The widget dialog takes a name in a folder that does not exist and the save
+// would fail only afterwards; this one says so and stays open for another name.
+class TSaveDialog : public QFileDialog
+{
+public:
+    TSaveDialog(QWidget *parent, std::function<void(const QString &folder)> missingFolder)
+        : QFileDialog(parent), m_missingFolder(std::move(missingFolder))
+    {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QString folder = QFileInfo(files.front()).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                m_missingFolder(folder);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::function<void(const QString &)> m_missingFolder;
+};
+
+struct TResultBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// How the window shows a load's or save's result; none for success.
+std::optional<TResultBox> ResultBox(const TResultMessage &m)
+{
+    if (m.Severity == TResultSeverity::None)
+        return std::nullopt;
+    QString text = QString::fromStdString(m.Text);
+    if (!m.Reason.empty())
+        text += "\n" + QString::fromLocal8Bit(m.Reason);
+    if (!m.Note.empty())
+        text += "\n" + QString::fromStdString(m.Note);
+    if (m.Severity == TResultSeverity::Information)
+        return TResultBox{QMessageBox::Information, "Information", text};
+    return TResultBox{QMessageBox::Critical, "Error", text};
+}
+
 } // namespace
 
 QString TfMain::chooseOpenFileName()
 {
-    return QFileDialog::getOpenFileName(this, {}, {},
-                                        "Fallout 4 save game files (*.fos);;All files (*)");
+    TExOpenDialog dialog(this);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
 }
 
 QString TfMain::chooseSaveFileName()
 {
-    QFileDialog dialog(this);
+    TSaveDialog dialog(this, [this, &dialog](const QString &folder) {
+        showMessage(&dialog, QMessageBox::Warning, "Warning",
+                    QDir::toNativeSeparators(folder) +
+                        "\nThe folder does not exist. Choose a folder that exists.");
+    });
     dialog.setObjectName("sdSave");
+    // The widget dialog on every platform, so that the folder check above always runs.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
     dialog.setAcceptMode(QFileDialog::AcceptSave);
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilters({"Fallout 4 save game file (*.fos)", "All files (*)"});
@@ -89,7 +150,7 @@ void TfMain::OpenFile(const QString &fileName)
     }
     if (result == 0)
         m_currentFileName = fileName;
-    reportResult(TFileOperation::Read, result, lastIO);
+    reportResult(FileResultMessage(TFileOperation::Read, result, lastIO));
     finishOperation();
 }
 
@@ -104,11 +165,14 @@ void TfMain::pmiClick(TSaveMode mode)
 {
     if (m_busy || m_currentFileName.isEmpty())
         return;
-    // Committed whatever happens next, also when the dialog is cancelled.
-    CommitEditedNode();
+    // Committed whatever happens next, also when the dialog is cancelled. An edit that
+    // cannot be written (the user has just been told why) is not saved around.
+    if (!CommitEditedNode())
+        return;
     const QString name = chooseSaveFileName();
     if (name.isEmpty())
         return;
+    const TSaveTarget target = QFileInfo::exists(name) ? TSaveTarget::Existing : TSaveTarget::New;
     m_userBreak = false;
     setBusy(true);
     ShowProgress();
@@ -125,28 +189,16 @@ void TfMain::pmiClick(TSaveMode mode)
         m_currentFileName = name;
         FormResize();
     }
-    reportResult(TFileOperation::Write, result, lastIO);
+    reportResult(SaveResultMessage(result, lastIO, target));
     finishOperation();
 }
 
-void TfMain::reportResult(TFileOperation operation, int result, int lastIOResult)
+void TfMain::reportResult(const TResultMessage &message)
 {
-    const TResultMessage m = FileResultMessage(operation, result, lastIOResult);
-    if (m.Severity == TResultSeverity::None)
-        return;
-    m_taskbar->setState(TTaskbarState::Error);
-    QString text = QString::fromStdString(m.Text);
-    if (!m.Reason.empty())
-        text += "\n" + QString::fromLocal8Bit(m.Reason);
-    // The writers replace the target only once everything is written, so a failed save
-    // leaves the file on disk as it was; the message says so.
-    if (operation == TFileOperation::Write && m.Severity == TResultSeverity::Error &&
-        result != kResultNoSave)
-        text += "\nThe file on disk was left as it was.";
-    if (m.Severity == TResultSeverity::Information)
-        showMessage(this, QMessageBox::Information, "Information", text);
-    else
-        showMessage(this, QMessageBox::Critical, "Error", text);
+    if (const auto box = ResultBox(message)) {
+        m_taskbar->setState(TTaskbarState::Error);
+        showMessage(this, box->icon, box->title, box->text);
+    }
 }
 
 void TfMain::finishOperation()

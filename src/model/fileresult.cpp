@@ -12,21 +12,32 @@ TResultMessage FileResultMessage(TFileOperation op, int result, int lastIOResult
     case 0:
         return {};
     case kResultNoSave:
-        return {TResultSeverity::Error, "Wrong data", {}};
+        return {TResultSeverity::Error, "Wrong data", {}, {}};
     case kResultBreak:
-        return {TResultSeverity::Information, "User break", {}};
+        return {TResultSeverity::Information, "User break", {}, {}};
     case kResultTooLarge:
         return {TResultSeverity::Error,
                 "The save would be larger than 4 GiB, which the format cannot address.",
+                {},
                 {}};
     case kResultOutOfMemory:
-        return {TResultSeverity::Error, "Out of memory", {}};
+        return {TResultSeverity::Error, "Out of memory", {}, {}};
     default:
         return {TResultSeverity::Error,
                 std::string(op == TFileOperation::Read ? "Read" : "Write") +
                     " error in step: " + std::to_string(result),
-                IOResultText(lastIOResult)};
+                IOResultText(lastIOResult),
+                {}};
     }
+}
+
+TResultMessage SaveResultMessage(int result, int lastIOResult, TSaveTarget target)
+{
+    TResultMessage m = FileResultMessage(TFileOperation::Write, result, lastIOResult);
+    if (m.Severity == TResultSeverity::Error && result != kResultNoSave)
+        m.Note = target == TSaveTarget::Existing ? "The file on disk was left as it was."
+                                                 : "The file was not created.";
+    return m;
 }
 
 std::string FileErrorCaption(TFileError what)

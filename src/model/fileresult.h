@@ -18,12 +18,23 @@ struct TResultMessage
     TResultSeverity Severity = TResultSeverity::None; // None exactly for result 0
     std::string Text;   // "Read error in step: 7", "Wrong data", "User break", "Out of memory"
     std::string Reason; // IOResultText(lastIOResult) for a step failure, else empty
+    std::string Note;   // what a failed save left on disk (SaveResultMessage), else empty
 };
 
 // `result` as LoadFOSFile and the writers return it (or kResultOutOfMemory); `lastIOResult`
 // is the code they reported beside it and counts only for a step failure. A user break is
 // Information, every other failure an Error.
 TResultMessage FileResultMessage(TFileOperation op, int result, int lastIOResult);
+
+// Whether the file a save was asked to write existed before the save started.
+enum class TSaveTarget { Existing, New };
+
+// FileResultMessage for a save, with a Note on what a failure left on disk. The writers
+// replace the target only once every byte is written, so an existing file is untouched ("The
+// file on disk was left as it was.") and a new one never appears ("The file was not
+// created."). No note for success, a user break, or a model that holds no save ("Wrong data"
+// says enough).
+TResultMessage SaveResultMessage(int result, int lastIOResult, TSaveTarget target);
 
 enum class TFileError { Open, Read, Create, Write };
 

@@ -390,7 +390,8 @@ void TestMainWindow::failedSaveKeepsTheFileAndSaysSo()
     QCOMPARE(w->messages[0].title, QString("Error"));
     QVERIFY2(w->messages[0].text.startsWith("Write error in step: "),
              qPrintable(w->messages[0].text));
-    QVERIFY(w->messages[0].text.endsWith("The file on disk was left as it was."));
+    // Nothing was there to be left as it was.
+    QVERIFY(w->messages[0].text.endsWith("The file was not created."));
     QCOMPARE(w->currentFileName(), m_sample);
     QVERIFY(HoldsSave(w->fosFile()));
     QVERIFY(w->findChild<QWidget *>("vtStructure")->isVisible());
@@ -643,6 +644,12 @@ void TestMainWindow::refusedStringKeepsItsNodeSelected()
     QCOMPARE(edit->text(), QString::fromUtf8("\xC5\x81odz"));
     QCOMPARE(WStringToStr(w->fosFile().Header.PlayerRaceEditorID), before);
 
+    // Nor is a save started around it.
+    w->findChild<QAction *>("pmiNormal")->trigger();
+    QCOMPARE(w->saveDialogs, 0);
+    QCOMPARE(w->messages.size(), 2);
+    w->messages.clear();
+
     QTest::mouseClick(edit, Qt::LeftButton);
     QTest::keyClick(edit, Qt::Key_Home);
     QTest::keyClick(edit, Qt::Key_Delete);
@@ -650,7 +657,7 @@ void TestMainWindow::refusedStringKeepsItsNodeSelected()
     tree->setFocus();
     QTest::keyClick(tree, Qt::Key_Down);
     QCoreApplication::processEvents();
-    QCOMPARE(w->messages.size(), 1);
+    QVERIFY(w->messages.isEmpty());
     QCOMPARE(WStringToStr(w->fosFile().Header.PlayerRaceEditorID), std::string("Lodz"));
     QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), P({2, 7}));
 }

@@ -2,6 +2,8 @@
 
 #include "model/fosio.h"
 
+#include "testutil.h"
+
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
@@ -48,6 +50,82 @@ TEST(FileResult, MessageForEveryKindOfResult)
         EXPECT_EQ(m.Text, c.text);
         EXPECT_EQ(m.Reason, c.reason);
     }
+}
+
+TEST(FileResult, FailedSaveSaysWhatItLeftOnDisk)
+{
+    using enum TSaveTarget;
+    const char *const kLeft = "The file on disk was left as it was.";
+    const char *const kNotCreated = "The file was not created.";
+    const struct
+    {
+        const char *what;
+        int result;
+        int io;
+        TSaveTarget target;
+        std::string text;
+        std::string note;
+    } cases[] = {
+        {"step failure over a file", 31, kIOShortWrite, Existing, "Write error in step: 31", kLeft},
+        {"step failure, new file", 1, ENOENT, New, "Write error in step: 1", kNotCreated},
+        {"too large, new file", kResultTooLarge, 0, New,
+         "The save would be larger than 4 GiB, which the format cannot address.", kNotCreated},
+        {"out of memory over a file", kResultOutOfMemory, 0, Existing, "Out of memory", kLeft},
+        {"no save: refused, no note", kResultNoSave, 0, New, "Wrong data", ""},
+        {"user break: no note", kResultBreak, 0, Existing, "User break", ""},
+        {"success: nothing", 0, 0, New, "", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.what);
+        const TResultMessage m = SaveResultMessage(c.result, c.io, c.target);
+        const TResultMessage plain = FileResultMessage(TFileOperation::Write, c.result, c.io);
+        EXPECT_EQ(m.Severity, plain.Severity);
+        EXPECT_EQ(m.Text, c.text);
+        EXPECT_EQ(m.Reason, plain.Reason);
+        EXPECT_EQ(m.Note, c.note);
+        EXPECT_EQ(plain.Note, "");
+    }
+}
+
+ssize_t FailingWrite(int, const void *, size_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+ssize_t FailingPWrite(int, const void *, size_t, off_t)
+{
+    errno = ENOSPC;
+    return -1;
+}
+
+// The notes are promises about the disk: hold the writers to them.
+TEST(FileResult, FailedSavesKeepTheNotesPromises)
+{
+    test::TempDir dir;
+    TFOSFile f = test::tinySave({});
+
+    // A new file in a folder that does not exist: nothing appears.
+    const std::string missing = dir.file("no-such-folder/out.fos");
+    int io = 0;
+    const int r1 = SaveFOSFile(f, missing, {}, &io);
+    ASSERT_GT(r1, 0);
+    EXPECT_EQ(SaveResultMessage(r1, io, TSaveTarget::New).Note, "The file was not created.");
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{});
+
+    // Writes that fail: an existing file keeps its bytes, a new one is not created.
+    const std::string existing = dir.file("old.fos");
+    const std::vector<uint8_t> before = {1, 2, 3};
+    test::writeFile(existing, before);
+    const std::string fresh = dir.file("new.fos");
+    const TWriteCalls saved = SetWriteCalls({&FailingWrite, &FailingPWrite});
+    const int r2 = SaveFOSFile(f, existing, {}, &io);
+    const int r3 = SaveFOSFile(f, fresh, {}, &io);
+    SetWriteCalls(saved);
+    ASSERT_GT(r2, 0);
+    ASSERT_GT(r3, 0);
+    EXPECT_EQ(test::readFile(existing), before);
+    EXPECT_EQ(dir.entries(), std::vector<std::string>{"old.fos"});
 }
 
 TEST(FileResult, FileErrorNamesWhatFailedTheFileAndTheReason)

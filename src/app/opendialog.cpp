@@ -1,0 +1,227 @@
+#include "app/opendialog.h"
+
+#include "app/screenshot.h"
+#include "browser/nodetext.h"
+#include "model/fosio.h"
+#include "model/summary.h"
+
+#include <QEventLoop>
+#include <QFile>
+#include <QFileInfo>
+#include <QAbstractItemView>
+#include <QGridLayout>
+#include <QItemSelectionModel>
+#include <QLabel>
+#include <QScreen>
+#include <QTimer>
+
+#include <cmath>
+#include <condition_variable>
+#include <mutex>
+#include <optional>
+#include <thread>
+
+namespace quillmark {
+
+// What the dialog and its reading thread share. The thread holds it, never the dialog: the
+// dialog clears `receiver` under the lock before it goes, and a result is posted only under
+// the lock while `receiver` is set, so nothing reaches a dialog that is gone. A posted result
+// dies with the dialog's event queue if the dialog goes before it is delivered.
+struct TPreviewShared
+{
+    std::mutex mutex;
+    std::condition_variable wake;
+    // The name to read next; only the latest matters, older ones are never read.
+    std::optional<std::pair<uint64_t, QString>> pending;
+    TExOpenDialog *receiver = nullptr;
+    bool threadRunning = false;
+};
+
+namespace {
+
+constexpr int kLabelGap = 10;
+
+} // namespace
+
+TPreviewResult ReadPreview(const QString &fileName)
+{
+    TPreviewResult r;
+    if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
+        return r;
+    TFOSFileInfo info;
+    if (ReadFOSFileInfo(info, QFile::encodeName(fileName).toStdString()) != 0) {
+        r.kind = TPreviewResult::Failed;
+        return r;
+    }
+    r.kind = TPreviewResult::Shown;
+    const std::optional<QImage> bitmap = ScreenshotToBitmap(
+        info.ShotWidth, info.ShotHeight, info.Screenshot.data(), info.Screenshot.size());
+    if (bitmap)
+        r.picture = *bitmap;
+    r.text = AnsiToQString(SummaryText(info));
+    return r;
+}
+
+TExOpenDialog::TExOpenDialog(QWidget *parent)
+    : QFileDialog(parent), m_shared(std::make_shared<TPreviewShared>())
+{
+    setObjectName("odOpen");
+    // The platform's own dialog has no room for the panel.
+    setOption(QFileDialog::DontUseNativeDialog);
+    setFileMode(QFileDialog::ExistingFile);
+    setAcceptMode(QFileDialog::AcceptOpen);
+    setNameFilters({"Fallout 4 save game files (*.fos)", "All files (*)"});
+    setSizeGripEnabled(true);
+    m_shared->receiver = this;
+
+    pnPreview = new QWidget(this);
+    pnPreview->setObjectName("pnPreview");
+    pnPreview->setFixedHeight(kPreviewHeight);
+    imPreview = new TImageView(pnPreview);
+    imPreview->setObjectName("imPreview");
+    imPreview->setStretch(true);
+    imPreview->setGeometry(0, 0, 0, kPreviewHeight);
+    lbPreview = new QLabel(pnPreview);
+    lbPreview->setObjectName("lbPreview");
+    lbPreview->setAttribute(Qt::WA_TranslucentBackground);
+    lbPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    QFont font("Comic Sans MS");
+    font.setBold(true);
+    font.setPointSize(10);
+    lbPreview->setFont(font);
+    // As wide as the screen: a long location is cut by the dialog's edge, not wrapped.
+    const int screenWidth = screen() ? screen()->geometry().width() : 1920;
+    lbPreview->setGeometry(kLabelGap, 0, screenWidth, kPreviewHeight);
+
+    // The widget dialog lays its content out in a grid; the panel takes a row of its own
+    // below everything, across every column, and grows with the dialog's width.
+    if (auto *grid = qobject_cast<QGridLayout *>(layout()))
+        grid->addWidget(pnPreview, grid->rowCount(), 0, 1, grid->columnCount());
+    else if (layout())
+        layout()->addWidget(pnPreview);
+
+    connect(this, &QFileDialog::currentChanged, this, &TExOpenDialog::previewFile);
+    // Typing a file's name highlights it without making it the current item.
+    if (auto *view = findChild<QAbstractItemView *>("listView"); view && view->selectionModel())
+        connect(view->selectionModel(), &QItemSelectionModel::selectionChanged, this, [this] {
+            const QStringList files = selectedFiles();
+            if (files.size() == 1)
+                previewFile(files.front());
+        });
+}
+
+TExOpenDialog::~TExOpenDialog()
+{
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->receiver = nullptr;
+    m_shared->pending.reset();
+    m_shared->wake.notify_all();
+}
+
+void TExOpenDialog::previewFile(const QString &fileName)
+{
+    if (m_requested != 0 && fileName == m_requestedName)
+        return;
+    m_requestedName = fileName;
+    const uint64_t request = ++m_requested;
+    const std::lock_guard lock(m_shared->mutex);
+    m_shared->pending.emplace(request, fileName);
+    if (m_shared->threadRunning) {
+        m_shared->wake.notify_all();
+        return;
+    }
+    m_shared->threadRunning = true;
+    // Detached: it holds the shared state, never the dialog, and ends once the dialog is gone
+    // and the read under way (which may hang on a dead network share) returns.
+    std::thread([shared = m_shared] {
+        std::unique_lock lock(shared->mutex);
+        for (;;) {
+            shared->wake.wait(lock, [&] { return !shared->receiver || shared->pending; });
+            if (!shared->receiver)
+                return;
+            const uint64_t id = shared->pending->first;
+            const QString name = shared->pending->second;
+            shared->pending.reset();
+            lock.unlock();
+            TPreviewResult result = ReadPreview(name);
+            lock.lock();
+            // Gone, or already outdated: a newer name is waiting.
+            if (!shared->receiver)
+                return;
+            if (shared->pending)
+                continue;
+            TExOpenDialog *dialog = shared->receiver;
+            QMetaObject::invokeMethod(
+                dialog,
+                [dialog, id, name, result = std::move(result)] {
+                    dialog->applyPreview(id, name, result);
+                },
+                Qt::QueuedConnection);
+        }
+    }).detach();
+}
+
+bool TExOpenDialog::waitForPreview(int timeoutMs)
+{
+    if (m_shown == m_requested)
+        return true;
+    QEventLoop loop;
+    connect(this, &TExOpenDialog::previewShown, &loop, [&] {
+        if (m_shown == m_requested)
+            loop.quit();
+    });
+    QTimer::singleShot(timeoutMs, &loop, &QEventLoop::quit);
+    loop.exec();
+    return m_shown == m_requested;
+}
+
+void TExOpenDialog::showEvent(QShowEvent *event)
+{
+    QFileDialog::showEvent(event);
+    // The panel took its height from the file list; the dialog grows by as much, once, so
+    // that the list keeps the room it would have had. Its top-left corner stays.
+    if (!m_grown) {
+        m_grown = true;
+        resize(width(), height() + kPreviewHeight);
+    }
+    m_requestedName.clear();
+    clearPreview();
+}
+
+void TExOpenDialog::clearPreview()
+{
+    imPreview->setPicture(QImage());
+    lbPreview->clear();
+}
+
+void TExOpenDialog::applyPreview(uint64_t request, const QString &fileName,
+                                 const TPreviewResult &result)
+{
+    if (request != m_requested)
+        return;
+    m_shown = request;
+    switch (result.kind) {
+    case TPreviewResult::Clear:
+        clearPreview();
+        break;
+    case TPreviewResult::Failed:
+        imPreview->setPicture(QImage());
+        lbPreview->move(kLabelGap, 0);
+        lbPreview->setText("Can't read file or file isn't Fallout 4 FOS file");
+        break;
+    case TPreviewResult::Shown: {
+        const QImage &p = result.picture;
+        // Stretched to a box as high as the panel and as wide as keeps the picture's shape.
+        const int w =
+            p.height() > 0 ? int(std::lround(double(kPreviewHeight) / p.height() * p.width())) : 0;
+        imPreview->setPicture(p);
+        imPreview->resize(w, kPreviewHeight);
+        lbPreview->move(w + kLabelGap, 0);
+        lbPreview->setText(result.text);
+        break;
+    }
+    }
+    emit previewShown(fileName);
+}
+
+} // namespace quillmark
