@@ -2,6 +2,8 @@
 // expanding and scrolling the change-form list, and how many tree nodes that creates.
 // Runs on the offscreen platform unless another is set.
 
+#include "benchapp.h"
+
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "browser/structuremodel.h"
@@ -9,13 +11,9 @@
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
 #include <QFile>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTreeView>
-
-#include <memory>
 
 using namespace quillmark;
 
@@ -23,33 +21,9 @@ namespace {
 
 constexpr uint32_t kForms = 100000;
 
-// The window answers no dialog here; a message would mean the measurement went wrong.
-class TBenchWindow : public TfMain
+TSampleFile &Fixture()
 {
-protected:
-    void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
-    {
-        qFatal("unexpected message: %s", qPrintable(text));
-    }
-};
-
-struct TFixture
-{
-    QTemporaryDir dir;
-    QString file;
-
-    TFixture()
-    {
-        file = dir.filePath("big.fos");
-        TFOSFile f = MakeSampleSave({kForms, 1, 68});
-        if (SaveFOSFile(f, QFile::encodeName(file).toStdString()) != 0)
-            qFatal("cannot write the sample save");
-    }
-};
-
-TFixture &Fixture()
-{
-    static TFixture fixture;
+    static TSampleFile fixture(MakeSampleSave({kForms, 1, 68}));
     return fixture;
 }
 
@@ -125,11 +99,5 @@ BENCHMARK(BM_ExpandChangeFormsAndScrollToEnd)->Unit(benchmark::kMillisecond)->It
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -2,13 +2,14 @@
 // between selecting the root or the screenshot node (or highlighting a file) and seeing it.
 // Runs on the offscreen platform unless another is set.
 
+#include "benchapp.h"
+
 #include "app/mainpage.h"
 #include "app/opendialog.h"
 #include "app/screenpage.h"
 #include "app/screenshot.h"
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
-#include "model/fosio.h"
 #include "model/fossample.h"
 
 #include <benchmark/benchmark.h>
@@ -16,7 +17,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QFileInfo>
-#include <QTemporaryDir>
 #include <QTreeView>
 
 #include <algorithm>
@@ -31,15 +31,6 @@ constexpr uint32_t kShotWidth = 1024;
 constexpr uint32_t kShotHeight = 576;
 constexpr qint64 kPreviewFileSize = 100 * 1000 * 1000;
 
-class TBenchWindow : public TfMain
-{
-protected:
-    void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
-    {
-        qFatal("unexpected message: %s", qPrintable(text));
-    }
-};
-
 std::vector<uint8_t> ShotBytes()
 {
     std::vector<uint8_t> bytes(size_t{kShotWidth} * kShotHeight * 4);
@@ -48,21 +39,22 @@ std::vector<uint8_t> ShotBytes()
     return bytes;
 }
 
-struct TFixture
+// 100,000 change forms and a 1024 x 576 shot.
+TFOSFile SaveWithShot()
 {
-    QTemporaryDir dir;
-    QString file;    // 100,000 change forms and a 1024 x 576 shot
-    QString bigFile; // the same, padded to 100 MB
+    TFOSFile f = MakeSampleSave({kForms, 1, 68});
+    f.Header.ShotWidth = kShotWidth;
+    f.Header.ShotHeight = kShotHeight;
+    f.Screenshot = TBytes(ShotBytes());
+    return f;
+}
 
-    TFixture()
+struct TFixture : TSampleFile
+{
+    QString bigFile; // the same save, padded to 100 MB
+
+    TFixture() : TSampleFile(SaveWithShot())
     {
-        file = dir.filePath("big.fos");
-        TFOSFile f = MakeSampleSave({kForms, 1, 68});
-        f.Header.ShotWidth = kShotWidth;
-        f.Header.ShotHeight = kShotHeight;
-        f.Screenshot = TBytes(ShotBytes());
-        if (SaveFOSFile(f, QFile::encodeName(file).toStdString()) != 0)
-            qFatal("cannot write the sample save");
         // Bytes after the last section are never looked at by the preview; they make the
         // file as large as a late-game save, so that reading all of it would show.
         bigFile = dir.filePath("padded.fos");
@@ -180,11 +172,5 @@ BENCHMARK(BM_PreviewOf100MBSave)->Unit(benchmark::kMillisecond)->Iterations(20);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return RunBenchmarks(argc, argv);
 }

@@ -1,63 +1,54 @@
-// The tree search over a save with 100,000 change forms (about 700,000 nodes): a search that
+// The tree search over a save with 100,000 change forms (about 800,000 nodes): a search that
 // matches nothing walks every node, one that stops at the last change form nearly as many.
 // Both run through the window, as F3 would, and report the tree's node objects afterwards.
 
-#include "app/tfmain.h"
+#include "benchapp.h"
 
+#include "app/tfmain.h"
 #include "browser/structuremodel.h"
-#include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/treesearch.h"
 
-#include <QApplication>
-#include <QDir>
-#include <QFile>
 #include <QItemSelectionModel>
-#include <QLineEdit>
 #include <QTreeView>
 
 #include <benchmark/benchmark.h>
 
-#include <cstdlib>
 #include <memory>
 
 using namespace quillmark;
 
 namespace {
 
-class TQuietWindow : public TfMain
+// A search that finds nothing says so with the error sound alone: count it.
+class TSoundWindow : public TBenchWindow
 {
 public:
     int sounds = 0;
 
 protected:
-    void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &) override {}
     void playErrorSound() override { ++sounds; }
 };
 
-struct TFixture
+struct TFixture : TSampleFile
 {
-    QString fileName;
-    std::unique_ptr<TQuietWindow> window;
+    std::unique_ptr<TSoundWindow> window;
     int changeForms = 0;
+
+    TFixture() : TSampleFile(MakeSampleSave({100000, 1, 68}))
+    {
+        window = std::make_unique<TSoundWindow>();
+        window->show();
+        window->OpenFile(file);
+        if (window->currentFileName() != file)
+            qFatal("the sample save did not open");
+        changeForms = int(window->fosFile().ChangeForms.size());
+    }
 };
 
 TFixture &Fixture()
 {
-    static TFixture fx = [] {
-        TFixture f;
-        TFOSFile save = MakeSampleSave({100000, 1, 68});
-        f.changeForms = int(save.ChangeForms.size());
-        f.fileName = QDir::temp().filePath("quillmark-search-bench.fos");
-        if (SaveFOSFile(save, QFile::encodeName(f.fileName).toStdString()) != 0)
-            std::abort();
-        f.window = std::make_unique<TQuietWindow>();
-        f.window->show();
-        f.window->OpenFile(f.fileName);
-        if (f.window->currentFileName() != f.fileName)
-            std::abort();
-        return f;
-    }();
+    static TFixture fx;
     return fx;
 }
 
@@ -73,7 +64,7 @@ int TreeNodes(const TFOSFile &f)
 void BM_SearchNoMatch(benchmark::State &state)
 {
     TFixture &fx = Fixture();
-    TQuietWindow &w = *fx.window;
+    TSoundWindow &w = *fx.window;
     const int soundsBefore = w.sounds;
     for (auto _ : state)
         benchmark::DoNotOptimize(w.SearchTree(TNodePath::root(), "no caption holds this"));
@@ -88,7 +79,7 @@ BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond);
 void BM_SearchHitAtLastChangeForm(benchmark::State &state)
 {
     TFixture &fx = Fixture();
-    TQuietWindow &w = *fx.window;
+    TSoundWindow &w = *fx.window;
     const QString text = QString::number(fx.changeForms) + " [";
     const TNodePath last = TNodePath::of({secChangeForms, fx.changeForms - 1});
     auto *tree = w.findChild<QTreeView *>("vtStructure");
@@ -111,13 +102,5 @@ BENCHMARK(BM_SearchHitAtLastChangeForm)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture().window.reset();
-    QFile::remove(Fixture().fileName);
-    return 0;
+    return RunBenchmarks(argc, argv, [] { Fixture().window.reset(); });
 }

@@ -3,19 +3,19 @@
 // tree does, so the previous page's commit is part of what is measured.
 // Runs on the offscreen platform unless another is set.
 
+#include "benchapp.h"
+
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
-#include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/nodetable.h"
 
 #include <benchmark/benchmark.h>
 
-#include <QApplication>
-#include <QFile>
 #include <QStackedWidget>
-#include <QTemporaryDir>
 #include <QTreeView>
+
+#include <memory>
 
 using namespace quillmark;
 
@@ -23,27 +23,12 @@ namespace {
 
 constexpr uint32_t kForms = 100000;
 
-class TBenchWindow : public TfMain
+struct TFixture : TSampleFile
 {
-protected:
-    void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
-    {
-        qFatal("unexpected message: %s", qPrintable(text));
-    }
-};
-
-struct TFixture
-{
-    QTemporaryDir dir;
-    QString file;
     std::unique_ptr<TBenchWindow> window;
 
-    TFixture()
+    TFixture() : TSampleFile(MakeSampleSave({kForms, 1, 68}))
     {
-        file = dir.filePath("big.fos");
-        TFOSFile f = MakeSampleSave({kForms, 1, 68});
-        if (SaveFOSFile(f, QFile::encodeName(file).toStdString()) != 0)
-            qFatal("cannot write the sample save");
         window = std::make_unique<TBenchWindow>();
         window->show();
         window->OpenFile(file);
@@ -115,12 +100,5 @@ BENCHMARK(BM_SelectFlags)->Unit(benchmark::kMillisecond);
 
 int main(int argc, char **argv)
 {
-    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
-        qputenv("QT_QPA_PLATFORM", "offscreen");
-    QApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    Fixture().window.reset(); // before the application goes
-    return 0;
+    return RunBenchmarks(argc, argv, [] { Fixture().window.reset(); });
 }

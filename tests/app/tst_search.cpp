@@ -1,4 +1,5 @@
 #include "app/tfmain.h"
+#include "testwindow.h"
 
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
@@ -22,24 +23,6 @@ Q_DECLARE_METATYPE(quillmark::TNodePath)
 namespace {
 
 const auto P = TNodePath::of;
-
-// The window with its dialogs answered and its error sound counted.
-class TSearchWindow : public TfMain
-{
-public:
-    int sounds = 0;
-    QStringList messages;
-
-protected:
-    QString chooseOpenFileName() override { return {}; }
-    QString chooseSaveFileName() override { return {}; }
-    void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
-    {
-        messages.append(text);
-    }
-    void showAbout() override {}
-    void playErrorSound() override { ++sounds; }
-};
 
 } // namespace
 
@@ -74,7 +57,7 @@ private:
 
     QTemporaryDir m_dir;
     QString m_sample;
-    TSearchWindow *w = nullptr;
+    TTestWindow *w = nullptr;
 };
 
 void TestTreeSearch::initTestCase()
@@ -87,7 +70,7 @@ void TestTreeSearch::initTestCase()
 
 void TestTreeSearch::init()
 {
-    w = new TSearchWindow;
+    w = new TTestWindow;
     w->show();
     w->OpenFile(m_sample);
     QVERIFY(w->messages.isEmpty());
@@ -303,7 +286,7 @@ void TestTreeSearch::f3TogglesWhenEmptyAndSearchesWhenNot()
 
 void TestTreeSearch::noFileIsNotFoundAtOnce()
 {
-    TSearchWindow empty;
+    TTestWindow empty;
     empty.show();
     empty.activateWindow();
     QVERIFY(QTest::qWaitForWindowActive(&empty));

@@ -3,6 +3,7 @@
 #include "app/screenpage.h"
 #include "app/screenshot.h"
 #include "app/tfmain.h"
+#include "testwindow.h"
 
 #include "browser/nodetext.h"
 #include "browser/structuremodel.h"
@@ -32,33 +33,6 @@ using namespace quillmark;
 namespace {
 
 const auto P = TNodePath::of;
-
-struct TMessage
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-// The window with its message boxes recorded instead of shown. The save dialog is the real
-// one unless a test queued an answer for it.
-class TTestWindow : public TfMain
-{
-public:
-    QStringList saveAnswers;
-    QList<TMessage> messages;
-
-protected:
-    QString chooseSaveFileName() override
-    {
-        return saveAnswers.isEmpty() ? TfMain::chooseSaveFileName() : saveAnswers.takeFirst();
-    }
-    void showMessage(QWidget *, QMessageBox::Icon icon, const QString &title,
-                     const QString &text) override
-    {
-        messages.append({icon, title, text});
-    }
-};
 
 std::vector<uint8_t> ShotBytes(uint32_t width, uint32_t height)
 {
@@ -150,6 +124,7 @@ void TestSummaryPages::initTestCase()
 void TestSummaryPages::init()
 {
     w = new TTestWindow;
+    w->realSaveDialog = true; // unless a test queued an answer for it
     w->show();
 }
 

@@ -1,4 +1,5 @@
 #include "app/tfmain.h"
+#include "testwindow.h"
 
 #include "app/uhelper.h"
 #include "model/compression.h"
@@ -34,44 +35,6 @@ using namespace quillmark;
 namespace {
 
 const auto P = TNodePath::of;
-
-struct TMessage
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-// The window with its dialogs answered from queues instead of waiting for a user.
-class TTestWindow : public TfMain
-{
-public:
-    QStringList openAnswers;
-    QStringList saveAnswers;
-    QList<TMessage> messages;
-    int aboutShown = 0;
-    int saveDialogs = 0;
-
-protected:
-    QString chooseOpenFileName() override
-    {
-        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
-    }
-    QString chooseSaveFileName() override
-    {
-        ++saveDialogs;
-        return saveAnswers.isEmpty() ? QString() : saveAnswers.takeFirst();
-    }
-    void showMessage(QWidget *, QMessageBox::Icon icon, const QString &title,
-                     const QString &text) override
-    {
-        messages.append({icon, title, text});
-    }
-    void showAbout() override { ++aboutShown; }
-
-public:
-    void showRealAbout() { TfMain::showAbout(); }
-};
 
 } // namespace
 

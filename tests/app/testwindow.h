@@ -1,0 +1,58 @@
+#pragma once
+
+// The window as the app tests drive it: its dialogs answered from queues, and its message
+// boxes, About box and error sound recorded instead of waiting for a user.
+
+#include "app/tfmain.h"
+
+#include <QList>
+#include <QMessageBox>
+#include <QString>
+#include <QStringList>
+
+namespace quillmark {
+
+struct TMessage
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+class TTestWindow : public TfMain
+{
+public:
+    QStringList openAnswers;
+    QStringList saveAnswers;
+    // With no answer queued a dialog is cancelled; with this set the real save dialog comes
+    // up instead, for tests that drive it.
+    bool realSaveDialog = false;
+    QList<TMessage> messages;
+    int aboutShown = 0;
+    int saveDialogs = 0;
+    int sounds = 0;
+
+    void showRealAbout() { TfMain::showAbout(); }
+
+protected:
+    QString chooseOpenFileName() override
+    {
+        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+    }
+    QString chooseSaveFileName() override
+    {
+        ++saveDialogs;
+        if (!saveAnswers.isEmpty())
+            return saveAnswers.takeFirst();
+        return realSaveDialog ? TfMain::chooseSaveFileName() : QString();
+    }
+    void showMessage(QWidget *, QMessageBox::Icon icon, const QString &title,
+                     const QString &text) override
+    {
+        messages.append({icon, title, text});
+    }
+    void showAbout() override { ++aboutShown; }
+    void playErrorSound() override { ++sounds; }
+};
+
+} // namespace quillmark
