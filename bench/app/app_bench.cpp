@@ -43,11 +43,12 @@ void BM_LoadOnly(benchmark::State &state)
 // refresh, tree built, root selected and painted.
 void BM_OpenInWindow(benchmark::State &state)
 {
+    const QString file = Fixture().file; // written before the clock runs
     TBenchWindow w;
     w.show();
     auto *tree = w.findChild<QTreeView *>("vtStructure");
     for (auto _ : state) {
-        w.OpenFile(Fixture().file);
+        w.OpenFile(file);
         tree->viewport()->repaint();
     }
     state.counters["change_forms"] = double(w.fosFile().ChangeForms.size());
