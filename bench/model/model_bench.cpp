@@ -6,6 +6,7 @@
 // otherwise.
 
 #include "model/compression.h"
+#include "model/formviews.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
 
@@ -155,8 +156,43 @@ void BM_ZlibAloneLevel9(benchmark::State &state)
     setBytes(state, samplePath(true));
 }
 
+// The change-forms list's rows: the snapshot taken each time the Forms page is shown, and a
+// sort by column range(0) from file order, as a header click does.
+const TFOSFile &sampleModel()
+{
+    static const TFOSFile f = MakeSampleSave({.Forms = formCount(), .Seed = 1, .FormVersion = 68});
+    return f;
+}
+
+void BM_MakeFormViews(benchmark::State &state)
+{
+    const TFOSFile &f = sampleModel();
+    for (auto _ : state) {
+        std::vector<TFormView> rows = MakeFormViews(f);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = double(f.ChangeForms.size());
+}
+
+void BM_SortFormViews(benchmark::State &state)
+{
+    const std::vector<TFormView> fileOrder = MakeFormViews(sampleModel());
+    const int column = static_cast<int>(state.range(0));
+    std::vector<TFormView> rows;
+    for (auto _ : state) {
+        state.PauseTiming();
+        rows = fileOrder;
+        state.ResumeTiming();
+        SortFormViews(rows, 0, static_cast<int>(rows.size()) - 1, column, false);
+        benchmark::DoNotOptimize(rows.data());
+    }
+    state.counters["rows"] = double(rows.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_MakeFormViews)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFormViews)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);

@@ -247,8 +247,9 @@ void TfMain::createPages()
 {
     pcEditors = new TEditorHost(m_fos, *m_tree, pnWorkplace);
     tsData = new TDataPage;
+    tsForms = new TFormsPage;
     for (TNodePage *page : std::initializer_list<TNodePage *>{
-             new TMainPage, new TScreenPage, tsData, new TFormsPage, new TIntegerPage,
+             new TMainPage, new TScreenPage, tsData, tsForms, new TIntegerPage,
              new TReadCalcPage, new TStringPage, new TFloatPage, new TFlagsPage,
              new TMiscStatsPage, new TGlobalVariablesPage})
         pcEditors->addPage(page);
@@ -257,6 +258,12 @@ void TfMain::createPages()
                 showMessage(vtStructure, icon, title, text);
             });
     connect(pcEditors, &TEditorHost::expandRequested, vtStructure, &QTreeView::expand);
+    connect(tsForms, &TFormsPage::formSelected, this, &TfMain::lvFormsSelectItem);
+    connect(tsForms, &TFormsPage::deleteRequested, this, &TfMain::lvFormsDeleteKey);
+    connect(tsForms, &TFormsPage::formActivated, this, &TfMain::lvFormsDblClick);
+    // Direct: the export waits on the stack until the work is done.
+    connect(tsForms, &TFormsPage::runWithProgress, this, &TfMain::RunWithProgress,
+            Qt::DirectConnection);
     pcEditors->setCurrentIndex(epMain);
     pcEditors->hide();
 }
@@ -470,5 +477,10 @@ void TfMain::dropEvent(QDropEvent *event)
 void TfMain::AddToStructure() {}
 
 void TfMain::DeleteFromStructure() {}
+
+void TfMain::DeleteSelectedForms(const std::vector<int32_t> &indexes)
+{
+    (void)indexes;
+}
 
 } // namespace quillmark

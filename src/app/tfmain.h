@@ -9,6 +9,7 @@
 #include "app/uhelper.h"
 #include "browser/nodebytes.h"
 #include "browser/tmyrec.h"
+#include "edits/formspage.h"
 #include "model/fileresult.h"
 #include "model/fosfile.h"
 #include "model/fosio.h"
@@ -72,6 +73,9 @@ public:
     // Structure edits started by the "Add"/"Delete" buttons and the Insert/Delete keys.
     void AddToStructure();
     void DeleteFromStructure();
+    // Deletes the change forms at `indexes` (1-based, as the Forms list shows them); the
+    // structure edits fill it in. Virtual so that tests see the call.
+    virtual void DeleteSelectedForms(const std::vector<int32_t> &indexes);
 
     TFOSFile &fosFile() { return m_fos; }
     const QString &currentFileName() const { return m_currentFileName; }
@@ -123,6 +127,13 @@ private:
     // Shows what a file operation's result means, when it is anything to show.
     void reportResult(const TResultMessage &message);
 
+    // The Forms page's requests: a selected row, the Delete key, a double-click on a row and
+    // an export that runs with the progress display.
+    void lvFormsSelectItem();
+    void lvFormsDeleteKey(const std::vector<int32_t> &indexes);
+    void lvFormsDblClick(int32_t index);
+    void RunWithProgress(const TProgressWork &work);
+
     void F3Pressed();
     void edSearchChange();
     // Opens the node's branch and makes it the tree's one selected, current and visible node.
@@ -150,6 +161,7 @@ private:
     QLabel *pnStatus = nullptr;
     TEditorHost *pcEditors = nullptr;
     TDataPage *tsData = nullptr;
+    TFormsPage *tsForms = nullptr;
     TGlassButton *btnOpen = nullptr;
     TGlassButton *btnPlayerACHR = nullptr;
     TGlassButton *btnPlayerNPC = nullptr;

@@ -193,6 +193,25 @@ void TfMain::pmiClick(TSaveMode mode)
     finishOperation();
 }
 
+void TfMain::RunWithProgress(const TProgressWork &work)
+{
+    if (m_busy)
+        return;
+    m_userBreak = false;
+    setBusy(true);
+    ShowProgress();
+    try {
+        work([this](int position, bool &breakFlag) { onProgress(position, breakFlag); });
+    } catch (const std::bad_alloc &) {
+        reportResult(FileResultMessage(TFileOperation::Write, kResultOutOfMemory, 0));
+    }
+    HideProgress();
+    setBusy(false);
+    // The work leaves the model and the tree as they were: nothing to refresh.
+    if (m_closeRequested)
+        close();
+}
+
 void TfMain::reportResult(const TResultMessage &message)
 {
     if (const auto box = ResultBox(message)) {

@@ -42,7 +42,41 @@ void TfMain::onTreeSelectionChanged()
 void TfMain::vtStructureChange(const QModelIndex &node)
 {
     setEditorAreaVisible(pcEditors->selectNode(node));
+    // Nothing selected (and nothing left to write back, or the host would have kept its
+    // node): the change-forms list lets go of its rows.
+    if (!node.isValid() && !pcEditors->editedNode())
+        tsForms->clearRows();
     UpdateStructureButtons();
+}
+
+void TfMain::lvFormsSelectItem()
+{
+    // Shown, never hidden here: a deselection leaves the button as it is.
+    btnDelete->show();
+    if (!btnAdd->isHidden() && btnAdd->x() == btnDelete->x())
+        btnAdd->move(btnDelete->x() + btnDelete->width() + 4, btnAdd->y());
+}
+
+void TfMain::lvFormsDeleteKey(const std::vector<int32_t> &indexes)
+{
+    if (!m_busy && !btnDelete->isHidden())
+        DeleteSelectedForms(indexes);
+}
+
+void TfMain::lvFormsDblClick(int32_t index)
+{
+    if (m_busy || index <= 0 || !m_tree->isBuilt())
+        return;
+    const QModelIndex root = m_tree->index(0, 0);
+    vtStructure->expand(root);
+    const QModelIndex forms = m_tree->FindChild(root, secChangeForms);
+    vtStructure->expand(forms);
+    const QModelIndex node = m_tree->FindChild(forms, index - 1);
+    if (!node.isValid())
+        return;
+    vtStructure->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+    vtStructure->scrollTo(node);
+    vtStructure->expand(node);
 }
 
 bool TfMain::CommitEditedNode()

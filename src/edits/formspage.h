@@ -1,15 +1,109 @@
 #pragma once
 
+// The Forms page, opened for the "Change forms" section: every change form of the save in one
+// sortable list (lvForms) and its two exports, the list as CSV and each form's data as a file
+// of its own.
+
 #include "browser/nodepage.h"
+#include "model/csvrows.h"
+#include "model/fosio.h"
+
+#include <QAbstractTableModel>
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+class QTableView;
 
 namespace quillmark {
 
-// The Forms page, opened for the "Change forms" section; its list is still to come.
+class TGlassButton;
+
+// Work that reports its progress through the callback it is given.
+using TProgressWork = std::function<void(const TProgressEvent &onProgress)>;
+
+// The list's rows: a snapshot of each change form's fixed part in the list's current order,
+// its texts made only when asked for.
+class TFormsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    static constexpr int kColumnCount = 9;
+
+    explicit TFormsModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    // DisplayRole: the cell's text; UserRole: the row's Index (any column).
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    void setRows(std::vector<TFormView> rows);
+    void clear() { setRows({}); }
+    // Reorders the rows; the views keep their selection at the same positions.
+    void sort(int column, bool ascending);
+    const std::vector<TFormView> &rows() const { return m_rows; }
+
+private:
+    std::vector<TFormView> m_rows;
+};
+
 class TFormsPage : public TNodePage
 {
     Q_OBJECT
 public:
-    explicit TFormsPage(QWidget *parent = nullptr) : TNodePage(epForms, parent) {}
+    explicit TFormsPage(QWidget *parent = nullptr);
+
+    // Takes a new snapshot of the change forms, sorted the way the list is sorted.
+    bool showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec) override;
+    void release() override;
+    // Empties the list, as when the tree has nothing selected.
+    void clearRows();
+
+    // The sort state, column * 2 + 1 when ascending. It outlives files and page changes.
+    int sortTag() const { return m_sortColumn * 2 + (m_ascending ? 1 : 0); }
+    // A header click: the same column flips the direction, another one keeps it.
+    void lvFormsColumnClick(int column);
+
+    // The two exports, asking for their file or folder first.
+    void btnFormsClick();
+    void btnFormsDataClick();
+
+    const std::vector<TFormView> &rows() const { return m_model->rows(); }
+    // The Indexes of the selected rows, in list order.
+    std::vector<int32_t> selectedIndexes() const;
+
+signals:
+    // A row became selected.
+    void formSelected();
+    // The Delete key was released in the list; the rows' Indexes in list order.
+    void deleteRequested(const std::vector<int32_t> &indexes);
+    // A double-click on the row of the change form at `index` (1-based).
+    void formActivated(int32_t index);
+    // Asks the owner to run `work` with the progress display and Break, nothing else of the
+    // window acting meanwhile; `work` gets the progress callback. Returns once work is done.
+    void runWithProgress(const TProgressWork &work);
+
+protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
+
+private:
+    void exportList(const QString &fileName, const TProgressEvent &onProgress);
+    void exportData(const QString &folder, const TProgressEvent &onProgress);
+    // Runs `work` through runWithProgress, or without progress when nobody listens.
+    void withProgress(const TProgressWork &work);
+    void updateSortArrow();
+
+    TFOSFile *m_file = nullptr;
+    TFormsModel *m_model = nullptr;
+    QTableView *lvForms = nullptr;
+    QWidget *pnForms = nullptr;
+    TGlassButton *btnForms = nullptr;
+    TGlassButton *btnFormsData = nullptr;
+    int m_sortColumn = 0;
+    bool m_ascending = true;
 };
 
 } // namespace quillmark

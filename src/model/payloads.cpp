@@ -3,6 +3,10 @@
 #include "model/bytereader.h"
 
 #include <algorithm>
+#include <cfloat>
+#include <charconv>
+#include <cmath>
+#include <cstring>
 
 namespace quillmark {
 
@@ -153,6 +157,70 @@ TParseOutcome ParseGlobalVariables(TBuffer payload, std::vector<TGlobalVariable>
     if (pos > 0 && pos != payload.size())
         return TParseOutcome::NotAllParsed;
     return TParseOutcome::Ok;
+}
+
+std::optional<int32_t> ParseMiscStatValue(std::string_view text)
+{
+    const auto blank = [](char c) { return c == ' ' || (c >= '\t' && c <= '\r'); };
+    while (!text.empty() && blank(text.front()))
+        text.remove_prefix(1);
+    while (!text.empty() && blank(text.back()))
+        text.remove_suffix(1);
+    // from_chars takes a minus but no plus; a plus must not let a second sign through.
+    if (text.size() > 1 && text.front() == '+' && text[1] >= '0' && text[1] <= '9')
+        text.remove_prefix(1);
+    if (text.empty())
+        return std::nullopt;
+    int32_t value = 0;
+    const char *end = text.data() + text.size();
+    const auto [stop, error] = std::from_chars(text.data(), end, value, 10);
+    if (error != std::errc() || stop != end)
+        return std::nullopt;
+    return value;
+}
+
+TPayloadBinding::TPayloadBinding(const TBytes &data)
+    : m_bound(true), m_address(data.data()), m_bytes(data.begin(), data.end())
+{}
+
+bool TPayloadBinding::isBoundTo(const TBytes &data) const
+{
+    return m_bound && data.data() == m_address && data.size() == m_bytes.size() &&
+           std::equal(m_bytes.begin(), m_bytes.end(), data.begin());
+}
+
+TValueWrite TPayloadBinding::write32(TBytes &data, size_t offset, uint32_t bits)
+{
+    if (!isBoundTo(data))
+        return TValueWrite::Stale;
+    if (offset > data.size() || data.size() - offset < 4)
+        return TValueWrite::OutOfRange;
+    // Copying is little-endian: bytereader.h refuses to build on any other machine.
+    std::memcpy(data.edit().data() + offset, &bits, 4);
+    std::memcpy(m_bytes.data() + offset, &bits, 4);
+    m_address = data.data();
+    return TValueWrite::Written;
+}
+
+TValueWrite WriteMiscStatValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                               std::string_view text)
+{
+    const std::optional<int32_t> value = ParseMiscStatValue(text);
+    if (!value)
+        return TValueWrite::Refused;
+    return binding.write32(data, valueOffset, static_cast<uint32_t>(*value));
+}
+
+TValueWrite WriteGlobalVariableValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                                     double value)
+{
+    // Converting a finite double beyond the float range is undefined, not infinity.
+    if (std::isfinite(value) && std::fabs(value) > double(FLT_MAX))
+        return TValueWrite::Refused;
+    const float single = static_cast<float>(value);
+    uint32_t bits = 0;
+    std::memcpy(&bits, &single, 4);
+    return binding.write32(data, valueOffset, bits);
 }
 
 } // namespace quillmark

@@ -9,8 +9,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -52,5 +54,54 @@ struct TGlobalVariable
 // and Ok.
 TParseOutcome ParseMiscStats(TBuffer payload, std::vector<TMiscStat> &rows);
 TParseOutcome ParseGlobalVariables(TBuffer payload, std::vector<TGlobalVariable> &rows);
+
+// A statistic's value as typed: surrounding blanks ignored, an optional sign and decimal
+// digits within the signed 32-bit range ("3.5", "abc" and "2147483648" give none). Values
+// above 2147483647 are typed as their negative equivalents.
+std::optional<int32_t> ParseMiscStatValue(std::string_view text);
+
+enum class TValueWrite {
+    Written,
+    Refused,    // not a value the field can hold; nothing written
+    Stale,      // not the bytes the offsets were read from; nothing written
+    OutOfRange, // the 4 bytes at the offset do not lie inside the payload; nothing written
+};
+
+// The payload a list's value offsets were read from. An offset means something only in those
+// very bytes: an entry whose data was replaced since (an import, a structure edit that put
+// another entry at its position, the hex editor's bytes written back) may be laid out
+// differently, even at the same size. Neither the address nor the size can tell on their own:
+// a freed array's address is soon handed to the next array of the same size. So the binding
+// also keeps a copy of the bytes and accepts an array only when its address, its size and
+// every byte are as the binding last saw them (when it was made, or after its own last write);
+// equal bytes at the same address have the same layout, so no write lands in another field.
+// A copy of a few kilobytes per list is cheap next to a write into the wrong record.
+class TPayloadBinding
+{
+public:
+    TPayloadBinding() = default; // bound to nothing: every write is Stale
+    explicit TPayloadBinding(const TBytes &data);
+
+    bool isBoundTo(const TBytes &data) const;
+
+    // Writes `bits` as 4 little-endian bytes at `offset` of `data` when `data` is the bound
+    // payload and the 4 bytes lie inside it. The first write may move the bytes into storage
+    // of their own (copy on write); the binding follows them.
+    TValueWrite write32(TBytes &data, size_t offset, uint32_t bits);
+
+private:
+    bool m_bound = false;
+    const uint8_t *m_address = nullptr;
+    std::vector<uint8_t> m_bytes;
+};
+
+// Stores the statistic value typed as `text` (ParseMiscStatValue) in two's complement at
+// `valueOffset` of `data`; -1 stores 0xFFFFFFFF.
+TValueWrite WriteMiscStatValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                               std::string_view text);
+// Stores `value` rounded to single precision at `valueOffset` of `data`. A finite value beyond
+// the range of a 4-byte float is Refused.
+TValueWrite WriteGlobalVariableValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                                     double value);
 
 } // namespace quillmark

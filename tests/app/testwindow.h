@@ -10,6 +10,9 @@
 #include <QString>
 #include <QStringList>
 
+#include <cstdint>
+#include <vector>
+
 namespace quillmark {
 
 struct TMessage
@@ -31,6 +34,8 @@ public:
     int aboutShown = 0;
     int saveDialogs = 0;
     int sounds = 0;
+    // The Indexes of every change-form delete asked for.
+    QList<std::vector<int32_t>> formDeletes;
 
     void showRealAbout() { TfMain::showAbout(); }
 
@@ -53,6 +58,10 @@ protected:
     }
     void showAbout() override { ++aboutShown; }
     void playErrorSound() override { ++sounds; }
+    void DeleteSelectedForms(const std::vector<int32_t> &indexes) override
+    {
+        formDeletes.append(indexes);
+    }
 };
 
 } // namespace quillmark

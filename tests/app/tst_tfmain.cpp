@@ -8,6 +8,8 @@
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
 #include "controls/thexeditor.h"
+#include "edits/formspage.h"
+#include "edits/listviews.h"
 #include "model/vocabulary.h"
 
 #include <QAction>
@@ -22,6 +24,7 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTimer>
@@ -77,6 +80,9 @@ private slots:
     void realSaveOpens();
     void treeCaptionsAreNeverCutOff();
     void aboutTextIsOneLine();
+    void formsListFollowsTheTree();
+    void formsListRowsDeleteAndJump();
+    void formsExportsRunWithProgressAndBreak();
 
 private:
     QString writeSample(const QString &name, uint32_t forms, uint8_t formVersion = 68);
@@ -841,6 +847,118 @@ void TestMainWindow::aboutTextIsOneLine()
              qPrintable(shown));
     QCOMPARE(lines, 1);
     QVERIFY(wideEnough);
+}
+
+void TestMainWindow::formsListFollowsTheTree()
+{
+    w->OpenFile(m_sample);
+    select(P({11}));
+    auto *pages = w->findChild<QStackedWidget *>("pcEditors");
+    QVERIFY(pages->isVisible());
+    QCOMPARE(pages->currentWidget()->objectName(), "tsForms");
+    auto *lv = w->findChild<QTableView *>("lvForms");
+    QCOMPARE(lv->model()->rowCount(), 60);
+    QCOMPARE(lv->model()->index(59, 0).data().toString(), "60");
+
+    // The sort state outlives the page and the file.
+    QHeaderView *header = lv->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(0) + 10, header->height() / 2));
+    QCOMPARE(lv->model()->index(0, 0).data().toString(), "60");
+    select(P({1}));
+    QCOMPARE(lv->model()->rowCount(), 0); // the rows go when the node is left
+    w->OpenFile(m_sample);
+    select(P({11}));
+    QCOMPARE(lv->model()->rowCount(), 60);
+    QCOMPARE(lv->model()->index(0, 0).data().toString(), "60");
+
+    // Nothing selected in the tree: no rows.
+    w->findChild<QTreeView *>("vtStructure")->selectionModel()->clearSelection();
+    QCOMPARE(lv->model()->rowCount(), 0);
+}
+
+void TestMainWindow::formsListRowsDeleteAndJump()
+{
+    w->OpenFile(m_sample);
+    select(P({11}));
+    auto *lv = w->findChild<QTableView *>("lvForms");
+    TGlassButton *del = button("Delete");
+    TGlassButton *add = button("Add");
+    QVERIFY(del->isHidden());
+    QVERIFY(add->isVisible());
+    QCOMPARE(add->x(), del->x()); // in the hidden button's place
+    // Before the button shows, the key asks for nothing.
+    lv->setFocus();
+    lv->selectionModel()->setCurrentIndex(lv->model()->index(0, 0), QItemSelectionModel::NoUpdate);
+    QVERIFY(del->isHidden());
+    QTest::keyClick(lv, Qt::Key_Delete);
+    QVERIFY(w->formDeletes.isEmpty());
+
+    const auto rowPoint = [&](int row) {
+        return lv->visualRect(lv->model()->index(row, 2)).center();
+    };
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(4));
+    QVERIFY(del->isVisible());
+    QCOMPARE(add->x(), del->x() + del->width() + 4);
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, Qt::ShiftModifier, rowPoint(6));
+    QTest::keyClick(lv, Qt::Key_Delete);
+    QCOMPARE(w->formDeletes.size(), 1);
+    QCOMPARE(w->formDeletes.front(), (std::vector<int32_t>{5, 6, 7}));
+    // A deselection leaves the button shown.
+    lv->selectionModel()->clearSelection();
+    QVERIFY(del->isVisible());
+
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(41));
+    QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(41));
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    const QModelIndex node = tree->currentIndex();
+    QCOMPARE(w->structureModel()->pathOf(node), P({11, 41}));
+    QVERIFY(tree->selectionModel()->isSelected(node));
+    QVERIFY(tree->isExpanded(node));
+    QVERIFY(tree->isExpanded(w->structureModel()->indexOf(P({11}))));
+}
+
+void TestMainWindow::formsExportsRunWithProgressAndBreak()
+{
+    w->OpenFile(m_sample);
+    select(P({11}));
+    auto *lv = w->findChild<QTableView *>("lvForms");
+    const QString csv = m_dir.filePath("forms.csv");
+    bool busyDuringWork = false;
+    SetCsvFileChooser([&](QWidget *) {
+        // Checked once the export runs, from inside its progress.
+        QTimer::singleShot(
+            0, w, [&] { busyDuringWork = w->isBusy() && w->findChild<QWidget *>("pbProgress"); });
+        return csv;
+    });
+    QTest::mouseClick(button("Export list"), Qt::LeftButton);
+    SetCsvFileChooser({});
+    QVERIFY(busyDuringWork);
+    QVERIFY(!w->isBusy());
+    QVERIFY(!w->findChild<QWidget *>("pbProgress"));
+    QFile file(csv);
+    QVERIFY(file.open(QIODevice::ReadOnly));
+    const QList<QByteArray> lines = file.readAll().split('\n');
+    QCOMPARE(lines.size(), 61); // 60 lines, each ended by CR LF
+    QVERIFY(lines.front().startsWith("1,"));
+    QVERIFY(lines.front().endsWith('\r'));
+
+    // Break, clicked while the data export runs, stops it after the file in hand.
+    QTemporaryDir out;
+    SetFolderChooser([&](QWidget *, const QString &) {
+        QTimer::singleShot(0, w, [this] {
+            if (auto *stop = w->findChild<TGlassButton *>("x"))
+                QTest::mouseClick(stop, Qt::LeftButton);
+        });
+        return out.path();
+    });
+    QTest::mouseClick(button("Export data"), Qt::LeftButton);
+    SetFolderChooser({});
+    const int written = QDir(out.path()).entryList(QDir::Files).size();
+    QVERIFY2(written > 0 && written < 10, qPrintable(QString::number(written)));
+    QVERIFY(!w->isBusy());
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(lv->model()->rowCount(), 60);
 }
 
 QTEST_MAIN(TestMainWindow)

@@ -1,7 +1,11 @@
 #include "model/payloads.h"
 
+#include <cfloat>
+#include <cstdint>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <memory>
+#include <optional>
 
 namespace quillmark {
 namespace {
@@ -181,6 +185,196 @@ TEST(GlobalVariables, RowsAndOutcomes)
         EXPECT_EQ(ParseGlobalVariables(c.payload, rows), c.outcome);
         EXPECT_EQ(rows.size(), c.rows);
     }
+}
+
+TEST(MiscStatValueText, OnlySigned32BitDecimalsAreValues)
+{
+    struct Case
+    {
+        const char *text;
+        std::optional<int32_t> value;
+    };
+    const Case cases[] = {
+        {" 12 ", 12},
+        {"\t-3\r\n", -3},
+        {"-1", -1},
+        {"+7", 7},
+        {"007", 7},
+        {"2147483647", 2147483647},
+        {"-2147483648", INT32_MIN},
+        {"2147483648", std::nullopt}, // entered as -2147483648
+        {"4294967295", std::nullopt},
+        {"3.5", std::nullopt},
+        {"abc", std::nullopt},
+        {"12abc", std::nullopt},
+        {"1 2", std::nullopt},
+        {"0x10", std::nullopt},
+        {"+-5", std::nullopt},
+        {"+", std::nullopt},
+        {"-", std::nullopt},
+        {"", std::nullopt},
+        {"   ", std::nullopt},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseMiscStatValue(c.text), c.value);
+    }
+}
+
+uint32_t u32At(const TBytes &b, size_t offset)
+{
+    uint32_t v = 0;
+    std::memcpy(&v, b.data() + offset, 4);
+    return v;
+}
+
+TEST(PayloadValueWrites, StatisticTextStoresTwosComplementOrNothing)
+{
+    const Bytes payload = cat({u32(2), stat("Days Passed", 0, 5), stat("Locks Picked", 2, 9)});
+    std::vector<TMiscStat> rows;
+    ASSERT_EQ(ParseMiscStats(payload, rows), TParseOutcome::Ok);
+    const size_t at = rows[1].ValueOffset;
+
+    struct Case
+    {
+        const char *text;
+        TValueWrite outcome;
+        uint32_t stored;
+    };
+    const Case cases[] = {
+        {"-1", TValueWrite::Written, 0xFFFFFFFFu},
+        {" 12 ", TValueWrite::Written, 12},
+        {"-2147483648", TValueWrite::Written, 0x80000000u},
+        {"3.5", TValueWrite::Refused, 9},
+        {"abc", TValueWrite::Refused, 9},
+        {"", TValueWrite::Refused, 9},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.text);
+        TBytes data(payload);
+        TPayloadBinding binding(data);
+        EXPECT_EQ(WriteMiscStatValue(data, binding, at, c.text), c.outcome);
+        EXPECT_EQ(u32At(data, at), c.stored);
+        // Only the value's 4 bytes may change.
+        Bytes expected = payload;
+        std::memcpy(expected.data() + at, &c.stored, 4);
+        EXPECT_EQ(data.toVector(), expected);
+    }
+}
+
+TEST(PayloadValueWrites, GlobalVariableIsRoundedToSinglePrecision)
+{
+    const Bytes payload = cat({Bytes{1 << 2}, variable(0, 0x0A, 1, 2.5f)});
+    struct Case
+    {
+        const char *what;
+        double value;
+        TValueWrite outcome;
+        float stored;
+    };
+    const Case cases[] = {
+        {"0.1", 0.1, TValueWrite::Written, 0.1f},
+        {"-1e-3", -1e-3, TValueWrite::Written, -1e-3f},
+        {"largest float", double(FLT_MAX), TValueWrite::Written, FLT_MAX},
+        {"beyond the float range", 1e39, TValueWrite::Refused, 2.5f},
+        {"beyond, negative", -1e39, TValueWrite::Refused, 2.5f},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TBytes data(payload);
+        TPayloadBinding binding(data);
+        EXPECT_EQ(WriteGlobalVariableValue(data, binding, 4, c.value), c.outcome);
+        float stored = 0;
+        std::memcpy(&stored, data.data() + 4, 4);
+        EXPECT_EQ(stored, c.stored);
+        EXPECT_EQ(data.size(), payload.size());
+    }
+}
+
+TEST(PayloadValueWrites, NeverOutsideThePayload)
+{
+    const Bytes payload = {1, 2, 3, 4, 5, 6, 7, 8, 9};
+    struct Case
+    {
+        size_t offset;
+        TValueWrite outcome;
+    };
+    const Case cases[] = {
+        {5, TValueWrite::Written}, // the last 4 bytes
+        {6, TValueWrite::OutOfRange},
+        {9, TValueWrite::OutOfRange},
+        {10, TValueWrite::OutOfRange},
+        {SIZE_MAX - 1, TValueWrite::OutOfRange}, // offset + 4 wraps round
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.offset);
+        TBytes data(payload);
+        TPayloadBinding binding(data);
+        EXPECT_EQ(binding.write32(data, c.offset, 0xA0B0C0D0u), c.outcome);
+        Bytes expected = payload;
+        if (c.outcome == TValueWrite::Written) {
+            const uint32_t written = 0xA0B0C0D0u;
+            std::memcpy(expected.data() + c.offset, &written, 4);
+        }
+        EXPECT_EQ(data.toVector(), expected);
+    }
+    TBytes empty;
+    TPayloadBinding emptyBinding(empty);
+    EXPECT_EQ(emptyBinding.write32(empty, 0, 1), TValueWrite::OutOfRange);
+    EXPECT_TRUE(empty.empty());
+}
+
+TEST(PayloadValueWrites, OnlyTheBytesTheOffsetsWereReadFrom)
+{
+    const Bytes payload = cat({u32(1), stat("A", 0, 5)});
+    const size_t at = payload.size() - 4;
+
+    struct Case
+    {
+        const char *what;
+        void (*change)(TBytes &data);
+    };
+    const Case cases[] = {
+        {"replaced by equal bytes elsewhere", [](TBytes &data) { data = TBytes(data.toVector()); }},
+        {"grown in place", [](TBytes &data) { data.edit().push_back(0); }},
+        {"shrunk", [](TBytes &data) { data.edit().pop_back(); }},
+        {"a byte changed in place", [](TBytes &data) { data.edit()[0] ^= 1; }},
+        {"emptied", [](TBytes &data) { data.clear(); }},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TBytes data(payload);
+        data.edit(); // storage of its own, so that in-place changes keep the address
+        TPayloadBinding binding(data);
+        c.change(data);
+        const Bytes before = data.toVector();
+        EXPECT_FALSE(binding.isBoundTo(data));
+        EXPECT_EQ(WriteMiscStatValue(data, binding, at, "7"), TValueWrite::Stale);
+        EXPECT_EQ(data.toVector(), before);
+    }
+
+    TBytes data(payload);
+    TPayloadBinding unbound;
+    EXPECT_EQ(unbound.write32(data, at, 1), TValueWrite::Stale);
+}
+
+TEST(PayloadValueWrites, BindingFollowsItsOwnCopyOnWrite)
+{
+    // A freshly loaded entry views the file's buffer; its first write moves it.
+    auto file = std::make_shared<Bytes>(cat({Bytes{9, 9}, u32(1), stat("A", 0, 5)}));
+    TBytes data = TBytes::view(file, file->data() + 2, file->size() - 2);
+    TBytes snapshot = data; // someone else's copy must keep the old bytes
+    TPayloadBinding binding(data);
+    const size_t at = data.size() - 4;
+
+    ASSERT_EQ(WriteMiscStatValue(data, binding, at, "6"), TValueWrite::Written);
+    EXPECT_NE(data.data(), snapshot.data());
+    ASSERT_EQ(WriteMiscStatValue(data, binding, at, "7"), TValueWrite::Written);
+    EXPECT_EQ(u32At(data, at), 7u);
+    EXPECT_EQ(u32At(snapshot, at), 5u);
+    EXPECT_EQ(u32At(TBytes(*file), file->size() - 4), 5u);
+    // The copy still holds the bytes the binding was made from, but at another address.
+    EXPECT_FALSE(binding.isBoundTo(snapshot));
 }
 
 } // namespace

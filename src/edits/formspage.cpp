@@ -1,0 +1,309 @@
+#include "edits/formspage.h"
+
+#include "controls/styled/glassimages.h"
+#include "controls/styled/tglassbutton.h"
+#include "edits/listviews.h"
+#include "model/csvfile.h"
+#include "model/formviews.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHeaderView>
+#include <QKeyEvent>
+#include <QMetaMethod>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace quillmark {
+
+namespace {
+
+constexpr int kPanelHeight = 29;
+
+struct TColumn
+{
+    const char *caption;
+    int width; // the last column fills the rest
+};
+
+constexpr TColumn kColumns[TFormsModel::kColumnCount] = {
+    {"Index", 75},      {"Form ID", 90}, {"Change flags", 110}, {"Change flags", 110}, {"Type", 75},
+    {"Type name", 100}, {"Version", 85}, {"Length", 75},        {"Uncompressed", 100},
+};
+
+} // namespace
+
+int TFormsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TFormsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : kColumnCount;
+}
+
+QVariant TFormsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+        return {};
+    const TFormView &row = m_rows[static_cast<size_t>(index.row())];
+    if (role == Qt::UserRole)
+        return row.Index;
+    if (role != Qt::DisplayRole)
+        return {};
+    return QString::fromLatin1(FormViewTexts(row)[static_cast<size_t>(index.column())]);
+}
+
+QVariant TFormsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole || section < 0 ||
+        section >= kColumnCount)
+        return {};
+    return QString::fromLatin1(kColumns[section].caption);
+}
+
+void TFormsModel::setRows(std::vector<TFormView> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+void TFormsModel::sort(int column, bool ascending)
+{
+    // The rows move under fixed positions, as in a list that asks for its rows by position:
+    // what was selected stays selected where it was, and no persistent index is followed.
+    emit layoutAboutToBeChanged();
+    SortFormViews(m_rows, 0, static_cast<int>(m_rows.size()) - 1, column, ascending);
+    emit layoutChanged();
+}
+
+TFormsPage::TFormsPage(QWidget *parent) : TNodePage(epForms, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+
+    m_model = new TFormsModel(this);
+    lvForms = new QTableView;
+    lvForms->setObjectName("lvForms");
+    lvForms->setModel(m_model);
+    lvForms->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvForms->setSelectionMode(QAbstractItemView::ExtendedSelection);
+    lvForms->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvForms->setShowGrid(false);
+    lvForms->setWordWrap(false);
+    lvForms->setCornerButtonEnabled(false);
+    lvForms->setItemDelegate(new TListRowDelegate(lvForms));
+    QPalette pal = lvForms->palette();
+    pal.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
+    lvForms->setPalette(pal);
+
+    // Fixed sizes keep the view from measuring rows: a list of any length costs the same.
+    QHeaderView *rowsHeader = lvForms->verticalHeader();
+    rowsHeader->hide();
+    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
+    rowsHeader->setDefaultSectionSize(lvForms->fontMetrics().height() + 4);
+    QHeaderView *header = lvForms->horizontalHeader();
+    header->setSectionsClickable(true);
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(true);
+    for (int c = 0; c < TFormsModel::kColumnCount; ++c) {
+        header->setSectionResizeMode(c, QHeaderView::Interactive);
+        header->resizeSection(c, kColumns[c].width);
+    }
+    connect(header, &QHeaderView::sectionClicked, this,
+            [this](int column) { lvFormsColumnClick(column); });
+    updateSortArrow();
+
+    connect(lvForms->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                if (!selected.isEmpty())
+                    emit formSelected();
+            });
+    connect(lvForms, &QAbstractItemView::doubleClicked, this, [this] {
+        const std::vector<int32_t> selected = selectedIndexes();
+        if (!selected.empty() && selected.front() != 0)
+            emit formActivated(selected.front());
+    });
+    lvForms->installEventFilter(this);
+    layout->addWidget(lvForms, 1);
+
+    pnForms = new QWidget;
+    pnForms->setObjectName("pnForms");
+    pnForms->setFixedHeight(kPanelHeight);
+    btnForms = CreateGlassButton(pnForms, "Export list", giExport, QRect(2, 2, 100, 25));
+    btnFormsData = CreateGlassButton(pnForms, "Export data", giExportData, QRect(110, 2, 100, 25));
+    connect(btnForms, &QPushButton::clicked, this, [this] { btnFormsClick(); });
+    connect(btnFormsData, &QPushButton::clicked, this, [this] { btnFormsDataClick(); });
+    layout->addWidget(pnForms);
+}
+
+bool TFormsPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
+{
+    (void)path;
+    (void)rec;
+    m_file = &f;
+    if (!HoldsSave(f)) {
+        clearRows();
+        return true;
+    }
+    std::vector<TFormView> rows = MakeFormViews(f);
+    SortFormViews(rows, 0, static_cast<int>(rows.size()) - 1, m_sortColumn, m_ascending);
+    m_model->setRows(std::move(rows));
+    updateSortArrow();
+    return true;
+}
+
+void TFormsPage::release()
+{
+    m_file = nullptr;
+    clearRows();
+}
+
+void TFormsPage::clearRows()
+{
+    if (!m_model->rows().empty())
+        m_model->clear();
+}
+
+void TFormsPage::updateSortArrow()
+{
+    SetSortArrow(lvForms->horizontalHeader(), m_sortColumn, m_ascending);
+}
+
+void TFormsPage::lvFormsColumnClick(int column)
+{
+    if (column < 0 || column >= TFormsModel::kColumnCount)
+        return;
+    if (column == m_sortColumn)
+        m_ascending = !m_ascending;
+    else
+        m_sortColumn = column;
+    m_model->sort(m_sortColumn, m_ascending);
+    updateSortArrow();
+}
+
+std::vector<int32_t> TFormsPage::selectedIndexes() const
+{
+    std::vector<int> positions;
+    for (const QModelIndex &i : lvForms->selectionModel()->selectedRows())
+        positions.push_back(i.row());
+    std::sort(positions.begin(), positions.end());
+    std::vector<int32_t> indexes;
+    indexes.reserve(positions.size());
+    for (int p : positions)
+        indexes.push_back(m_model->rows()[static_cast<size_t>(p)].Index);
+    return indexes;
+}
+
+bool TFormsPage::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == lvForms && event->type() == QEvent::KeyRelease) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        if (key->key() == Qt::Key_Delete && !key->isAutoRepeat() &&
+            key->modifiers() == Qt::NoModifier)
+            emit deleteRequested(selectedIndexes());
+    }
+    return TNodePage::eventFilter(watched, event);
+}
+
+void TFormsPage::withProgress(const TProgressWork &work)
+{
+    if (isSignalConnected(QMetaMethod::fromSignal(&TFormsPage::runWithProgress)))
+        emit runWithProgress(work);
+    else
+        work(TProgressEvent());
+}
+
+void TFormsPage::btnFormsClick()
+{
+    const QString fileName = ChooseCsvFile(this);
+    if (fileName.isEmpty())
+        return;
+    withProgress(
+        [this, &fileName](const TProgressEvent &onProgress) { exportList(fileName, onProgress); });
+}
+
+void TFormsPage::exportList(const QString &fileName, const TProgressEvent &onProgress)
+{
+    const std::vector<TFormView> &rows = m_model->rows();
+    const std::string separator = ListSeparator();
+    std::vector<std::string> lines;
+    lines.reserve(rows.size());
+    // The lines take a few milliseconds per ten thousand rows: progress once per tenth of
+    // the whole keeps Break answered without the display costing more than the work.
+    const size_t step = std::max<size_t>(rows.size() / 10, 1);
+    bool stop = false;
+    if (onProgress)
+        onProgress(0, stop);
+    for (size_t k = 0; k < rows.size() && !stop; ++k) {
+        lines.push_back(FormViewCsvLine(rows[k], separator));
+        if (onProgress && (k + 1) % step == 0)
+            onProgress(static_cast<int>((k + 1) * 100 / rows.size()), stop);
+    }
+    if (stop)
+        return;
+    int error = 0;
+    if (!WriteCsvFile(QFile::encodeName(fileName).toStdString(), lines, &error))
+        emit message(QMessageBox::Critical, "Error",
+                     QString("Cannot create file \"%1\". %2")
+                         .arg(QDir::toNativeSeparators(fileName),
+                              QString::fromLocal8Bit(std::strerror(error))));
+}
+
+void TFormsPage::btnFormsDataClick()
+{
+    QString folder;
+    if (!BrowseForFolder(window(), folder, "Select output directory:", {},
+                         [](const QString &path) { return QFileInfo(path).isDir(); }))
+        return;
+    if (folder.isEmpty() || !m_file || !HoldsSave(*m_file))
+        return;
+    if (!folder.endsWith(QDir::separator()) && !folder.endsWith('/'))
+        folder += QDir::separator();
+    withProgress(
+        [this, &folder](const TProgressEvent &onProgress) { exportData(folder, onProgress); });
+}
+
+void TFormsPage::exportData(const QString &folder, const TProgressEvent &onProgress)
+{
+    // The rows are the snapshot of the last showing; the model has not changed since, as
+    // every edit of a change form goes through the tree and shows the page again.
+    const std::vector<TFormView> &rows = m_model->rows();
+    const std::vector<TChangeForm> &forms = m_file->ChangeForms;
+    const size_t n = rows.size();
+    int position = 0;
+    bool stop = false;
+    if (onProgress)
+        onProgress(0, stop);
+    for (size_t k = 0; k < n && !stop; ++k) {
+        const size_t form = static_cast<size_t>(rows[k].Index) - 1;
+        if (form < forms.size()) {
+            const TChangeForm &cf = forms[form];
+            const TBytes bytes = ChangeFormExportBytes(cf);
+            QFile out(folder + QString::fromLatin1(ChangeFormExportName(cf.FormID)));
+            // A file that cannot be made is left out; the rest are still written.
+            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
+                out.write(reinterpret_cast<const char *>(bytes.data()),
+                          static_cast<qint64>(bytes.size()));
+        }
+        const int p = static_cast<int>(
+            std::nearbyint(100.0 * static_cast<double>(k + 1) / static_cast<double>(n)));
+        if (p > position) {
+            position = p;
+            if (onProgress)
+                onProgress(p, stop);
+        }
+    }
+}
+
+} // namespace quillmark

@@ -1,0 +1,62 @@
+#pragma once
+
+// What every list of the editor pages shares: the row painting (alternating 0xFCFCFC /
+// 0xEDEDED, the highlight for selected rows, a focus rectangle round the current row, each
+// cell's text 4 pixels in), the sort arrow in a header, the list-separator character of CSV
+// exports and the CSV save dialog.
+
+#include <QString>
+#include <QStyledItemDelegate>
+
+#include <functional>
+#include <string>
+
+class QAbstractItemView;
+class QHeaderView;
+class QWidget;
+
+namespace quillmark {
+
+// Paints every row of `view` the one way the editor pages' lists look; install with
+// view->setItemDelegate(new TListRowDelegate(view)). Editing (where a list allows it) keeps
+// the default editor.
+class TListRowDelegate : public QStyledItemDelegate
+{
+    Q_OBJECT
+public:
+    explicit TListRowDelegate(QAbstractItemView *view);
+    void paint(QPainter *painter, const QStyleOptionViewItem &option,
+               const QModelIndex &index) const override;
+};
+
+// Shows the arrow of `sortColumn` in `header` (up when ascending) and none in the others.
+void SetSortArrow(QHeaderView *header, int sortColumn, bool ascending);
+// Whether the arrow SetSortArrow put in `header` points up (ascending). The header's own
+// sortIndicatorOrder() reads the other way round: Qt draws its ascending arrow pointing down.
+bool SortArrowAscending(const QHeaderView *header);
+
+// The list-separator character of the user's regional settings where the platform has one,
+// else a comma.
+std::string ListSeparator();
+
+// Asks for a CSV file to write ("CSV files (*.csv)", "All files (*)", default suffix "csv",
+// confirms overwriting); empty when cancelled. The dialog is named "sdCSVSave".
+QString ChooseCsvFile(QWidget *owner);
+
+// Asks for an existing folder, titled `title`; the dialog starts in `folder` when it names one.
+// On OK `folder` is the chosen folder with a trailing separator and the result is true. A
+// folder is accepted only when `accept` agrees (when given), else when it holds
+// `requiredFile` (when given), else when it is an existing directory.
+bool BrowseForFolder(QWidget *owner, QString &folder, const QString &title,
+                     const QString &requiredFile = {},
+                     const std::function<bool(const QString &path)> &accept = {});
+
+// Stand-ins for the two dialogs above, so that tests can answer them without a dialog; an
+// empty function brings the dialog back. The folder stand-in returns the chosen folder, empty
+// for cancel.
+using TCsvFileChooser = std::function<QString(QWidget *owner)>;
+using TFolderChooser = std::function<QString(QWidget *owner, const QString &title)>;
+void SetCsvFileChooser(TCsvFileChooser chooser);
+void SetFolderChooser(TFolderChooser chooser);
+
+} // namespace quillmark

@@ -1,0 +1,445 @@
+#include "edits/formspage.h"
+#include "edits/listviews.h"
+
+#include "controls/styled/tglassbutton.h"
+#include "model/compression.h"
+#include "model/fossample.h"
+
+#include <QFile>
+#include <QHeaderView>
+#include <QSignalSpy>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+using namespace quillmark;
+
+namespace {
+
+TBytes BytesOf(const QByteArray &text)
+{
+    return TBytes(reinterpret_cast<const uint8_t *>(text.constData()),
+                  static_cast<size_t>(text.size()));
+}
+
+QByteArray ReadFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// Four change forms: an actor with the length-width bits 01 in its type byte, a compressed
+// reference, a later form with the first one's form ID, and one with the type's top bit set.
+TFOSFile FourForms()
+{
+    TFOSFile f = MakeSampleSave({4, 1, 68});
+    struct Form
+    {
+        TFormID id;
+        uint32_t flags;
+        uint8_t type;
+        const char *data;
+    };
+    const Form forms[] = {
+        {{0x00, 0x00, 0x14}, 0x80000002u, 65, "abc"},
+        {{0x00, 0x00, 0x07}, 1u, 0, nullptr},
+        {{0x00, 0x00, 0x14}, 0u, 2, "later"},
+        {{0xFF, 0x00, 0x01}, 0x10u, 129, ""},
+    };
+    for (size_t k = 0; k < 4; ++k) {
+        TChangeForm &cf = f.ChangeForms[k];
+        cf.FormID = forms[k].id;
+        cf.ChangeFlags = forms[k].flags;
+        cf.Type = forms[k].type;
+        cf.Version = 68;
+        cf.Length2 = 0;
+        if (forms[k].data) {
+            cf.Data = BytesOf(forms[k].data);
+        } else {
+            cf.Data = BytesOf(QByteArray(300, 'q'));
+            if (!CompressData(cf.Data, 6))
+                qFatal("cannot compress the fixture");
+            cf.Length2 = 300;
+        }
+        cf.Length1 = static_cast<uint32_t>(cf.Data.size());
+    }
+    return f;
+}
+
+} // namespace
+
+class TestFormsPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+
+    void rowsShowEveryChangeForm();
+    void headerClicksSortAndKeepTheirState();
+    void rowsArePaintedInAlternatingColours();
+    void deleteKeyAndDoubleClickReportTheRows();
+    void exportListWritesTheRowsInListOrder();
+    void exportListReportsAFileItCannotCreate();
+    void exportDataWritesEachFormInListOrder();
+    void cancelledDialogsWriteNothing();
+    void fileWithoutChangeForms();
+    void releaseAndNoSaveEmptyTheList();
+
+private:
+    void show(TFOSFile &f) { QVERIFY(m_page->showNode(f, TNodePath::of({11}), TMyRec())); }
+    QTableView *list() { return m_page->findChild<QTableView *>("lvForms"); }
+    void clickHeader(int column);
+    QStringList column(int c);
+
+    TFOSFile m_file;
+    TFormsPage *m_page = nullptr;
+    QTemporaryDir m_dir;
+};
+
+void TestFormsPage::init()
+{
+    QVERIFY(m_dir.isValid());
+    m_file = FourForms();
+    m_page = new TFormsPage;
+    m_page->resize(900, 300);
+    m_page->show();
+    QVERIFY(QTest::qWaitForWindowExposed(m_page));
+    SetCsvFileChooser({});
+    SetFolderChooser({});
+}
+
+void TestFormsPage::cleanup()
+{
+    delete m_page;
+    m_page = nullptr;
+    SetCsvFileChooser({});
+    SetFolderChooser({});
+}
+
+void TestFormsPage::clickHeader(int c)
+{
+    QHeaderView *header = list()->horizontalHeader();
+    const QPoint at(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                    header->height() / 2);
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {}, at);
+}
+
+// Whether the header shows an arrow in `column` pointing up (true) or down (false); an empty
+// result when the section shows none. Read off the pixels: an upward triangle is narrower at
+// its top than at its bottom.
+std::optional<bool> ArrowPointsUp(QHeaderView *header, int column)
+{
+    const QImage image = header->grab().toImage();
+    const int left = header->sectionViewportPosition(column);
+    const QColor face = image.pixelColor(left + header->sectionSize(column) - 3, 2);
+    // Right of the caption only: the arrow sits at the section's right end.
+    const int from = left + header->sectionSize(column) - 20;
+    const int to = left + header->sectionSize(column) - 3;
+    std::vector<int> widths;
+    // Inside the section's frame lines.
+    for (int y = 2; y < image.height() - 2; ++y) {
+        int width = 0;
+        for (int x = from; x < to; ++x) {
+            const QColor c = image.pixelColor(x, y);
+            width += std::abs(c.lightness() - face.lightness()) > 60;
+        }
+        if (width > 0)
+            widths.push_back(width);
+    }
+    if (widths.size() < 2)
+        return std::nullopt;
+    return widths.front() < widths.back();
+}
+
+QStringList TestFormsPage::column(int c)
+{
+    QStringList texts;
+    const QAbstractItemModel *model = list()->model();
+    for (int r = 0; r < model->rowCount(); ++r)
+        texts << model->index(r, c).data().toString();
+    return texts;
+}
+
+void TestFormsPage::rowsShowEveryChangeForm()
+{
+    show(m_file);
+    QTableView *lv = list();
+    QVERIFY(lv);
+    QCOMPARE(lv->model()->rowCount(), 4);
+    QCOMPARE(lv->model()->columnCount(), 9);
+    const QStringList captions = {"Index",     "Form ID", "Change flags", "Change flags", "Type",
+                                  "Type name", "Version", "Length",       "Uncompressed"};
+    const int widths[] = {75, 90, 110, 110, 75, 100, 85, 75};
+    for (int c = 0; c < 9; ++c) {
+        QCOMPARE(lv->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
+        if (c < 8)
+            QCOMPARE(lv->horizontalHeader()->sectionSize(c), widths[c]);
+    }
+    QVERIFY(lv->horizontalHeader()->stretchLastSection());
+    QStringList first;
+    for (int c = 0; c < 9; ++c)
+        first << lv->model()->index(0, c).data().toString();
+    // The type byte keeps its top bits; its name is that of the type without them.
+    QCOMPARE(first,
+             QStringList({"1", "00 00 14", "80000002", "2147483650", "65", "ACHR", "68", "3", ""}));
+    QCOMPARE(column(8), QStringList({"", "300", "", ""}));
+    QCOMPARE(lv->model()->index(1, 0).data().toString(), "2");
+    QCOMPARE(lv->model()->index(3, 5).data(Qt::UserRole).toInt(), 4);
+    QCOMPARE(lv->selectionMode(), QAbstractItemView::ExtendedSelection);
+    QCOMPARE(lv->selectionBehavior(), QAbstractItemView::SelectRows);
+    QCOMPARE(lv->editTriggers(), QAbstractItemView::NoEditTriggers);
+    QVERIFY(!lv->model()->flags(lv->model()->index(0, 0)).testFlag(Qt::ItemIsEditable));
+    // Shown again, the rows are the same, not added twice.
+    show(m_file);
+    QCOMPARE(lv->model()->rowCount(), 4);
+}
+
+void TestFormsPage::headerClicksSortAndKeepTheirState()
+{
+    show(m_file);
+    QHeaderView *header = list()->horizontalHeader();
+    QCOMPARE(m_page->sortTag(), 1);
+    QCOMPARE(header->sortIndicatorSection(), 0);
+    QCOMPARE(ArrowPointsUp(header, 0), std::optional<bool>(true));
+    QCOMPARE(ArrowPointsUp(header, 1), std::nullopt);
+
+    struct Step
+    {
+        int click;
+        int tag;
+        QStringList indexes;
+    };
+    const Step steps[] = {
+        {0, 0, {"4", "3", "2", "1"}},  // the same column flips
+        {0, 1, {"1", "2", "3", "4"}},  // and back: file order
+        {5, 11, {"2", "3", "1", "4"}}, // another column keeps ascending; by the byte, not name
+        {5, 10, {"4", "1", "3", "2"}},
+        {1, 2, {"4", "3", "1", "2"}}, // descending kept; form IDs by their first stored byte
+    };
+    for (const Step &s : steps) {
+        clickHeader(s.click);
+        QCOMPARE(m_page->sortTag(), s.tag);
+        QCOMPARE(column(0), s.indexes);
+        QCOMPARE(ArrowPointsUp(header, s.tag / 2), std::optional<bool>(s.tag % 2 == 1));
+        QCOMPARE(ArrowPointsUp(header, (s.tag / 2 + 1) % 9), std::nullopt);
+    }
+    clickHeader(5);
+    // Type byte order, which is not the order of the names.
+    QCOMPARE(column(5), QStringList({"ACHR", "ACHR", "PMIS", "REFR"}));
+    QCOMPARE(column(4), QStringList({"129", "65", "2", "0"}));
+    clickHeader(1);
+
+    // A new snapshot (another file, or the same one again) is sorted the way the list is.
+    TFOSFile other = FourForms();
+    show(other);
+    QCOMPARE(m_page->sortTag(), 2);
+    QCOMPARE(column(0), QStringList({"4", "3", "1", "2"}));
+}
+
+void TestFormsPage::rowsArePaintedInAlternatingColours()
+{
+    show(m_file);
+    QTableView *lv = list();
+    lv->selectionModel()->select(lv->model()->index(2, 0),
+                                 QItemSelectionModel::Select | QItemSelectionModel::Rows);
+    const QImage image = lv->viewport()->grab().toImage();
+    // A point in the last column, right of any text.
+    const auto pixel = [&](int row) {
+        const QRect cell = lv->visualRect(lv->model()->index(row, 8));
+        return image.pixelColor(cell.right() - 5, cell.center().y()).rgb() & 0xFFFFFF;
+    };
+    QCOMPARE(pixel(0), 0xFCFCFCu);
+    QCOMPARE(pixel(1), 0xEDEDEDu);
+    QCOMPARE(pixel(2), lv->palette().color(QPalette::Active, QPalette::Highlight).rgb() & 0xFFFFFF);
+    QCOMPARE(pixel(3), 0xEDEDEDu);
+    // Below the last row the list's own background.
+    const QRect last = lv->visualRect(lv->model()->index(3, 8));
+    QCOMPARE(image.pixelColor(last.center().x(), last.bottom() + 10).rgb() & 0xFFFFFF, 0xF0F0F0u);
+    // The text starts 4 pixels into its cell: nothing dark left of that.
+    const QRect cell = lv->visualRect(lv->model()->index(0, 0));
+    bool inked = false;
+    for (int x = cell.left(); x < cell.left() + 4; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            inked |= qGray(image.pixel(x, y)) < 128;
+    QVERIFY(!inked);
+    for (int x = cell.left() + 4; x < cell.left() + 12 && !inked; ++x)
+        for (int y = cell.top(); y <= cell.bottom(); ++y)
+            inked |= qGray(image.pixel(x, y)) < 128;
+    QVERIFY(inked);
+}
+
+void TestFormsPage::deleteKeyAndDoubleClickReportTheRows()
+{
+    show(m_file);
+    clickHeader(0); // descending: positions and Indexes differ
+    QTableView *lv = list();
+    QSignalSpy selected(m_page, &TFormsPage::formSelected);
+    QSignalSpy deleted(m_page, &TFormsPage::deleteRequested);
+    QSignalSpy activated(m_page, &TFormsPage::formActivated);
+    const auto rowPoint = [&](int row) {
+        return lv->visualRect(lv->model()->index(row, 1)).center();
+    };
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(1));
+    QCOMPARE(selected.count(), 1);
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, Qt::ControlModifier, rowPoint(3));
+    QCOMPARE(selected.count(), 2);
+    QTest::keyClick(lv, Qt::Key_Delete);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.front().front().value<std::vector<int32_t>>(), (std::vector<int32_t>{3, 1}));
+    QTest::keyClick(lv, Qt::Key_A); // other keys ask for nothing
+    QCOMPARE(deleted.count(), 1);
+    // A double-click as the system delivers it: a click, then the second press.
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(2));
+    QCOMPARE(activated.count(), 0);
+    QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(2));
+    QCOMPARE(activated.count(), 1);
+    QCOMPARE(activated.front().front().toInt(), 2);
+}
+
+void TestFormsPage::exportListWritesTheRowsInListOrder()
+{
+    show(m_file);
+    clickHeader(1); // by form ID ascending; the two 00 00 14 rows keep the sort's tie order
+    const QString path = m_dir.filePath("list.csv");
+    QFile::remove(path);
+    QFile stale(path);
+    QVERIFY(stale.open(QIODevice::WriteOnly));
+    stale.write(QByteArray(1000, 'x'));
+    stale.close();
+    int asked = 0;
+    SetCsvFileChooser([&](QWidget *) {
+        ++asked;
+        return path;
+    });
+    QSignalSpy messages(m_page, &TFormsPage::message);
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export list"), Qt::LeftButton);
+    QCOMPARE(asked, 1);
+    QCOMPARE(messages.count(), 0);
+    QByteArray expected;
+    for (const QString &index : column(0)) {
+        const QByteArray lines[] = {
+            "1,00 00 14,80000002,2147483650,65,ACHR,68,3\r\n",
+            "2,00 00 07,00000001,1,0,REFR,68," + QByteArray::number(m_file.ChangeForms[1].Length1) +
+                ",300\r\n",
+            "3,00 00 14,00000000,0,2,PMIS,68,5\r\n",
+            "4,FF 00 01,00000010,16,129,ACHR,68,0\r\n",
+        };
+        expected += lines[index.toInt() - 1];
+    }
+    QCOMPARE(column(0), QStringList({"2", "3", "1", "4"}));
+    QCOMPARE(ReadFile(path), expected);
+}
+
+void TestFormsPage::exportListReportsAFileItCannotCreate()
+{
+    show(m_file);
+    const QString path = m_dir.filePath("missing/list.csv");
+    SetCsvFileChooser([&](QWidget *) { return path; });
+    QSignalSpy messages(m_page, &TFormsPage::message);
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export list"), Qt::LeftButton);
+    QCOMPARE(messages.count(), 1);
+    QCOMPARE(messages.front().at(0).value<QMessageBox::Icon>(), QMessageBox::Critical);
+    QCOMPARE(messages.front().at(1).toString(), "Error");
+    QCOMPARE(messages.front().at(2).toString(), "Cannot create file \"" +
+                                                    QDir::toNativeSeparators(path) + "\". " +
+                                                    QString::fromLocal8Bit(std::strerror(ENOENT)));
+    QVERIFY(!QFile::exists(path));
+}
+
+void TestFormsPage::exportDataWritesEachFormInListOrder()
+{
+    // Two forms share 00 00 14: the one later in list order wins.
+    struct Case
+    {
+        bool descending;
+        QByteArray shared;
+    };
+    for (const Case &c : {Case{false, "later"}, Case{true, "abc"}}) {
+        show(m_file);
+        if (c.descending != (m_page->sortTag() == 0))
+            clickHeader(0);
+        QTemporaryDir out;
+        QString title;
+        SetFolderChooser([&](QWidget *, const QString &t) {
+            title = t;
+            return out.path(); // without a trailing separator
+        });
+        QTest::mouseClick(m_page->findChild<TGlassButton *>("Export data"), Qt::LeftButton);
+        QCOMPARE(title, "Select output directory:");
+        QCOMPARE(QDir(out.path()).entryList(QDir::Files),
+                 QStringList({"000007.BIN", "000014.BIN", "FF0001.BIN"}));
+        QCOMPARE(ReadFile(out.filePath("000014.BIN")), c.shared);
+        QCOMPARE(ReadFile(out.filePath("000007.BIN")), QByteArray(300, 'q')); // inflated
+        QCOMPARE(ReadFile(out.filePath("FF0001.BIN")), QByteArray());
+    }
+}
+
+void TestFormsPage::cancelledDialogsWriteNothing()
+{
+    show(m_file);
+    int asked = 0;
+    SetCsvFileChooser([&](QWidget *) {
+        ++asked;
+        return QString();
+    });
+    SetFolderChooser([&](QWidget *, const QString &) {
+        ++asked;
+        return QString();
+    });
+    QSignalSpy messages(m_page, &TFormsPage::message);
+    QSignalSpy work(m_page, &TFormsPage::runWithProgress);
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export list"), Qt::LeftButton);
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export data"), Qt::LeftButton);
+    QCOMPARE(asked, 2);
+    QCOMPARE(messages.count(), 0);
+    QCOMPARE(work.count(), 0);
+}
+
+void TestFormsPage::fileWithoutChangeForms()
+{
+    m_file.ChangeForms.clear();
+    show(m_file);
+    QCOMPARE(list()->model()->rowCount(), 0);
+    clickHeader(3);
+    QCOMPARE(m_page->sortTag(), 7);
+    QCOMPARE(list()->model()->rowCount(), 0);
+    const QString path = m_dir.filePath("empty.csv");
+    SetCsvFileChooser([&](QWidget *) { return path; });
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export list"), Qt::LeftButton);
+    QVERIFY(QFile::exists(path));
+    QCOMPARE(ReadFile(path), QByteArray());
+    QTemporaryDir out;
+    SetFolderChooser([&](QWidget *, const QString &) { return out.path(); });
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export data"), Qt::LeftButton);
+    QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+}
+
+void TestFormsPage::releaseAndNoSaveEmptyTheList()
+{
+    show(m_file);
+    QCOMPARE(list()->model()->rowCount(), 4);
+    m_page->release();
+    QCOMPARE(list()->model()->rowCount(), 0);
+    // Released, "Export data" has no model to read.
+    QTemporaryDir out;
+    SetFolderChooser([&](QWidget *, const QString &) { return out.path(); });
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export data"), Qt::LeftButton);
+    QVERIFY(QDir(out.path()).entryList(QDir::Files).isEmpty());
+
+    show(m_file);
+    m_page->clearRows();
+    QCOMPARE(list()->model()->rowCount(), 0);
+    TFOSFile none = FourForms();
+    none.Magic = {};
+    show(none);
+    QCOMPARE(list()->model()->rowCount(), 0);
+}
+
+QTEST_MAIN(TestFormsPage)
+#include "tst_formspage.moc"
