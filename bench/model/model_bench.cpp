@@ -7,6 +7,7 @@
 
 #include "model/compression.h"
 #include "model/formviews.h"
+#include "model/fosedits.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
 
@@ -189,8 +190,28 @@ void BM_SortFormViews(benchmark::State &state)
     state.counters["rows"] = double(rows.size());
 }
 
+// Every other change form removed in one pass, as a delete of that many Forms-list rows asks.
+void BM_RemoveChangeForms(benchmark::State &state)
+{
+    const TFOSFile &original = sampleModel();
+    std::vector<int32_t> positions;
+    for (int32_t i = 0; i < static_cast<int32_t>(original.ChangeForms.size()); i += 2)
+        positions.push_back(i);
+    for (auto _ : state) {
+        state.PauseTiming();
+        TFOSFile f = original;
+        state.ResumeTiming();
+        benchmark::DoNotOptimize(RemoveChangeForms(f, positions));
+        state.PauseTiming();
+        f = TFOSFile(); // its release is not part of the removal
+        state.ResumeTiming();
+    }
+    state.counters["removed"] = double(positions.size());
+}
+
 } // namespace
 
+BENCHMARK(BM_RemoveChangeForms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeFormViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortFormViews)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);

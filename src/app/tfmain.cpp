@@ -226,11 +226,11 @@ void TfMain::createWorkplace()
     createPages();
 
     btnOpen = MakeButton("Open", &TfMain::btnOpenClick, giOpen, pnWorkplace, QRect(2, 2, 60, 25));
-    btnPlayerACHR = MakeButton("Player ACHR", nullptr, giNone, pnWorkplace,
+    btnPlayerACHR = MakeButton("Player ACHR", &TfMain::btnFirstACHRClick, giNone, pnWorkplace,
                                QRect(2 + 60 + 4, 2, 75, 25));
-    btnPlayerNPC = MakeButton("Player NPC", nullptr, giNone, pnWorkplace,
+    btnPlayerNPC = MakeButton("Player NPC", &TfMain::btnFirstNPCClick, giNone, pnWorkplace,
                               QRect(btnPlayerACHR->x() + 75 + 4, 2, 70, 25));
-    btnDelete = MakeButton("Delete", &TfMain::DeleteFromStructure, giDelete, pnWorkplace,
+    btnDelete = MakeButton("Delete", &TfMain::btnDeleteClick, giDelete, pnWorkplace,
                            QRect(btnPlayerNPC->x() + 70 + 4, 2, 75, 25));
     btnAdd = MakeButton("Add", &TfMain::AddToStructure, giAdd, pnWorkplace,
                         QRect(btnDelete->x() + 75 + 4, 2, 60, 25));
@@ -472,15 +472,6 @@ void TfMain::dropEvent(QDropEvent *event)
     event->acceptProposedAction();
     // Not from inside the drop: the load runs its own event handling for the progress bar.
     QMetaObject::invokeMethod(this, [this, name] { OpenFile(name); }, Qt::QueuedConnection);
-}
-
-void TfMain::AddToStructure() {}
-
-void TfMain::DeleteFromStructure() {}
-
-void TfMain::DeleteSelectedForms(const std::vector<int32_t> &indexes)
-{
-    (void)indexes;
 }
 
 } // namespace quillmark

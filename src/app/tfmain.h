@@ -70,12 +70,21 @@ public:
     // and tests `start` last. Shows "Not found" and sounds the error when nothing matches.
     bool SearchTree(const std::optional<TNodePath> &start, const QString &text);
 
-    // Structure edits started by the "Add"/"Delete" buttons and the Insert/Delete keys.
+    // Structure edits started by the "Add"/"Delete" buttons and the Insert/Delete keys: an
+    // element appended under the selected section or list node, or the selected element
+    // removed. The tree follows without being rebuilt.
     void AddToStructure();
     void DeleteFromStructure();
-    // Deletes the change forms at `indexes` (1-based, as the Forms list shows them); the
-    // structure edits fill it in. Virtual so that tests see the call.
+    // Deletes the change forms at `indexes` (1-based, as the Forms list shows them, any
+    // order), then lists the rest and selects the row where the first selected one was.
+    // Virtual so that tests see the call.
     virtual void DeleteSelectedForms(const std::vector<int32_t> &indexes);
+    // The "Delete" button: the Forms list's selected rows while that page is shown, else the
+    // selected tree node.
+    void btnDeleteClick();
+    // Open the tree at the first change form of type ACHR / NPC_, when there is one.
+    void btnFirstACHRClick();
+    void btnFirstNPCClick();
 
     TFOSFile &fosFile() { return m_fos; }
     const QString &currentFileName() const { return m_currentFileName; }
@@ -93,6 +102,11 @@ protected:
     virtual void showAbout();
     // The sound of a failed search; a seam so that tests can hear it.
     virtual void playErrorSound();
+    // The Add dialogs: the element the user built, or none when cancelled.
+    virtual std::optional<TChangeForm> askChangeForm();
+    virtual std::optional<TFormIDEntry> askFormIDEntry();
+    // A one-line input box, empty at start; an empty text when cancelled.
+    virtual QString askText(const QString &caption, const QString &prompt);
 
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -111,6 +125,15 @@ private:
     void createPages();
     void createSaveMenu();
     void createShortcuts();
+
+    // The tree's selected node, or an invalid index.
+    QModelIndex selectedNode() const;
+    // Appends a text typed into an input box to one of the name lists.
+    void AddName(const QModelIndex &list, int nameList, const QString &caption,
+                 const QString &prompt, const QString &duplicateText);
+    void AddVisitedWorldspace(const QModelIndex &section);
+    // Selects, focuses and opens the first change form whose type is `type`.
+    void SelectFirstForm(uint8_t type);
 
     void onTreeSelectionChanged();
     void treeKeyUp(QKeyEvent *event);

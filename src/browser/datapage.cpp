@@ -6,10 +6,133 @@
 #include "controls/styled/tglassbutton.h"
 #include "controls/thexeditor.h"
 #include "model/codepage.h"
+#include "model/vocabulary.h"
 
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
 #include <QVBoxLayout>
 
+#include <new>
+
 namespace quillmark {
+
+namespace {
+
+const QString kBinFilter = "Binary files (*.bin);;All files (*)";
+
+TBinOpenChooser &BinOpenChooser()
+{
+    static TBinOpenChooser chooser;
+    return chooser;
+}
+
+TBinSaveChooser &BinSaveChooser()
+{
+    static TBinSaveChooser chooser;
+    return chooser;
+}
+
+QString FileError(const char *what, const QString &fileName, const QFile &file)
+{
+    return QString("%1\n%2\n%3").arg(what, fileName, file.errorString());
+}
+
+} // namespace
+
+QString ReadBinFile(const QString &fileName, TBytes &data)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        return FileError("Can't open selected file:", fileName, file);
+    const int64_t size = file.size();
+    std::vector<uint8_t> bytes;
+    bool tooLarge = size >= kMaxBinFileSize;
+    if (!tooLarge) {
+        try {
+            bytes.resize(size_t(size));
+        } catch (const std::bad_alloc &) {
+            tooLarge = true;
+        }
+    }
+    if (tooLarge) {
+        data.clear();
+        return "File is to large!";
+    }
+    int64_t done = 0;
+    while (done < size) {
+        const int64_t got = file.read(reinterpret_cast<char *>(bytes.data()) + done, size - done);
+        if (got <= 0)
+            break;
+        done += got;
+    }
+    const QString error =
+        done < size ? FileError("Can't read from selected file:", fileName, file) : QString();
+    data.assign(std::move(bytes));
+    return error;
+}
+
+QString WriteBinFile(const QString &fileName, const uint8_t *data, size_t size)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        return FileError("Can't create selected file:", fileName, file);
+    size_t done = 0;
+    while (done < size) {
+        const int64_t put =
+            file.write(reinterpret_cast<const char *>(data) + done, int64_t(size - done));
+        if (put <= 0)
+            break;
+        done += size_t(put);
+    }
+    if (done < size || !file.flush())
+        return FileError("Can't write to selected file:", fileName, file);
+    return {};
+}
+
+QString ChooseBinFileToOpen(QWidget *owner)
+{
+    if (BinOpenChooser())
+        return BinOpenChooser()(owner);
+    QFileDialog dialog(owner);
+    dialog.setObjectName("odBinOpen");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptOpen);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilter(kBinFilter);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+QString ChooseBinFileToSave(QWidget *owner, const QString &proposed)
+{
+    if (BinSaveChooser())
+        return BinSaveChooser()(owner, proposed);
+    QFileDialog dialog(owner);
+    dialog.setObjectName("sdBinSave");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilter(kBinFilter);
+    dialog.setDefaultSuffix("bin");
+    dialog.selectFile(proposed);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().first();
+}
+
+void SetBinOpenChooser(TBinOpenChooser chooser)
+{
+    BinOpenChooser() = std::move(chooser);
+}
+
+void SetBinSaveChooser(TBinSaveChooser chooser)
+{
+    BinSaveChooser() = std::move(chooser);
+}
 
 TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
 {
@@ -36,6 +159,9 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
     btnImport = CreateGlassButton(pnData, "Import", giImport, QRect(83, 2, 75, 25));
     btnZero = CreateGlassButton(pnData, "Fill zeros", giNone, QRect(164, 2, 75, 25));
     layout->addWidget(pnData);
+    connect(btnExport, &QPushButton::clicked, this, &TDataPage::exportData);
+    connect(btnImport, &QPushButton::clicked, this, &TDataPage::importData);
+    connect(btnZero, &QPushButton::clicked, this, &TDataPage::fillZeros);
 }
 
 TDataPage::~TDataPage() = default;
@@ -45,7 +171,7 @@ TBytesEditor &TDataPage::bytes()
     return *m_hex;
 }
 
-bool TDataPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)
+bool TDataPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
 {
     auto *data = std::get_if<TBytes *>(&rec.Data);
     const int32_t unpacked = rec.Kind == nkFormData ? rec.UnpackedSize : 0;
@@ -53,6 +179,10 @@ bool TDataPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)
         m_hexBuffer.clear();
         return false;
     }
+    m_file = &f;
+    m_node.reset();
+    if (rec.Kind == nkRawData || rec.Kind == nkFormData)
+        m_node = path;
     return true;
 }
 
@@ -65,6 +195,80 @@ void TDataPage::release()
 {
     m_hexBuffer.clear();
     m_hex->ClearData();
+    m_file = nullptr;
+    m_node.reset();
+}
+
+QString TDataPage::ProposedExportName(TFOSFile &f, const TNodePath &path)
+{
+    const TMyRec rec = InitNode(f, {}, path);
+    const TNodePath entry = path.parent();
+    const auto pos = size_t(entry.position());
+    QString typeName;
+    if (rec.Kind == nkRawData) {
+        const std::vector<TGlobalData> *list = GlobalDataList(f, entry.section());
+        if (!list || pos >= list->size())
+            return {};
+        typeName = QString::fromStdString(GlobalDataTypeName((*list)[pos].Type));
+    } else if (rec.Kind == nkFormData && pos < f.ChangeForms.size()) {
+        typeName = QString::fromStdString(ChangeFormTypeName(f.ChangeForms[pos].Type)).left(4);
+    } else {
+        return {};
+    }
+    return QString("%1_%2.BIN").arg(pos + 1).arg(typeName);
+}
+
+void TDataPage::exportData()
+{
+    if (!m_file || !m_node)
+        return;
+    // One name for the whole run: its folder is where the next export starts.
+    static QString lastName;
+    const QString folder = lastName.isEmpty() ? QCoreApplication::applicationDirPath()
+                                              : QFileInfo(lastName).absolutePath();
+    lastName = QDir(folder).filePath(ProposedExportName(*m_file, *m_node));
+    GetEditorBytes(m_hexBuffer, *m_hex);
+    if (m_hexBuffer.empty())
+        return;
+    const QString fileName = ChooseBinFileToSave(this, lastName);
+    if (!fileName.isEmpty()) {
+        lastName = fileName;
+        const QString error = WriteBinFile(fileName, m_hexBuffer.data(), m_hexBuffer.size());
+        if (!error.isEmpty())
+            emit message(QMessageBox::Critical, "Error", error);
+    }
+    m_hexBuffer.clear();
+}
+
+void TDataPage::importData()
+{
+    if (!m_file || !m_node)
+        return;
+    const QString fileName = ChooseBinFileToOpen(this);
+    if (fileName.isEmpty())
+        return;
+    TBytes bytes;
+    const QString error = ReadBinFile(fileName, bytes);
+    if (!error.isEmpty()) {
+        emit message(QMessageBox::Critical, "Error", error);
+        return;
+    }
+    SetEditorBytes(bytes, *m_hex);
+    emit commitRequested();
+}
+
+void TDataPage::fillZeros()
+{
+    if (!m_file || !m_node)
+        return;
+    const TMyRec rec = InitNode(*m_file, {}, *m_node);
+    if (rec.Size <= 0)
+        return;
+    const int32_t length = rec.UnpackedSize != 0 ? rec.UnpackedSize : rec.Size;
+    if (length <= 0)
+        return;
+    SetEditorBytes(TBytes(std::vector<uint8_t>(size_t(length))), *m_hex);
+    emit commitRequested();
 }
 
 } // namespace quillmark

@@ -7,9 +7,40 @@
 #include "browser/nodebytes.h"
 #include "browser/nodepage.h"
 
+#include <QString>
+
+#include <functional>
 #include <memory>
+#include <optional>
 
 namespace quillmark {
+
+// Binary files of one data block, as the Data page and the add dialog move them to and from
+// disk. Every failure comes back as the full message text for an "Error" box; empty text
+// means success.
+
+// Files of this many bytes or more are refused: the hex editor holds at most 2 GiB - 1.
+constexpr int64_t kMaxBinFileSize = int64_t(1) << 31;
+
+// Reads the whole file into `data`. When the file cannot be opened `data` stays as it was;
+// when it is too large (or its memory cannot be had) `data` is emptied; when a read fails
+// part way `data` has the file's length, filled as far as the read got.
+QString ReadBinFile(const QString &fileName, TBytes &data);
+// Creates or overwrites the file with `size` bytes at `data`.
+QString WriteBinFile(const QString &fileName, const uint8_t *data, size_t size);
+
+// The open dialog for a binary file ("odBinOpen", the file must exist) and the save dialog
+// ("sdBinSave", asks before overwriting, starts at `proposed`: a folder and a file name).
+// Both return the chosen path, empty when cancelled.
+QString ChooseBinFileToOpen(QWidget *owner);
+QString ChooseBinFileToSave(QWidget *owner, const QString &proposed);
+
+// Stand-ins for the two dialogs so that tests can answer them; an empty function brings the
+// dialog back.
+using TBinOpenChooser = std::function<QString(QWidget *owner)>;
+using TBinSaveChooser = std::function<QString(QWidget *owner, const QString &proposed)>;
+void SetBinOpenChooser(TBinOpenChooser chooser);
+void SetBinSaveChooser(TBinSaveChooser chooser);
 
 class HexHeaderGrid;
 class TGlassButton;
@@ -34,7 +65,18 @@ public:
     TBytesEditor &bytes();
     THexEditor *hexEditor() const { return heData; }
 
+    // The file name Export proposes for the data node at `path` of `f` ("15_ACHR.BIN"); empty
+    // for any other node.
+    static QString ProposedExportName(TFOSFile &f, const TNodePath &path);
+
 private:
+    void exportData();
+    void importData();
+    void fillZeros();
+
+    // The data node shown, while the page shows one.
+    TFOSFile *m_file = nullptr;
+    std::optional<TNodePath> m_node;
     HexHeaderGrid *sgHeader = nullptr;
     THexEditor *heData = nullptr;
     QWidget *pnData = nullptr;

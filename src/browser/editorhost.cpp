@@ -18,6 +18,10 @@ void TEditorHost::addPage(TNodePage *page)
         if (m_tree.isBuilt())
             m_tree.RefreshNode(path);
     });
+    connect(page, &TNodePage::commitRequested, this, [this, page] {
+        if (m_edited && m_editedPage == page)
+            CommitEditedNode();
+    });
 }
 
 TNodePage *TEditorHost::page(TEditorPage id) const

@@ -23,7 +23,8 @@ public:
     TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent = nullptr);
 
     // Takes `page` as the page for its id. Pages are added in id order. A page's nodeChanged
-    // refreshes that node's text in the tree.
+    // refreshes that node's text in the tree; its commitRequested commits it when it is the
+    // page of the edited node.
     void addPage(TNodePage *page);
     TNodePage *page(TEditorPage id) const;
     template <class T> T *page(TEditorPage id) const { return static_cast<T *>(page(id)); }

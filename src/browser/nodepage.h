@@ -69,6 +69,9 @@ signals:
     void message(QMessageBox::Icon icon, const QString &title, const QString &text);
     // The page wrote into the model outside a commit: the node's tree text is stale.
     void nodeChanged(const TNodePath &path);
+    // The page changed its content on the user's command and wants it written back now,
+    // as if the edited node were left (the host ignores it from a page not editing a node).
+    void commitRequested();
 
 private:
     friend class TEditorHost;

@@ -30,6 +30,16 @@ void UpperCaption(const std::string &caption, std::string &out)
     }
 }
 
+// TNodePath::child without the call: the views ask for paths once per row they lay out.
+TNodePath ChildPath(const TNodePath &parent, int position)
+{
+    TNodePath p = parent;
+    if (p.level < 3)
+        p.pos[size_t(p.level)] = position;
+    ++p.level;
+    return p;
+}
+
 } // namespace
 
 TStructureModel::TStructureModel(QObject *parent)
@@ -42,6 +52,7 @@ TStructureModel::~TStructureModel() = default;
 void TStructureModel::BuildStructureTree(TFOSFile &f, const QString &fileName)
 {
     beginResetModel();
+    forgetCount();
     m_top->children.clear();
     m_file = &f;
     m_fileName = fileName;
@@ -53,6 +64,7 @@ void TStructureModel::BuildStructureTree(TFOSFile &f, const QString &fileName)
 void TStructureModel::Clear()
 {
     beginResetModel();
+    forgetCount();
     m_top->children.clear();
     m_file = nullptr;
     m_fileName.clear();
@@ -67,6 +79,8 @@ TStructureModel::TTreeNode *TStructureModel::childNode(TTreeNode *parent, int po
         slot = std::make_unique<TTreeNode>();
         slot->parent = parent;
         slot->pos = pos;
+        if (parent != m_top.get())
+            slot->path = ChildPath(parent->path, pos);
     }
     return slot.get();
 }
@@ -80,9 +94,15 @@ TStructureModel::TTreeNode *TStructureModel::nodeFor(const QModelIndex &index) c
 
 TNodePath TStructureModel::pathOfNode(const TTreeNode *n) const
 {
-    if (n->parent == m_top.get())
-        return TNodePath::root();
-    return pathOfNode(n->parent).child(n->pos);
+    return n->path;
+}
+
+void TStructureModel::movePath(TTreeNode &n, int pos)
+{
+    n.pos = pos;
+    n.path = ChildPath(n.parent->path, pos);
+    for (auto &[childPos, child] : n.children)
+        movePath(*child, childPos);
 }
 
 TNodePath TStructureModel::pathOf(const QModelIndex &index) const
@@ -94,7 +114,7 @@ TNodePath TStructureModel::pathOf(const QModelIndex &index) const
     const auto *owner = static_cast<const TTreeNode *>(index.internalPointer());
     if (owner == m_top.get())
         return TNodePath::root();
-    return pathOfNode(owner).child(index.row());
+    return ChildPath(owner->path, index.row());
 }
 
 QModelIndex TStructureModel::indexOf(const TNodePath &path) const
@@ -183,6 +203,7 @@ void TStructureModel::AddChildNode(const QModelIndex &parent, const std::functio
     const int row = rowCount(parent);
     beginInsertRows(parent, row, row);
     change();
+    forgetCount();
     endInsertRows();
 }
 
@@ -195,12 +216,13 @@ void TStructureModel::DeleteNode(const QModelIndex &node, const std::function<vo
     const int row = node.row();
     beginRemoveRows(parentIndex, row, row);
     change();
+    forgetCount();
     owner->children.erase(row);
     // The followers move up one place; their node objects keep their subtrees.
     std::unordered_map<int, std::unique_ptr<TTreeNode>> moved;
     for (auto &[pos, child] : owner->children) {
         const int newPos = pos > row ? pos - 1 : pos;
-        child->pos = newPos;
+        movePath(*child, newPos);
         moved.emplace(newPos, std::move(child));
     }
     owner->children = std::move(moved);
@@ -210,6 +232,34 @@ void TStructureModel::DeleteNode(const QModelIndex &node, const std::function<vo
     if (row < count)
         emit dataChanged(index(row, 0, parentIndex), index(count - 1, 0, parentIndex),
                          {Qt::DisplayRole});
+}
+
+void TStructureModel::DeleteChildNodes(const QModelIndex &parent,
+                                       const std::function<void()> &change)
+{
+    const int before = parent.isValid() ? rowCount(parent) : 0;
+    if (before == 0) {
+        change(); // nothing shown that could go
+        forgetCount();
+        return;
+    }
+    beginRemoveRows(parent, 0, before - 1);
+    m_emptiedOwner = parent.internalPointer();
+    m_emptiedRow = parent.row();
+    nodeFor(parent)->children.clear();
+    endRemoveRows();
+    change();
+    forgetCount();
+    // The views ask for the branch's count only after the insert: until then it is empty.
+    m_emptiedOwner = nullptr;
+    const int after = rowCount(parent);
+    m_emptiedOwner = parent.internalPointer();
+    if (after > 0)
+        beginInsertRows(parent, 0, after - 1);
+    m_emptiedOwner = nullptr;
+    m_emptiedRow = -1;
+    if (after > 0)
+        endInsertRows();
 }
 
 size_t TStructureModel::countNodes(const TTreeNode &n)
@@ -227,7 +277,7 @@ size_t TStructureModel::nodeObjectCount() const
 
 QModelIndex TStructureModel::index(int row, int column, const QModelIndex &parent) const
 {
-    if (column != 0 || row < 0 || row >= rowCount(parent))
+    if (column != 0 || row < 0 || row >= parentRowCount(parent))
         return {};
     return createIndex(row, 0, nodeFor(parent));
 }
@@ -242,6 +292,19 @@ QModelIndex TStructureModel::parent(const QModelIndex &child) const
     return createIndex(owner->pos, 0, owner->parent);
 }
 
+int TStructureModel::parentRowCount(const QModelIndex &parent) const
+{
+    if (!m_file || !parent.isValid() || parent.column() != 0 ||
+        (parent.row() == m_emptiedRow && parent.internalPointer() == m_emptiedOwner))
+        return rowCount(parent);
+    if (parent.internalPointer() != m_countOwner || parent.row() != m_countRow) {
+        m_count = rowCount(parent);
+        m_countOwner = parent.internalPointer();
+        m_countRow = parent.row();
+    }
+    return m_count;
+}
+
 int TStructureModel::rowCount(const QModelIndex &parent) const
 {
     if (!m_file)
@@ -249,6 +312,8 @@ int TStructureModel::rowCount(const QModelIndex &parent) const
     if (!parent.isValid())
         return 1;
     if (parent.column() != 0)
+        return 0;
+    if (parent.row() == m_emptiedRow && parent.internalPointer() == m_emptiedOwner)
         return 0;
     return ChildCount(*m_file, pathOf(parent));
 }

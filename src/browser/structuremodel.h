@@ -51,6 +51,11 @@ public:
     // or remove the element at `node`'s position) between the notifications the views need.
     void AddChildNode(const QModelIndex &parent, const std::function<void()> &change);
     void DeleteNode(const QModelIndex &node, const std::function<void()> &change);
+    // Many elements of the list under `parent` at once: `change` removes them from the model.
+    // The views see the branch emptied and filled again, two notifications whatever the
+    // number removed, where one per element would cost the views a pass over the list each.
+    // What was opened below the children goes with them.
+    void DeleteChildNodes(const QModelIndex &parent, const std::function<void()> &change);
 
     // The node's caption in UTF-8 (the root's is the file name), written over `out` so that a
     // walk over every node reuses one buffer; empty when there is no such node. Creates no
@@ -81,6 +86,9 @@ private:
     {
         TTreeNode *parent = nullptr;
         int pos = 0;
+        // Its own path, kept so that a view walking a long list pays nothing for it; none
+        // (level 0) for the object above the root and the root itself.
+        TNodePath path;
         std::unordered_map<int, std::unique_ptr<TTreeNode>> children;
     };
 
@@ -88,12 +96,26 @@ private:
     TTreeNode *childNode(TTreeNode *parent, int pos) const;
     TNodePath pathOfNode(const TTreeNode *n) const;
     static size_t countNodes(const TTreeNode &n);
+    // `n` now stands at `pos` under its parent: its path and those below it follow.
+    static void movePath(TTreeNode &n, int pos);
 
     TFOSFile *m_file = nullptr;
     QString m_fileName;
     std::string m_rootCaption; // UTF-8, for the search
     // Above the root: index() of the root points here; its path is never used.
     std::unique_ptr<TTreeNode> m_top;
+    // While DeleteChildNodes has the branch emptied, the owner and row of its node: it shows
+    // no children then, whatever the model's list holds.
+    const void *m_emptiedOwner = nullptr;
+    int m_emptiedRow = -1;
+    // The child count index() last checked a row against, by the owner and row of its node:
+    // a view laying out a long open list asks for one child after the other. Forgotten on
+    // every change of a list's length, all of which pass through this class.
+    mutable const void *m_countOwner = nullptr;
+    mutable int m_countRow = -1;
+    mutable int m_count = 0;
+    void forgetCount() const { m_countOwner = nullptr; }
+    int parentRowCount(const QModelIndex &parent) const;
 };
 
 } // namespace quillmark

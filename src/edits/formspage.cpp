@@ -194,15 +194,37 @@ void TFormsPage::lvFormsColumnClick(int column)
 
 std::vector<int32_t> TFormsPage::selectedIndexes() const
 {
-    std::vector<int> positions;
-    for (const QModelIndex &i : lvForms->selectionModel()->selectedRows())
-        positions.push_back(i.row());
-    std::sort(positions.begin(), positions.end());
+    // Read from the selection's ranges: asking the selection model for its rows tests each
+    // row against every range, which takes minutes for every other row of a large save.
+    const std::vector<TFormView> &rows = m_model->rows();
+    std::vector<bool> selected(rows.size());
+    for (const QItemSelectionRange &range : lvForms->selectionModel()->selection())
+        for (int r = std::max(range.top(), 0); r <= range.bottom() && r < int(rows.size()); ++r)
+            selected[size_t(r)] = true;
     std::vector<int32_t> indexes;
-    indexes.reserve(positions.size());
-    for (int p : positions)
-        indexes.push_back(m_model->rows()[static_cast<size_t>(p)].Index);
+    for (size_t p = 0; p < rows.size(); ++p)
+        if (selected[p])
+            indexes.push_back(rows[p].Index);
     return indexes;
+}
+
+int TFormsPage::firstSelectedRow() const
+{
+    int first = -1;
+    for (const QItemSelectionRange &range : lvForms->selectionModel()->selection())
+        if (range.isValid() && (first < 0 || range.top() < first))
+            first = range.top();
+    return first;
+}
+
+void TFormsPage::selectRow(int row)
+{
+    if (row < 0 || row >= m_model->rowCount())
+        return;
+    const QModelIndex index = m_model->index(row, 0);
+    lvForms->selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect |
+                                                          QItemSelectionModel::Rows);
+    lvForms->scrollTo(index);
 }
 
 bool TFormsPage::eventFilter(QObject *watched, QEvent *event)

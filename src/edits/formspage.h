@@ -74,6 +74,10 @@ public:
     const std::vector<TFormView> &rows() const { return m_model->rows(); }
     // The Indexes of the selected rows, in list order.
     std::vector<int32_t> selectedIndexes() const;
+    // The display position of the first selected row, or -1 when none is selected.
+    int firstSelectedRow() const;
+    // Makes the row at `row` the one selected and current row, when the list has it.
+    void selectRow(int row);
 
 signals:
     // A row became selected.

@@ -11,6 +11,7 @@
 #include <QStringList>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 namespace quillmark {
@@ -36,6 +37,14 @@ public:
     int sounds = 0;
     // The Indexes of every change-form delete asked for.
     QList<std::vector<int32_t>> formDeletes;
+    // With this set, a change-form delete is also carried out.
+    bool realFormDeletes = false;
+    // Answers for the Add dialogs and input boxes; none queued means cancelled.
+    QList<std::optional<TChangeForm>> changeFormAnswers;
+    QList<std::optional<TFormIDEntry>> formIDAnswers;
+    QStringList textAnswers;
+    // Every input box asked, as "caption|prompt".
+    QStringList textQuestions;
 
     void showRealAbout() { TfMain::showAbout(); }
 
@@ -61,6 +70,21 @@ protected:
     void DeleteSelectedForms(const std::vector<int32_t> &indexes) override
     {
         formDeletes.append(indexes);
+        if (realFormDeletes)
+            TfMain::DeleteSelectedForms(indexes);
+    }
+    std::optional<TChangeForm> askChangeForm() override
+    {
+        return changeFormAnswers.isEmpty() ? std::nullopt : changeFormAnswers.takeFirst();
+    }
+    std::optional<TFormIDEntry> askFormIDEntry() override
+    {
+        return formIDAnswers.isEmpty() ? std::nullopt : formIDAnswers.takeFirst();
+    }
+    QString askText(const QString &caption, const QString &prompt) override
+    {
+        textQuestions.append(caption + "|" + prompt);
+        return textAnswers.isEmpty() ? QString() : textAnswers.takeFirst();
     }
 };
 

@@ -57,6 +57,7 @@ private slots:
     void findNodeWalksWithoutNodeObjects();
     void deletingANodeRenumbersItsFollowers();
     void addingANodeAppendsIt();
+    void deletingManyChildrenAtOnce();
 };
 
 void TestStructureTree::texts_data()
@@ -346,6 +347,44 @@ void TestStructureTree::addingANodeAppendsIt()
     QCOMPARE(inserted.count(), 1);
     QCOMPARE(inserted.front().at(1).toInt(), 12);
     QCOMPARE(tree.data(tree.index(12, 0, plugins)).toString(), QString("12 - New.esp"));
+}
+
+void TestStructureTree::deletingManyChildrenAtOnce()
+{
+    TFOSFile f = MarkedSave(68);
+    TStructureModel tree;
+    QAbstractItemModelTester tester(&tree, QAbstractItemModelTester::FailureReportingMode::QtTest);
+    tree.BuildStructureTree(f, "one.fos");
+    const QPersistentModelIndex section = tree.indexOf(P({11}));
+    const QPersistentModelIndex opened = tree.indexOf(P({11, 15, cfData}));
+    const QPersistentModelIndex elsewhere = tree.indexOf(P({14, 0}));
+    const TFormID fourth = f.ChangeForms[3].FormID;
+    QSignalSpy removed(&tree, &QAbstractItemModel::rowsRemoved);
+    QSignalSpy inserted(&tree, &QAbstractItemModel::rowsInserted);
+
+    tree.DeleteChildNodes(section, [&] {
+        // Within the change the branch already shows no rows.
+        QCOMPARE(tree.rowCount(section), 0);
+        f.ChangeForms.erase(f.ChangeForms.begin(), f.ChangeForms.begin() + 3);
+    });
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(removed.count(), 1);
+    QCOMPARE(inserted.count(), 1);
+    QCOMPARE(inserted.front().at(2).toInt(), 16);
+    QCOMPARE(tree.rowCount(section), 17);
+    QCOMPARE(tree.data(tree.index(0, 0, section)).toString().left(12),
+             "1 [" + QString::fromStdString(FormIDToStr(fourth)) + "]");
+    QVERIFY(!opened.isValid()); // the removed branch's nodes are gone from the views
+    QVERIFY(elsewhere.isValid());
+    QCOMPARE(tree.pathOf(elsewhere), P({14, 0}));
+    QCOMPARE(tree.rowCount(tree.index(0, 0, section)), int(kChangeFormChildren));
+
+    // Every element gone: the branch stays empty.
+    tree.DeleteChildNodes(section, [&] { f.ChangeForms.clear(); });
+    QVERIFY(!QTest::currentTestFailed());
+    QCOMPARE(tree.rowCount(section), 0);
+    QCOMPARE(inserted.count(), 1);
+    tree.Clear();
 }
 
 QTEST_GUILESS_MAIN(TestStructureTree)

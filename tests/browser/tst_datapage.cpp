@@ -1,0 +1,477 @@
+#include "browser/datapage.h"
+#include "browser/editorhost.h"
+#include "browser/structuremodel.h"
+#include "controls/thexeditor.h"
+#include "model/compression.h"
+#include "model/fossample.h"
+#include "model/vocabulary.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QPushButton>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <zlib.h>
+
+#include <memory>
+
+using namespace quillmark;
+
+Q_DECLARE_METATYPE(quillmark::TNodePath)
+
+namespace {
+
+const auto P = TNodePath::of;
+
+struct TMessage
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+std::vector<uint8_t> Pattern(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    for (size_t i = 0; i < n; ++i)
+        v[i] = uint8_t(i % 11);
+    return v;
+}
+
+std::vector<uint8_t> Noise(size_t n)
+{
+    std::vector<uint8_t> v(n);
+    uint32_t x = 424242;
+    for (auto &b : v) {
+        x = x * 1103515245 + 12345;
+        b = uint8_t(x >> 16);
+    }
+    return v;
+}
+
+std::vector<uint8_t> Level9(const std::vector<uint8_t> &bytes)
+{
+    uLongf size = compressBound(uLong(bytes.size()));
+    std::vector<uint8_t> out(size);
+    compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9);
+    out.resize(size);
+    return out;
+}
+
+// The bytes a change form stands for: inflated when stored compressed.
+std::vector<uint8_t> Inflated(const TChangeForm &cf)
+{
+    TBytes data = cf.Data;
+    if (cf.isCompressed() && !DecompressData(data, cf.Length2))
+        qFatal("change form does not inflate");
+    return data.toVector();
+}
+
+std::vector<uint8_t> ReadAll(const QString &path)
+{
+    QFile file(path);
+    if (!file.open(QIODevice::ReadOnly))
+        return {};
+    const QByteArray all = file.readAll();
+    return {all.begin(), all.end()};
+}
+
+QString WriteFile(const QTemporaryDir &dir, const char *name, const std::vector<uint8_t> &bytes)
+{
+    const QString path = dir.filePath(name);
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly))
+        qFatal("cannot write fixture");
+    file.write(reinterpret_cast<const char *>(bytes.data()), qint64(bytes.size()));
+    return path;
+}
+
+constexpr int kCompressedForm = 0;
+constexpr int kPlainForm = 1;
+constexpr int kEmptyForm = 2;
+constexpr int kAchrForm = 14;
+constexpr size_t kCompressedLength = 600;
+
+// A sample save in a tree and an editor area with the Data page, as the window has them. Form
+// 0 is stored compressed (600 bytes inflated), form 1 plain, form 2 empty, form 14 an ACHR.
+struct THarness
+{
+    TFOSFile f = MakeSampleSave({20, 3, 68});
+    TStructureModel tree;
+    std::unique_ptr<TEditorHost> host;
+    TDataPage *page = nullptr;
+    QList<TMessage> messages;
+
+    THarness()
+    {
+        TChangeForm &compressed = f.ChangeForms[kCompressedForm];
+        compressed.Data = TBytes(Level9(Pattern(kCompressedLength)));
+        compressed.Length1 = uint32_t(compressed.Data.size());
+        compressed.Length2 = uint32_t(kCompressedLength);
+        TChangeForm &plain = f.ChangeForms[kPlainForm];
+        plain.Data = TBytes(Noise(300));
+        plain.Length1 = 300;
+        plain.Length2 = 0;
+        TChangeForm &empty = f.ChangeForms[kEmptyForm];
+        empty.Data = TBytes();
+        empty.Length1 = 0;
+        empty.Length2 = 0;
+        TChangeForm &achr = f.ChangeForms[kAchrForm];
+        achr.Type = uint8_t((achr.Type & 0xC0) | 1);
+
+        tree.BuildStructureTree(f, "x.fos");
+        host = std::make_unique<TEditorHost>(f, tree);
+        for (int id = 0; id < kEditorPageCount; ++id) {
+            if (id == epData)
+                host->addPage(page = new TDataPage);
+            else
+                host->addPage(new TNodePage(TEditorPage(id)));
+        }
+        QObject::connect(host.get(), &TEditorHost::message,
+                         [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
+                             messages.append({icon, title, text});
+                         });
+        host->resize(762, 400);
+        host->show();
+    }
+
+    void select(const TNodePath &path)
+    {
+        host->selectNode(tree.indexOf(path));
+        if (host->currentWidget() != page || host->editedNode() != path)
+            qFatal("the Data page does not edit the node");
+    }
+    void click(const char *caption)
+    {
+        auto *button = page->findChild<QPushButton *>(caption);
+        if (!button)
+            qFatal("no button %s", caption);
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+    std::vector<uint8_t> editorBytes() const
+    {
+        TBytesEditor &editor = page->bytes();
+        std::vector<uint8_t> bytes(editor.DataSize());
+        editor.GetData(bytes.data(), bytes.size());
+        return bytes;
+    }
+    QString treeText(const TNodePath &path) const
+    {
+        return tree.data(tree.indexOf(path)).toString();
+    }
+};
+
+TNodePath FormData(int form)
+{
+    return P({secChangeForms, form, cfData});
+}
+
+} // namespace
+
+class TestDataPage : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void cleanup();
+    void exportProposesPositionAndTypeName();
+    void proposedNames_data();
+    void proposedNames();
+    void importIntoChangeForm_data();
+    void importIntoChangeForm();
+    void importIntoGlobalDataSetsItsLength();
+    void fillZeros_data();
+    void fillZeros();
+    void exportThenImportKeepsTheInflatedBytes();
+    void exportTakesUncommittedEdits();
+    void noBytesNoDialog();
+    void importFailuresLeaveNodeAndEditor();
+    void exportFailuresAreReported();
+    void cancelledDialogsChangeNothing();
+};
+
+void TestDataPage::init()
+{
+    SetBinOpenChooser({});
+    SetBinSaveChooser({});
+}
+
+void TestDataPage::cleanup()
+{
+    SetBinOpenChooser({});
+    SetBinSaveChooser({});
+}
+
+// Runs first among the exports: the first proposal of a run is in the program's folder, later
+// ones in the folder last chosen.
+void TestDataPage::exportProposesPositionAndTypeName()
+{
+    THarness h;
+    QTemporaryDir dir;
+    QStringList proposed;
+    const QString target = dir.filePath("chosen.bin");
+    SetBinSaveChooser([&](QWidget *, const QString &name) {
+        proposed << name;
+        return target;
+    });
+    h.select(P({secGlobalData1, 0, gdData}));
+    h.click("Export");
+    h.select(FormData(kAchrForm));
+    h.click("Export");
+    QCOMPARE(proposed.size(), 2);
+    QCOMPARE(proposed[0],
+             QDir(QCoreApplication::applicationDirPath()).filePath("1_Misc Stats.BIN"));
+    QCOMPARE(proposed[1], QDir(dir.path()).filePath("15_ACHR.BIN"));
+    QVERIFY(h.messages.isEmpty());
+}
+
+void TestDataPage::proposedNames_data()
+{
+    QTest::addColumn<TNodePath>("path");
+    QTest::addColumn<QString>("name");
+    QTest::newRow("global data 1, first") << P({secGlobalData1, 0, gdData}) << "1_Misc Stats.BIN";
+    QTest::newRow("global data 1, fourth")
+        << P({secGlobalData1, 3, gdData}) << "4_Global Variables.BIN";
+    QTest::newRow("global data 3, second")
+        << P({secGlobalData3, 1, gdData})
+        << QString("2_%1.BIN").arg(QString::fromStdString(GlobalDataTypeName(1001)));
+    QTest::newRow("change form, four characters") << FormData(kAchrForm) << "15_ACHR.BIN";
+    QTest::newRow("not a data node") << P({secChangeForms, 0, cfLength1}) << "";
+}
+
+void TestDataPage::proposedNames()
+{
+    QFETCH(TNodePath, path);
+    QFETCH(QString, name);
+    THarness h;
+    QCOMPARE(TDataPage::ProposedExportName(h.f, path), name);
+}
+
+void TestDataPage::importIntoChangeForm_data()
+{
+    QTest::addColumn<int>("form");
+    QTest::addColumn<std::vector<uint8_t>>("bytes");
+    QTest::addColumn<bool>("compressed");
+    QTest::newRow("1000 zeros into a plain form")
+        << kPlainForm << std::vector<uint8_t>(1000) << true;
+    QTest::newRow("noise into a compressed form") << kCompressedForm << Noise(1000) << false;
+    QTest::newRow("empty file") << kCompressedForm << std::vector<uint8_t>{} << false;
+    QTest::newRow("into an empty form") << kEmptyForm << Pattern(400) << true;
+}
+
+void TestDataPage::importIntoChangeForm()
+{
+    QFETCH(int, form);
+    QFETCH(std::vector<uint8_t>, bytes);
+    QFETCH(bool, compressed);
+    THarness h;
+    QTemporaryDir dir;
+    const QString path = WriteFile(dir, "in.bin", bytes);
+    SetBinOpenChooser([path](QWidget *) { return path; });
+    h.select(FormData(form));
+    h.click("Import");
+    QVERIFY(h.messages.isEmpty());
+    const TChangeForm &cf = h.f.ChangeForms[size_t(form)];
+    if (compressed) {
+        QCOMPARE(cf.Length2, uint32_t(bytes.size()));
+        QCOMPARE(cf.Data.toVector(), Level9(bytes));
+        QCOMPARE(cf.Length1, uint32_t(Level9(bytes).size()));
+    } else {
+        QCOMPARE(cf.Length2, 0u);
+        QCOMPARE(cf.Length1, uint32_t(bytes.size()));
+        QCOMPARE(cf.Data.toVector(), bytes);
+    }
+    // The editor shows what was read, the tree the new lengths, without leaving the node.
+    QCOMPARE(h.editorBytes(), bytes);
+    QVERIFY2(h.treeText(P({secChangeForms, form, cfLength1})).endsWith(QString::number(cf.Length1)),
+             qPrintable(h.treeText(P({secChangeForms, form, cfLength1}))));
+    QCOMPARE(h.host->editedNode(), std::optional<TNodePath>(FormData(form)));
+}
+
+void TestDataPage::importIntoGlobalDataSetsItsLength()
+{
+    THarness h;
+    QTemporaryDir dir;
+    const std::vector<uint8_t> bytes(1000);
+    const QString path = WriteFile(dir, "in.bin", bytes);
+    SetBinOpenChooser([path](QWidget *) { return path; });
+    const std::vector<uint8_t> neighbour = h.f.GlobalDataTable3[3].Data.toVector();
+    h.select(P({secGlobalData3, 2, gdData}));
+    h.click("Import");
+    QVERIFY(h.messages.isEmpty());
+    // Global data is never compressed.
+    QCOMPARE(h.f.GlobalDataTable3[2].Data.toVector(), bytes);
+    QCOMPARE(h.f.GlobalDataTable3[2].Length, 1000u);
+    QCOMPARE(h.f.GlobalDataTable3[3].Data.toVector(), neighbour);
+}
+
+void TestDataPage::fillZeros_data()
+{
+    QTest::addColumn<TNodePath>("path");
+    QTest::addColumn<int>("zeros");
+    QTest::newRow("compressed form: its unpacked length")
+        << FormData(kCompressedForm) << int(kCompressedLength);
+    QTest::newRow("plain form: its size") << FormData(kPlainForm) << 300;
+}
+
+void TestDataPage::fillZeros()
+{
+    QFETCH(TNodePath, path);
+    QFETCH(int, zeros);
+    THarness h;
+    h.select(path);
+    h.click("Fill zeros");
+    QVERIFY(h.messages.isEmpty());
+    const TChangeForm &cf = h.f.ChangeForms[size_t(path.parent().position())];
+    const std::vector<uint8_t> expected(static_cast<size_t>(zeros));
+    QCOMPARE(cf.Length2, uint32_t(zeros));
+    QCOMPARE(cf.Data.toVector(), Level9(expected));
+    QCOMPARE(cf.Length1, uint32_t(Level9(expected).size()));
+    QCOMPARE(Inflated(cf), expected);
+    QCOMPARE(h.editorBytes(), expected);
+}
+
+void TestDataPage::exportThenImportKeepsTheInflatedBytes()
+{
+    THarness h;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("form.bin");
+    SetBinSaveChooser([path](QWidget *, const QString &) { return path; });
+    SetBinOpenChooser([path](QWidget *) { return path; });
+    const std::vector<uint8_t> original = Inflated(h.f.ChangeForms[kCompressedForm]);
+    h.select(FormData(kCompressedForm));
+    h.click("Export");
+    QCOMPARE(ReadAll(path), original);
+    h.click("Fill zeros");
+    QCOMPARE(Inflated(h.f.ChangeForms[kCompressedForm]), std::vector<uint8_t>(original.size()));
+    h.click("Import");
+    QVERIFY(h.messages.isEmpty());
+    const TChangeForm &cf = h.f.ChangeForms[kCompressedForm];
+    QVERIFY(cf.isCompressed());
+    QCOMPARE(cf.Length2, uint32_t(original.size()));
+    QCOMPARE(Inflated(cf), original);
+}
+
+void TestDataPage::exportTakesUncommittedEdits()
+{
+    THarness h;
+    QTemporaryDir dir;
+    const QString path = dir.filePath("edited.bin");
+    SetBinSaveChooser([path](QWidget *, const QString &) { return path; });
+    h.select(FormData(kPlainForm));
+    const std::vector<uint8_t> stored = h.f.ChangeForms[kPlainForm].Data.toVector();
+    const std::vector<uint8_t> edited = Pattern(50);
+    h.page->bytes().SetData(edited.data(), edited.size());
+    h.click("Export");
+    QCOMPARE(ReadAll(path), edited);
+    QCOMPARE(h.f.ChangeForms[kPlainForm].Data.toVector(), stored);
+}
+
+void TestDataPage::noBytesNoDialog()
+{
+    THarness h;
+    int asked = 0;
+    SetBinSaveChooser([&asked](QWidget *, const QString &) {
+        ++asked;
+        return QString();
+    });
+    for (const TNodePath &path : {FormData(kEmptyForm), P({secGlobalData2, 4, gdData})}) {
+        h.select(path);
+        QVERIFY(h.editorBytes().empty());
+        h.click("Export");
+        // Nothing to zero either: the node stays as it is.
+        h.click("Fill zeros");
+        QVERIFY(h.editorBytes().empty());
+    }
+    QCOMPARE(asked, 0);
+    QVERIFY(h.f.ChangeForms[kEmptyForm].Data.empty());
+    QCOMPARE(h.f.ChangeForms[kEmptyForm].Length1, 0u);
+    QVERIFY(h.f.GlobalDataTable2[4].Data.empty());
+    QVERIFY(h.messages.isEmpty());
+}
+
+void TestDataPage::importFailuresLeaveNodeAndEditor()
+{
+    QTemporaryDir dir;
+    const QString missing = dir.filePath("missing.bin");
+    const QString huge = dir.filePath("huge.bin");
+    bool haveHuge = false;
+    {
+        QFile file(huge);
+        haveHuge = file.open(QIODevice::WriteOnly) && file.resize(kMaxBinFileSize);
+    }
+    struct Case
+    {
+        QString path;
+        QString text;
+    };
+    std::vector<Case> cases = {{missing, "Can't open selected file:\n" + missing + "\n"},
+                               {dir.path(), "Can't open selected file:\n" + dir.path() + "\n"}};
+    if (haveHuge)
+        cases.push_back({huge, "File is to large!"});
+    else
+        qWarning("a 2 GiB sparse file cannot be made here; its case is left out");
+    for (const Case &c : cases) {
+        THarness h;
+        SetBinOpenChooser([&c](QWidget *) { return c.path; });
+        h.select(FormData(kCompressedForm));
+        const TChangeForm before = h.f.ChangeForms[kCompressedForm];
+        const std::vector<uint8_t> shown = h.editorBytes();
+        h.click("Import");
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
+        QCOMPARE(h.messages[0].title, QString("Error"));
+        QVERIFY2(h.messages[0].text.startsWith(c.text), qPrintable(h.messages[0].text));
+        if (c.path != huge)
+            QVERIFY2(h.messages[0].text.size() > c.text.size(), "the system's reason is missing");
+        const TChangeForm &after = h.f.ChangeForms[kCompressedForm];
+        QCOMPARE(after.Data.toVector(), before.Data.toVector());
+        QCOMPARE(after.Length1, before.Length1);
+        QCOMPARE(after.Length2, before.Length2);
+        QCOMPARE(h.editorBytes(), shown);
+    }
+}
+
+void TestDataPage::exportFailuresAreReported()
+{
+    THarness h;
+    QTemporaryDir dir;
+    const QString target = dir.filePath("no such folder/out.bin");
+    SetBinSaveChooser([target](QWidget *, const QString &) { return target; });
+    h.select(FormData(kPlainForm));
+    h.click("Export");
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
+    QCOMPARE(h.messages[0].title, QString("Error"));
+    const QString start = "Can't create selected file:\n" + target + "\n";
+    QVERIFY2(h.messages[0].text.startsWith(start), qPrintable(h.messages[0].text));
+    QVERIFY(h.messages[0].text.size() > start.size());
+    QVERIFY(!QFile::exists(target));
+
+    if (QFile::exists("/dev/full")) {
+        SetBinSaveChooser([](QWidget *, const QString &) { return QString("/dev/full"); });
+        h.click("Export");
+        QCOMPARE(h.messages.size(), 2);
+        QVERIFY2(h.messages[1].text.startsWith("Can't write to selected file:\n/dev/full\n"),
+                 qPrintable(h.messages[1].text));
+    }
+}
+
+void TestDataPage::cancelledDialogsChangeNothing()
+{
+    THarness h;
+    SetBinOpenChooser([](QWidget *) { return QString(); });
+    SetBinSaveChooser([](QWidget *, const QString &) { return QString(); });
+    h.select(FormData(kCompressedForm));
+    const TChangeForm before = h.f.ChangeForms[kCompressedForm];
+    h.click("Import");
+    h.click("Export");
+    QVERIFY(h.messages.isEmpty());
+    QCOMPARE(h.f.ChangeForms[kCompressedForm].Data.toVector(), before.Data.toVector());
+    QCOMPARE(h.editorBytes(), Pattern(kCompressedLength));
+}
+
+QTEST_MAIN(TestDataPage)
+#include "tst_datapage.moc"
