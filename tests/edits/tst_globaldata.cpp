@@ -29,8 +29,10 @@ using Bytes = std::vector<uint8_t>;
 
 void Append(Bytes &b, const void *p, size_t n)
 {
+    // Byte by byte: GCC 12 at -O3 misreads a range insert here as an overflow.
     const auto *c = static_cast<const uint8_t *>(p);
-    b.insert(b.end(), c, c + n);
+    for (size_t i = 0; i < n; ++i)
+        b.push_back(c[i]);
 }
 
 struct TStat
@@ -255,7 +257,7 @@ void TestGlobalData::statisticsGoToTheirCategoryAndToAll()
 {
     std::vector<TStat> stats;
     for (uint8_t c : {0, 1, 2, 3, 4, 5, 6, 7, 9})
-        stats.push_back({"s" + std::to_string(c), c, c * 10u});
+        stats.push_back({std::string("s").append(std::to_string(c)), c, c * 10u});
     stats.push_back({"big", 0, 0xFFFFFFFFu});
     THarness h(StatsPayload(stats));
     h.select(kStatsEntry);

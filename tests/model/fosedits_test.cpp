@@ -153,7 +153,10 @@ TEST(FosEditsTest, NameListsTrimCompareExactlyAndKeepSizes)
         const uint32_t unknownSize = f.Unknown3TableSize;
         const size_t count = NameList(f, list).size();
 
-        EXPECT_EQ(AddName(f, list, "  " + stored + "\t"), TAddResult::Duplicate);
+        std::string padded = "  ";
+        padded += stored;
+        padded += '\t';
+        EXPECT_EQ(AddName(f, list, padded), TAddResult::Duplicate);
         EXPECT_EQ(AddName(f, list, "   "), TAddResult::Empty);
         EXPECT_EQ(NameList(f, list).size(), count);
 
@@ -199,7 +202,7 @@ TEST(FosEditsTest, PluginListsRefusePastTheirCounters)
         std::vector<wstring> &names =
             c.list == TNameList::Plugins ? f.PluginInfo.Plugins : f.PluginInfo.LightPlugins;
         while (names.size() < c.limit - 1)
-            names.emplace_back("p" + std::to_string(names.size()));
+            names.emplace_back(std::string("p").append(std::to_string(names.size())));
         UpdateDerivedFields(f);
         f.PluginInfo.LightCount = static_cast<uint16_t>(f.PluginInfo.LightPlugins.size());
         ASSERT_EQ(AddName(f, c.list, "the last"), TAddResult::Added);
@@ -214,7 +217,8 @@ TEST(FosEditsTest, PluginListsRefusePastTheirCounters)
     // The Unknown 3 table has a 32-bit counter: no limit worth checking on each add.
     TFOSFile f = lightSave();
     for (int i = 0; i < 300; ++i)
-        ASSERT_EQ(AddName(f, TNameList::Unknown3, "u" + std::to_string(i)), TAddResult::Added);
+        ASSERT_EQ(AddName(f, TNameList::Unknown3, std::string("u").append(std::to_string(i))),
+                  TAddResult::Added);
 }
 
 TEST(FosEditsTest, RemovingManyFormsEqualsOneAtATime)
