@@ -13,7 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <zlib.h>
+#include "../testbytes.h"
 
 #include <memory>
 
@@ -32,6 +32,11 @@ struct TMessage
     QString text;
 };
 
+std::vector<uint8_t> Noise(size_t n)
+{
+    return testbytes::Noise(n, 424242);
+}
+
 std::vector<uint8_t> Pattern(size_t n)
 {
     std::vector<uint8_t> v(n);
@@ -40,25 +45,7 @@ std::vector<uint8_t> Pattern(size_t n)
     return v;
 }
 
-std::vector<uint8_t> Noise(size_t n)
-{
-    std::vector<uint8_t> v(n);
-    uint32_t x = 424242;
-    for (auto &b : v) {
-        x = x * 1103515245 + 12345;
-        b = uint8_t(x >> 16);
-    }
-    return v;
-}
 
-std::vector<uint8_t> Level9(const std::vector<uint8_t> &bytes)
-{
-    uLongf size = compressBound(uLong(bytes.size()));
-    std::vector<uint8_t> out(size);
-    compress2(out.data(), &size, bytes.data(), uLong(bytes.size()), 9);
-    out.resize(size);
-    return out;
-}
 
 // The bytes a change form stands for: inflated when stored compressed.
 std::vector<uint8_t> Inflated(const TChangeForm &cf)
@@ -107,7 +94,7 @@ struct THarness
     THarness()
     {
         TChangeForm &compressed = f.ChangeForms[kCompressedForm];
-        compressed.Data = TBytes(Level9(Pattern(kCompressedLength)));
+        compressed.Data = TBytes(testbytes::ZlibLevel9(Pattern(kCompressedLength)));
         compressed.Length1 = uint32_t(compressed.Data.size());
         compressed.Length2 = uint32_t(kCompressedLength);
         TChangeForm &plain = f.ChangeForms[kPlainForm];
@@ -276,8 +263,8 @@ void TestDataPage::importIntoChangeForm()
     const TChangeForm &cf = h.f.ChangeForms[size_t(form)];
     if (compressed) {
         QCOMPARE(cf.Length2, uint32_t(bytes.size()));
-        QCOMPARE(cf.Data.toVector(), Level9(bytes));
-        QCOMPARE(cf.Length1, uint32_t(Level9(bytes).size()));
+        QCOMPARE(cf.Data.toVector(), testbytes::ZlibLevel9(bytes));
+        QCOMPARE(cf.Length1, uint32_t(testbytes::ZlibLevel9(bytes).size()));
     } else {
         QCOMPARE(cf.Length2, 0u);
         QCOMPARE(cf.Length1, uint32_t(bytes.size()));
@@ -327,8 +314,8 @@ void TestDataPage::fillZeros()
     const TChangeForm &cf = h.f.ChangeForms[size_t(path.parent().position())];
     const std::vector<uint8_t> expected(static_cast<size_t>(zeros));
     QCOMPARE(cf.Length2, uint32_t(zeros));
-    QCOMPARE(cf.Data.toVector(), Level9(expected));
-    QCOMPARE(cf.Length1, uint32_t(Level9(expected).size()));
+    QCOMPARE(cf.Data.toVector(), testbytes::ZlibLevel9(expected));
+    QCOMPARE(cf.Length1, uint32_t(testbytes::ZlibLevel9(expected).size()));
     QCOMPARE(Inflated(cf), expected);
     QCOMPARE(h.editorBytes(), expected);
 }

@@ -3,6 +3,8 @@
 #include "browser/nodebytes.h"
 #include "browser/selectionrules.h"
 
+#include "../testbytes.h"
+
 #include <QTest>
 
 using namespace quillmark;
@@ -35,16 +37,6 @@ std::vector<uint8_t> Repeating(size_t n)
     return v;
 }
 
-std::vector<uint8_t> Noise(size_t n)
-{
-    std::vector<uint8_t> v(n);
-    uint32_t x = 12345;
-    for (auto &b : v) {
-        x = x * 1103515245 + 12345;
-        b = uint8_t(x >> 16);
-    }
-    return v;
-}
 
 } // namespace
 
@@ -129,7 +121,7 @@ void TestWriteBack::changeFormDataIsRecompressedWithBothLengths()
 void TestWriteBack::changeFormDataThatDoesNotShrinkIsStoredPlain()
 {
     TFOSFile f = MakeSampleSave({3, 2, 68});
-    for (const auto &bytes : {Noise(300), std::vector<uint8_t>{}}) {
+    for (const auto &bytes : {testbytes::Noise(300, 12345), std::vector<uint8_t>{}}) {
         TMemoryEditor editor;
         editor.bytes = bytes;
         TBytes hexBuffer;

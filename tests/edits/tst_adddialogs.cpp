@@ -16,7 +16,7 @@
 #include <QTimer>
 #include <QTreeWidget>
 
-#include <zlib.h>
+#include "../testbytes.h"
 
 #include <functional>
 
@@ -98,23 +98,10 @@ void DriveModal(std::function<void(QDialog *)> drive)
 
 QByteArray Level9(const std::vector<uint8_t> &bytes)
 {
-    uLongf size = compressBound(uLong(bytes.size()));
-    QByteArray out(int(size), '\0');
-    compress2(reinterpret_cast<Bytef *>(out.data()), &size, bytes.data(), uLong(bytes.size()), 9);
-    out.resize(int(size));
-    return out;
+    const std::vector<uint8_t> out = testbytes::ZlibLevel9(bytes);
+    return QByteArray(reinterpret_cast<const char *>(out.data()), qsizetype(out.size()));
 }
 
-std::vector<uint8_t> Noise(size_t n)
-{
-    std::vector<uint8_t> v(n);
-    uint32_t x = 987654;
-    for (auto &b : v) {
-        x = x * 1103515245 + 12345;
-        b = uint8_t(x >> 16);
-    }
-    return v;
-}
 
 QString WriteFile(const QTemporaryDir &dir, const char *name, const std::vector<uint8_t> &bytes)
 {
@@ -415,7 +402,7 @@ void TestAddDialogs::importedDataIsCompressedWhenSmaller_data()
     QTest::addColumn<std::vector<uint8_t>>("bytes");
     QTest::addColumn<bool>("compressed");
     QTest::newRow("1000 zeros") << std::vector<uint8_t>(1000) << true;
-    QTest::newRow("noise") << Noise(1000) << false;
+    QTest::newRow("noise") << testbytes::Noise(1000, 987654) << false;
     QTest::newRow("one byte") << std::vector<uint8_t>{0x41} << false;
     QTest::newRow("empty file") << std::vector<uint8_t>{} << false;
 }
