@@ -13,6 +13,7 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../pagehost.h"
 #include "../testbytes.h"
 
 #include <memory>
@@ -24,13 +25,6 @@ Q_DECLARE_METATYPE(quillmark::TNodePath)
 namespace {
 
 const auto P = TNodePath::of;
-
-struct TMessage
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
 
 std::vector<uint8_t> Noise(size_t n)
 {
@@ -83,16 +77,13 @@ constexpr size_t kCompressedLength = 600;
 
 // A sample save in a tree and an editor area with the Data page, as the window has them. Form
 // 0 is stored compressed (600 bytes inflated), form 1 plain, form 2 empty, form 14 an ACHR.
-struct THarness
+struct THarness : testhost::TPageHost
 {
-    TFOSFile f = MakeSampleSave({20, 3, 68});
-    TStructureModel tree;
-    std::unique_ptr<TEditorHost> host;
     TDataPage *page = nullptr;
-    QList<TMessage> messages;
 
     THarness()
     {
+        f = MakeSampleSave({20, 3, 68});
         TChangeForm &compressed = f.ChangeForms[kCompressedForm];
         compressed.Data = TBytes(testbytes::ZlibLevel9(Pattern(kCompressedLength)));
         compressed.Length1 = uint32_t(compressed.Data.size());
@@ -108,20 +99,9 @@ struct THarness
         TChangeForm &achr = f.ChangeForms[kAchrForm];
         achr.Type = uint8_t((achr.Type & 0xC0) | 1);
 
-        tree.BuildStructureTree(f, "x.fos");
-        host = std::make_unique<TEditorHost>(f, tree);
-        for (int id = 0; id < kEditorPageCount; ++id) {
-            if (id == epData)
-                host->addPage(page = new TDataPage);
-            else
-                host->addPage(new TNodePage(TEditorPage(id)));
-        }
-        QObject::connect(host.get(), &TEditorHost::message,
-                         [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
-                             messages.append({icon, title, text});
-                         });
-        host->resize(762, 400);
-        host->show();
+        build([this](TEditorPage id) -> TNodePage * {
+            return id == epData ? page = new TDataPage : nullptr;
+        }, 762, 400);
     }
 
     void select(const TNodePath &path)

@@ -6,6 +6,8 @@
 #include "browser/stringpage.h"
 #include "browser/structuremodel.h"
 #include "model/fossample.h"
+#include "browser/pagecommits.h"
+#include "model/nodetable.h"
 #include "model/vocabulary.h"
 
 #include <QApplication>
@@ -16,6 +18,8 @@
 #include <QTest>
 #include <QToolButton>
 #include <QTreeWidget>
+
+#include "../pagehost.h"
 
 #include <cstring>
 #include <memory>
@@ -28,77 +32,40 @@ namespace {
 
 const auto P = TNodePath::of;
 
-struct TMessage
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
 // A small save in a tree and an editor area holding the value pages, as the window has them.
-struct THarness
+struct THarness : testhost::TPageHost
 {
-    TFOSFile f = MakeSampleSave({3, 2, 68});
-    TStructureModel tree;
-    std::unique_ptr<TEditorHost> host;
-    QList<TMessage> messages;
-
     THarness()
     {
-        tree.BuildStructureTree(f, "x.fos");
-        host = std::make_unique<TEditorHost>(f, tree);
-        for (int id = 0; id < kEditorPageCount; ++id) {
-            TNodePage *page = nullptr;
-            switch (id) {
-            case epInteger:
-                page = new TIntegerPage;
-                break;
-            case epReadCalc:
-                page = new TReadCalcPage;
-                break;
-            case epString:
-                page = new TStringPage;
-                break;
-            case epFloat:
-                page = new TFloatPage;
-                break;
-            case epFlags:
-                page = new TFlagsPage;
-                break;
-            default:
-                page = new TNodePage(TEditorPage(id));
-                break;
-            }
-            host->addPage(page);
-        }
-        QObject::connect(host.get(), &TEditorHost::message,
-                         [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
-                             messages.append({icon, title, text});
-                         });
-        host->resize(762, 400);
-        host->show();
+        f = MakeSampleSave({3, 2, 68});
+        build(
+            [](TEditorPage id) -> TNodePage * {
+                switch (id) {
+                case epInteger:
+                    return new TIntegerPage;
+                case epReadCalc:
+                    return new TReadCalcPage;
+                case epString:
+                    return new TStringPage;
+                case epFloat:
+                    return new TFloatPage;
+                case epFlags:
+                    return new TFlagsPage;
+                default:
+                    return nullptr;
+                }
+            },
+            762, 400);
     }
 
     void select(const TNodePath &path) { host->selectNode(tree.indexOf(path)); }
-    void leave() { host->selectNode(QModelIndex()); }
     QString current() const { return host->currentWidget()->objectName(); }
-    template <class T> T *child(const char *name) const
-    {
-        T *w = host->findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
     uint64_t value(const TNodePath &path)
     {
         const TNodeInfo info = NodeInfo(f, path);
-        if (auto p = std::get_if<uint8_t *>(&info.Data))
-            return **p;
-        if (auto p = std::get_if<uint16_t *>(&info.Data))
-            return **p;
-        if (auto p = std::get_if<uint32_t *>(&info.Data))
-            return **p;
-        qFatal("not an integer node");
+        if (UnsignedFieldWidth(info.Data) == 0)
+            qFatal("not an integer node");
+        return UnsignedFieldValue(info.Data);
     }
 };
 

@@ -14,6 +14,8 @@
 #include <QTemporaryDir>
 #include <QTest>
 
+#include "../pagehost.h"
+
 #include <cstring>
 #include <memory>
 
@@ -75,66 +77,43 @@ Bytes GlobalsPayload(const Bytes &countBytes, const std::vector<TVariable> &vars
     return b;
 }
 
-struct TMessage
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
 
 // A small save in a tree and an editor area holding the two global-data pages, as the window
 // has them. Entries 0 and 3 of global data table 1 get the payloads given.
-struct THarness
+struct THarness : testhost::TPageHost
 {
-    TFOSFile f;
-    TStructureModel tree;
-    std::unique_ptr<TEditorHost> host;
     TMiscStatsPage *gd01 = nullptr;
     TGlobalVariablesPage *gd04 = nullptr;
-    QList<TMessage> messages;
 
     explicit THarness(const Bytes &stats = StatsPayload({{"Days Passed", 0, 5}}),
                       const Bytes &globals = GlobalsPayload({1 << 2}, {{{1, 2, 3}, 2.5f}}))
-        : f(MakeSampleSave({3, 2, 68}))
     {
+        f = MakeSampleSave({3, 2, 68});
         f.GlobalDataTable1[0].Data = TBytes(stats);
         f.GlobalDataTable1[3].Data = TBytes(globals);
         init();
     }
-    explicit THarness(TFOSFile &&file) : f(std::move(file)) { init(); }
+    explicit THarness(TFOSFile &&file)
+    {
+        f = std::move(file);
+        init();
+    }
 
     void init()
     {
         UpdateDerivedFields(f);
-        tree.BuildStructureTree(f, "x.fos");
-        host = std::make_unique<TEditorHost>(f, tree);
-        for (int id = 0; id < kEditorPageCount; ++id) {
-            TNodePage *page = nullptr;
-            if (id == epGD01)
-                page = gd01 = new TMiscStatsPage;
-            else if (id == epGD04)
-                page = gd04 = new TGlobalVariablesPage;
-            else
-                page = new TNodePage(TEditorPage(id));
-            host->addPage(page);
-        }
-        QObject::connect(host.get(), &TEditorHost::message,
-                         [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
-                             messages.append({icon, title, text});
-                         });
-        host->resize(700, 500);
-        host->show();
+        build(
+            [this](TEditorPage id) -> TNodePage * {
+                if (id == epGD01)
+                    return gd01 = new TMiscStatsPage;
+                if (id == epGD04)
+                    return gd04 = new TGlobalVariablesPage;
+                return nullptr;
+            },
+            700, 500);
     }
 
     void select(const TNodePath &path) { host->selectNode(tree.indexOf(path)); }
-    void leave() { host->selectNode(QModelIndex()); }
-    template <class T> T *child(const char *name) const
-    {
-        T *w = host->findChild<T *>(name);
-        if (!w)
-            qFatal("no control %s", name);
-        return w;
-    }
     QTreeWidget *list(const char *name) const { return child<QTreeWidget>(name); }
     const TBytes &stats() const { return f.GlobalDataTable1[0].Data; }
     const TBytes &globals() const { return f.GlobalDataTable1[3].Data; }
