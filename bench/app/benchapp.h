@@ -5,6 +5,7 @@
 // another is set.
 
 #include "app/tfmain.h"
+#include "browser/structuremodel.h"
 #include "model/fosfile.h"
 #include "model/fosio.h"
 
@@ -14,6 +15,7 @@
 #include <QFile>
 #include <QString>
 #include <QTemporaryDir>
+#include <QTreeView>
 
 #include <functional>
 
@@ -27,6 +29,23 @@ protected:
     {
         qFatal("unexpected message: %s", qPrintable(text));
     }
+};
+
+// A shown window of type W, with its structure tree and model at hand.
+template <class W = TBenchWindow> struct TShownWindow
+{
+    W w;
+    QTreeView *tree = nullptr;
+    TStructureModel *model = nullptr;
+
+    TShownWindow()
+    {
+        w.resize(1000, 760);
+        w.show();
+        tree = w.template findChild<QTreeView *>("vtStructure");
+        model = w.structureModel();
+    }
+    void select(const TNodePath &path) { tree->setCurrentIndex(model->indexOf(path)); }
 };
 
 // A save written into a folder of its own, removed with it. A save that cannot be written

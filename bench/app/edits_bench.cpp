@@ -55,26 +55,14 @@ protected:
     }
 };
 
-struct TEditsFixture
+struct TEditsFixture : TShownWindow<TEditsWindow>
 {
-    TEditsWindow w;
-    QTreeView *tree = nullptr;
-    TStructureModel *model = nullptr;
-
-    TEditsFixture()
-    {
-        w.resize(1000, 760);
-        w.show();
-        tree = w.findChild<QTreeView *>("vtStructure");
-        model = w.structureModel();
-    }
     void open()
     {
         w.OpenFile(Sample().file);
         // The branch open as a user who looks at it has it.
         tree->expand(model->indexOf(TNodePath::of({secChangeForms})));
     }
-    void select(const TNodePath &path) { tree->setCurrentIndex(model->indexOf(path)); }
 };
 
 std::unique_ptr<TEditsFixture> &Fixture()

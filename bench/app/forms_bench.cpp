@@ -34,23 +34,11 @@ TSampleFile &Sample()
 }
 
 // One window with the sample loaded, kept for all benchmarks.
-struct TFormsWindow
+struct TFormsWindow : TShownWindow<>
 {
-    TBenchWindow w;
-    QTreeView *tree = nullptr;
-    TStructureModel *model = nullptr;
-
-    TFormsWindow()
-    {
-        w.resize(1000, 760);
-        w.show();
-        w.OpenFile(Sample().file);
-        tree = w.findChild<QTreeView *>("vtStructure");
-        model = w.structureModel();
-    }
+    TFormsWindow() { w.OpenFile(Sample().file); }
 
     QTableView *list() { return w.findChild<QTableView *>("lvForms"); }
-    void select(const TNodePath &path) { tree->setCurrentIndex(model->indexOf(path)); }
 };
 
 std::unique_ptr<TFormsWindow> &Window()
