@@ -10,8 +10,10 @@
 #include "model/fosedits.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
+#include "model/workpool.h"
 
 #include <benchmark/benchmark.h>
+#include <chrono>
 #include <cstdlib>
 #include <fcntl.h>
 #include <filesystem>
@@ -125,8 +127,10 @@ void BM_CopyDurably(benchmark::State &state)
     std::filesystem::remove(out);
 }
 
+// range(0) threads deflate the change forms.
 void BM_MaxCompressSave(benchmark::State &state)
 {
+    SetWorkerThreads(static_cast<unsigned>(state.range(0)));
     const std::string &path = samplePath(true);
     const std::string out = tempPath("max.fos");
     for (auto _ : state) {
@@ -136,6 +140,7 @@ void BM_MaxCompressSave(benchmark::State &state)
     }
     setBytes(state, path);
     std::filesystem::remove(out);
+    SetWorkerThreads(0);
 }
 
 // Baseline: zlib alone deflating every change form's bytes at level 9, one call each.
@@ -155,6 +160,74 @@ void BM_ZlibAloneLevel9(benchmark::State &state)
         }
     }
     setBytes(state, samplePath(true));
+}
+
+// The stricter baseline: one level-9 stream reset for each change form, so that none of the
+// time goes to setting streams up.
+void BM_ZlibAloneLevel9OneStream(benchmark::State &state)
+{
+    TFOSFile f;
+    LoadFOSFile(f, samplePath(true));
+    std::vector<uint8_t> out;
+    z_stream z{};
+    deflateInit2(&z, 9, Z_DEFLATED, 15, 8, Z_DEFAULT_STRATEGY);
+    for (auto _ : state) {
+        for (const TChangeForm &cf : f.ChangeForms) {
+            if (cf.Data.empty())
+                continue;
+            deflateReset(&z);
+            out.resize(compressBound(cf.Data.size()));
+            z.next_in = const_cast<Bytef *>(cf.Data.data());
+            z.avail_in = static_cast<uInt>(cf.Data.size());
+            z.next_out = out.data();
+            z.avail_out = static_cast<uInt>(out.size());
+            deflate(&z, Z_FINISH);
+            benchmark::DoNotOptimize(out.data());
+        }
+    }
+    deflateEnd(&z);
+    setBytes(state, samplePath(true));
+}
+
+// An Uncompressed save of the save as the game wrote it: range(0) threads inflate.
+void BM_UncompressedSave(benchmark::State &state)
+{
+    SetWorkerThreads(static_cast<unsigned>(state.range(0)));
+    const std::string &path = samplePath(false);
+    const std::string out = tempPath("plain.fos");
+    for (auto _ : state) {
+        TFOSFile f;
+        LoadFOSFile(f, path);
+        benchmark::DoNotOptimize(SaveFOSFileUncompressed(f, out));
+    }
+    setBytes(state, path);
+    std::filesystem::remove(out);
+    SetWorkerThreads(0);
+}
+
+// From the moment a progress report asks a Max compress to stop, half-way, until the save
+// has returned with every worker joined and the temporary file removed.
+void BM_MaxCompressBreak(benchmark::State &state)
+{
+    SetWorkerThreads(static_cast<unsigned>(state.range(0)));
+    const std::string &path = samplePath(true);
+    const std::string out = tempPath("break.fos");
+    for (auto _ : state) {
+        TFOSFile f;
+        LoadFOSFile(f, path);
+        std::chrono::steady_clock::time_point asked;
+        const int rc = SaveFOSFileCompressed(f, out, kMaxCompression, [&](int p, bool &brk) {
+            if (p >= 50 && !brk) {
+                brk = true;
+                asked = std::chrono::steady_clock::now();
+            }
+        });
+        const auto stopped = std::chrono::steady_clock::now();
+        if (rc != kResultBreak)
+            state.SkipWithError("the save did not stop");
+        state.SetIterationTime(std::chrono::duration<double>(stopped - asked).count());
+    }
+    SetWorkerThreads(0);
 }
 
 // The change-forms list's rows: the snapshot taken each time the Forms page is shown, and a
@@ -218,7 +291,10 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CopyDurably)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MaxCompressSave)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MaxCompressSave)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ZlibAloneLevel9)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_ZlibAloneLevel9OneStream)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_UncompressedSave)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_MaxCompressBreak)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();

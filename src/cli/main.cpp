@@ -8,6 +8,7 @@
 #include "model/fossample.h"
 #include "model/payloads.h"
 #include "model/vocabulary.h"
+#include "model/workpool.h"
 
 #include <algorithm>
 #include <csignal>
@@ -116,6 +117,22 @@ bool parseUInt(const std::string &text, uint64_t max, uint32_t &out)
     if (v > max)
         return false;
     out = static_cast<uint32_t>(v);
+    return true;
+}
+
+// --threads N sets how many threads deflate or inflate change forms; without it the model's
+// own choice (QUILLMARK_THREADS, else one per hardware thread) holds. False when N is off.
+bool applyThreads(const TArgs &a)
+{
+    const auto it = a.opt.find("threads");
+    if (it == a.opt.end())
+        return true;
+    uint32_t n = 0;
+    if (!parseUInt(it->second, kMaxWorkerThreads, n) || n == 0) {
+        usageError("--threads takes a number from 1 to " + std::to_string(kMaxWorkerThreads));
+        return false;
+    }
+    SetWorkerThreads(n);
     return true;
 }
 
@@ -306,7 +323,8 @@ int cmdCheck(const std::vector<std::string> &args)
 int cmdResave(const std::vector<std::string> &args)
 {
     TArgs a;
-    if (!parseCommand(args, {"mode"}, 2, "resave takes IN and OUT", a))
+    if (!parseCommand(args, {"mode", "threads"}, 2, "resave takes IN and OUT", a) ||
+        !applyThreads(a))
         return kExitUsage;
     const std::vector<std::string> &pos = a.pos;
     static const std::map<std::string, TSaveMode> kModes = {
@@ -382,21 +400,29 @@ int cmdGlobals(const std::vector<std::string> &args)
 
 int cmdExportData(const std::vector<std::string> &args)
 {
-    if (args.size() != 2)
-        return usageError("export-data takes FILE and DIR");
+    TArgs a;
+    if (!parseCommand(args, {"threads"}, 2, "export-data takes FILE and DIR", a) ||
+        !applyThreads(a))
+        return kExitUsage;
     TFOSFile f;
-    if (const int rc = load(f, args[0]))
+    if (const int rc = load(f, a.pos[0]))
         return rc;
-    std::string dir = args[1];
+    std::string dir = a.pos[1];
     if (dir.empty() || dir.back() != '/')
         dir += '/';
+    const std::vector<TChangeForm> &forms = f.ChangeForms;
+    TOrderedWork<TBytes> inflated(
+        forms.size(), WorkerThreads(),
+        [&forms](size_t i) { return ChangeFormExportBytes(forms[i]); },
+        [&forms](size_t i) { return ChangeFormExportCost(forms[i]); });
     size_t failures = 0;
-    for (const TChangeForm &cf : f.ChangeForms) {
+    for (size_t i = 0; i < forms.size(); ++i) {
         // Every file is whole once written; those written before the interrupt stay.
         if (g_interrupted)
             return reportResult(TFileOperation::Write, kResultBreak, 0);
+        const TChangeForm &cf = forms[i];
         const std::string path = dir + ChangeFormExportName(cf.FormID);
-        const TBytes bytes = ChangeFormExportBytes(cf);
+        const TBytes bytes = inflated.take(i);
         std::ofstream out(path, std::ios::binary | std::ios::trunc);
         if (!out || !out.write(reinterpret_cast<const char *>(bytes.data()),
                                static_cast<std::streamsize>(bytes.size()))) {
@@ -406,7 +432,7 @@ int cmdExportData(const std::vector<std::string> &args)
     }
     if (failures) {
         std::cerr << FileErrorCaption(TFileError::Create) << " " << failures << " of "
-                  << f.ChangeForms.size() << " files in " << args[1] << "\n";
+                  << f.ChangeForms.size() << " files in " << a.pos[1] << "\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -444,8 +470,11 @@ const std::map<std::string, TCommand> &commands()
           "file location table offsets that are not where their sections start.",
           cmdCheck}},
         {"resave",
-         {"resave --mode normal|uncompressed|max IN OUT",
-          "Loads IN and writes it to OUT in the given save mode (default normal).", cmdResave}},
+         {"resave --mode normal|uncompressed|max [--threads N] IN OUT",
+          "Loads IN and writes it to OUT in the given save mode (default normal). N threads "
+          "deflate or inflate change forms (default: QUILLMARK_THREADS, else one per "
+          "hardware thread).",
+          cmdResave}},
         {"forms",
          {"forms FILE [--sep C] [-o OUT]",
           "Writes the change-forms list as CSV (CR LF line ends), in file order.", cmdForms}},
@@ -456,8 +485,10 @@ const std::map<std::string, TCommand> &commands()
          {"globals FILE [--sep C] [-o OUT]",
           "Writes the global variables (entry 3 of global data table 1) as CSV.", cmdGlobals}},
         {"export-data",
-         {"export-data FILE DIR",
-          "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN.", cmdExportData}},
+         {"export-data FILE DIR [--threads N]",
+          "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN; N threads "
+          "inflate them, as for resave.",
+          cmdExportData}},
         {"sample",
          {"sample OUT [--forms N] [--seed S] [--form-version 61|68]",
           "Writes a deterministic synthetic save (2000 change forms by default).", cmdSample}},

@@ -5,6 +5,7 @@
 #include "edits/listviews.h"
 #include "model/csvfile.h"
 #include "model/formviews.h"
+#include "model/workpool.h"
 
 #include <QDir>
 #include <QFile>
@@ -303,16 +304,29 @@ void TFormsPage::exportData(const QString &folder, const TProgressEvent &onProgr
     const std::vector<TFormView> &rows = m_model->rows();
     const std::vector<TChangeForm> &forms = m_file->ChangeForms;
     const size_t n = rows.size();
+    auto formOf = [&rows, &forms](size_t k) -> const TChangeForm * {
+        const size_t form = static_cast<size_t>(rows[k].Index) - 1;
+        return form < forms.size() ? &forms[form] : nullptr;
+    };
+    // Workers inflate the forms ahead of the files being written, in the list's order.
+    TOrderedWork<TBytes> inflated(
+        n, WorkerThreads(),
+        [&formOf](size_t k) {
+            const TChangeForm *cf = formOf(k);
+            return cf ? ChangeFormExportBytes(*cf) : TBytes();
+        },
+        [&formOf](size_t k) {
+            const TChangeForm *cf = formOf(k);
+            return cf ? ChangeFormExportCost(*cf) : 0;
+        });
     int position = 0;
     bool stop = false;
     if (onProgress)
         onProgress(0, stop);
     for (size_t k = 0; k < n && !stop; ++k) {
-        const size_t form = static_cast<size_t>(rows[k].Index) - 1;
-        if (form < forms.size()) {
-            const TChangeForm &cf = forms[form];
-            const TBytes bytes = ChangeFormExportBytes(cf);
-            QFile out(folder + QString::fromLatin1(ChangeFormExportName(cf.FormID)));
+        const TBytes bytes = inflated.take(k);
+        if (const TChangeForm *cf = formOf(k)) {
+            QFile out(folder + QString::fromLatin1(ChangeFormExportName(cf->FormID)));
             // A file that cannot be made is left out; the rest are still written.
             if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
                 out.write(reinterpret_cast<const char *>(bytes.data()),

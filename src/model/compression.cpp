@@ -128,6 +128,8 @@ bool DecompressData(TBytes &data, uint32_t wantedLength)
                                ((rc == Z_OK || rc == Z_BUF_ERROR) && finishStream(z));
             if (!sound)
                 return false;
+            // Growing in steps may have left room beyond the wanted length.
+            out.shrink_to_fit();
             data.assign(std::move(out));
             return true;
         }
@@ -159,6 +161,9 @@ bool CompressData(TBytes &data, int level)
     if (deflate(z, Z_FINISH) != Z_STREAM_END)
         return false;
     out.resize(out.size() - z->avail_out);
+    // The buffer was as large as the input; a save keeps tens of thousands of these streams,
+    // so holding on to that capacity would keep the plain size of every form allocated.
+    out.shrink_to_fit();
     data.assign(std::move(out));
     return true;
 }

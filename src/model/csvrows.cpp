@@ -74,6 +74,11 @@ TBytes ChangeFormExportBytes(const TChangeForm &cf)
     return copy;
 }
 
+uint64_t ChangeFormExportCost(const TChangeForm &cf)
+{
+    return uint64_t{cf.Data.size()} + cf.Length2;
+}
+
 std::string ChangeFormExportName(const TFormID &id)
 {
     return FormIDToHex(id) + ".BIN";

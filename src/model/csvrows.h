@@ -43,6 +43,9 @@ constexpr char kCsvLineEnd[] = "\r\n";
 // The bytes "Export data" writes for a change form: its data, inflated when it is stored
 // compressed (kept as stored when it cannot be inflated).
 TBytes ChangeFormExportBytes(const TChangeForm &cf);
+// What ChangeFormExportBytes(cf) holds in memory while it waits to be written: the stored
+// bytes and, for a compressed form, the inflated ones.
+uint64_t ChangeFormExportCost(const TChangeForm &cf);
 // "<FORMID>.BIN", six upper-case hex digits in stored byte order.
 std::string ChangeFormExportName(const TFormID &id);
 

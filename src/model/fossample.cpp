@@ -76,6 +76,52 @@ std::vector<uint8_t> recordBytes(TRandom &rnd, uint32_t size)
     return v;
 }
 
+// Change-form bytes as the game writes them: each record refers to a few forms again and
+// again, pads with zeros, counts in small integers, places things with float triples and
+// names a few 8-bit texts. Deflate at the default level takes the whole set to about half its
+// size, as it does the game's change forms, so compression costs what it costs on real saves.
+std::vector<uint8_t> changeFormBytes(TRandom &rnd, uint32_t size)
+{
+    static const char *const kTexts[] = {"Sequence", "SitSleep", "Idle",      "Travel",
+                                         "Patrol",   "Sandbox",  "Workshop",  "Guard",
+                                         "Ambush",   "Follow",   "Dialogue",  "Combat"};
+    std::vector<uint8_t> v;
+    v.reserve(size + 64);
+    uint8_t refs[6][3];
+    const uint32_t refCount = rnd.range(2, 6);
+    for (uint32_t k = 0; k < refCount; ++k) {
+        refs[k][0] = static_cast<uint8_t>(0x40 | rnd.below(4));
+        refs[k][1] = rnd.byte();
+        refs[k][2] = rnd.byte();
+    }
+    while (v.size() < size) {
+        const uint32_t r = rnd.below(100);
+        if (r < 30) {
+            const uint8_t *ref = refs[rnd.below(refCount)];
+            v.insert(v.end(), ref, ref + 3);
+        } else if (r < 55) {
+            v.resize(v.size() + rnd.range(1, 16), 0);
+        } else if (r < 75) {
+            putU32(v, rnd.below(16));
+        } else if (r < 80) {
+            for (int k = 0; k < 3; ++k) {
+                const float f = static_cast<float>(rnd.range(0, 400000)) / 8.0f - 25000.0f;
+                uint32_t u;
+                std::memcpy(&u, &f, 4);
+                putU32(v, u);
+            }
+        } else if (r < 88) {
+            putText(v, kTexts[rnd.below(std::size(kTexts))]);
+        } else if (r < 95) {
+            putU32(v, 0xFFFFFFFFu);
+        } else {
+            v.push_back(rnd.byte());
+        }
+    }
+    v.resize(size);
+    return v;
+}
+
 TBytes randomBlock(TRandom &rnd, uint32_t size)
 {
     return TBytes(recordBytes(rnd, size));
@@ -239,7 +285,7 @@ TFOSFile MakeSampleSave(const TSampleOptions &o)
         cf.Type = pickType(rnd);
         cf.ChangeFlags = static_cast<uint32_t>(rnd.next()) & 0xBE0010FFu;
         cf.Version = o.FormVersion;
-        std::vector<uint8_t> bytes = recordBytes(rnd, pickSize(rnd));
+        std::vector<uint8_t> bytes = changeFormBytes(rnd, pickSize(rnd));
         const uint32_t rawSize = static_cast<uint32_t>(bytes.size());
         cf.Data = TBytes(std::move(bytes));
         // The game compresses the larger records at zlib's default level.

@@ -1,6 +1,7 @@
 #include "model/compression.h"
 #include "model/fosio.h"
 #include "model/progress.h"
+#include "model/workpool.h"
 
 #include <cerrno>
 #include <climits>
@@ -237,6 +238,14 @@ private:
     uint64_t m_flushed = 0;
 };
 
+struct TFormChange
+{
+    bool changed = false;
+    bool damaged = false; // compressed data that does not inflate to its Length 2
+    TBytes data;
+    uint32_t length2 = 0;
+};
+
 class TWriter
 {
 public:
@@ -288,22 +297,49 @@ private:
         return true;
     }
 
-    // The mode's change to one change form's data; false when compressed data is damaged.
-    bool transform(TChangeForm &cf)
+    // The mode's change to one change form's data, worked out without touching the form, so
+    // that workers can do it ahead of the writer while the writer changes earlier forms.
+    TFormChange change(const TChangeForm &cf) const
     {
+        TFormChange c;
         if (m_mode == TSaveMode::Normal)
-            return true;
+            return c;
+        TBytes data = cf.Data;
+        uint32_t length2 = cf.Length2;
         if (cf.Length1 < cf.Length2) {
-            if (!DecompressData(cf.Data, cf.Length2))
-                return false;
-            cf.Length2 = 0;
+            if (!DecompressData(data, cf.Length2)) {
+                c.damaged = true;
+                return c;
+            }
+            length2 = 0;
+            c.changed = true;
         }
         if (m_mode == TSaveMode::MaxCompress) {
-            cf.Length2 = static_cast<uint32_t>(cf.Data.size());
-            if (!CompressData(cf.Data, m_level))
-                cf.Length2 = 0;
+            length2 = static_cast<uint32_t>(data.size());
+            if (!CompressData(data, m_level))
+                length2 = 0;
+            c.changed = true;
         }
-        return true;
+        if (c.changed) {
+            c.data = std::move(data);
+            c.length2 = length2;
+        }
+        return c;
+    }
+
+    static void apply(TChangeForm &cf, TFormChange &c)
+    {
+        if (!c.changed)
+            return;
+        cf.Data = std::move(c.data);
+        cf.Length2 = c.length2;
+    }
+
+    // What the workers have ahead of change form i costs in memory: its stored bytes and what
+    // inflating them gives.
+    static uint64_t changeCost(const TChangeForm &cf)
+    {
+        return uint64_t{cf.Data.size()} + (cf.Length1 < cf.Length2 ? cf.Length2 : 0);
     }
 
     bool length(uint32_t len, uint8_t selector)
@@ -364,6 +400,11 @@ int TWriter::run(const TProgressEvent &onProgress)
     const size_t n = f.ChangeForms.size();
     flt.ChangeFormCount = static_cast<uint32_t>(n);
     flt.ChangeFormsOffset = static_cast<uint32_t>(out.position());
+    // Normal saves copy bytes; only the other modes have work to spread.
+    const unsigned threads = m_mode == TSaveMode::Normal ? 1 : WorkerThreads();
+    TOrderedWork<TFormChange> changes(
+        n, threads, [&f, this](size_t i) { return change(f.ChangeForms[i]); },
+        [&f](size_t i) { return changeCost(f.ChangeForms[i]); });
     TProgressReporter progress(onProgress, n);
     progress.start();
     for (size_t i = 0; i < n; ++i) {
@@ -373,10 +414,12 @@ int TWriter::run(const TProgressEvent &onProgress)
         // Max compress stores the plain size in Length 2, which holds 32 bits.
         if (m_mode == TSaveMode::MaxCompress && cf.Data.size() > UINT32_MAX)
             return kResultTooLarge;
-        if (!transform(cf)) {
+        TFormChange c = changes.take(i);
+        if (c.damaged) {
             out.io = 0;
             return step;
         }
+        apply(cf, c);
         cf.Length1 = static_cast<uint32_t>(cf.Data.size());
         const uint8_t selector = LengthWidthSelector(cf.Length1, cf.Length2);
         cf.Type = static_cast<uint8_t>((cf.Type & 63) | (selector << 6));

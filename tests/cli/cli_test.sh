@@ -46,7 +46,7 @@ check "check prints OK" test "$(cat "$T/out")" = "OK"
 
 check "info" status 0 "$CLI" info "$T/s.fos"
 check "info lines" test "$(sed -n '1p;7p;10p;14p;18p' "$T/out" | tr '\n' '|')" = \
-    "Save No: 5|Form version: 68|Light plugins: 4|Change forms: 300 (124 compressed)|Screenshot: 640x384|"
+    "Save No: 5|Form version: 68|Light plugins: 4|Change forms: 300 (119 compressed)|Screenshot: 640x384|"
 check "info of an old save" status 0 "$CLI" info "$T/old.fos"
 check "no light plugin line before form version 68" bash -c "! grep -q 'Light plugins' '$T/out'"
 check "seventeen lines" test "$(wc -l <"$T/out")" -eq 17
@@ -65,6 +65,11 @@ check "uncompressed" status 0 "$CLI" resave --mode uncompressed "$T/s.fos" "$T/u
 check "max" status 0 "$CLI" resave --mode max "$T/u.fos" "$T/m.fos"
 check "uncompressed again" status 0 "$CLI" resave --mode uncompressed "$T/m.fos" "$T/u2.fos"
 check "uncompressed, max, uncompressed" cmp -s "$T/u.fos" "$T/u2.fos"
+check "max with one thread" status 0 "$CLI" resave --mode max --threads 1 "$T/u.fos" "$T/m1.fos"
+check "max with three threads" status 0 "$CLI" resave --mode max --threads 3 "$T/u.fos" "$T/m3.fos"
+check "thread counts write the same bytes" cmp -s "$T/m1.fos" "$T/m3.fos"
+check "no thread count of 0" status 2 "$CLI" resave --threads 0 "$T/u.fos" "$T/m0.fos"
+check "no thread count past the limit" status 2 "$CLI" export-data --threads 65 "$T/u.fos" "$T"
 check "uncompressed has none compressed" bash -c "'$CLI' info '$T/u.fos' | grep -q '(0 compressed)'"
 check "unwritable target" status 1 "$CLI" resave "$T/s.fos" "$T/no/such/dir.fos"
 check "write error step" grep -q "Write error in step: 1" "$T/err"
@@ -88,6 +93,9 @@ check "600 variables" test "$(wc -l <"$T/g.csv")" -eq 600
 mkdir "$T/data"
 check "export data" status 0 "$CLI" export-data "$T/s.fos" "$T/data"
 check "one file per form ID" test "$(ls "$T/data" | wc -l)" -eq 300
+mkdir "$T/data1"
+check "export data with one thread" status 0 "$CLI" export-data --threads 1 "$T/s.fos" "$T/data1"
+check "the same files with one thread" diff -r "$T/data" "$T/data1"
 check "six-digit names" bash -c "ls '$T/data' | grep -qE '^[0-9A-F]{6}\.BIN$'"
 check "export into a missing folder fails" status 1 "$CLI" export-data "$T/s.fos" "$T/nope"
 
