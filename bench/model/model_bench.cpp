@@ -127,7 +127,8 @@ void BM_CopyDurably(benchmark::State &state)
     std::filesystem::remove(out);
 }
 
-// range(0) threads deflate the change forms.
+// range(0) threads deflate the change forms; timed by the clock, as the workers' time is not
+// the calling thread's.
 void BM_MaxCompressSave(benchmark::State &state)
 {
     SetWorkerThreads(static_cast<unsigned>(state.range(0)));
@@ -291,10 +292,10 @@ BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CopyDurably)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_MaxCompressSave)->Arg(1)->Arg(2)->Arg(4)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_MaxCompressSave)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ZlibAloneLevel9)->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ZlibAloneLevel9OneStream)->Unit(benchmark::kMillisecond)->MinTime(3.0);
-BENCHMARK(BM_UncompressedSave)->Arg(1)->Arg(2)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_UncompressedSave)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MaxCompressBreak)->Arg(2)->Arg(4)->UseManualTime()->Unit(benchmark::kMillisecond)->Iterations(10);
 
 BENCHMARK_MAIN();

@@ -16,7 +16,6 @@ work=$(mktemp -d)
 trap 'rm -rf "$work"' EXIT
 "$cli" sample "$work/normal.fos" --forms "$forms"
 "$cli" resave --mode uncompressed "$work/normal.fos" "$work/plain.fos"
-mkdir "$work/data"
 cat "$work/normal.fos" "$work/plain.fos" >/dev/null # warm page cache
 
 # median wall time in ms of a command run $runs times
@@ -31,9 +30,25 @@ median() {
     done
     printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
 }
+# the same for export-data into a fresh, empty folder each run (emptied outside the timing),
+# printed as "median minimum": creating 100,000 files swings between two speeds with the file
+# system's state, so the fastest run shows the difference the threads make best
+export_times() {
+    local times=()
+    for _ in $(seq "$runs"); do
+        rm -rf "$work/data" && mkdir "$work/data" && sync
+        local t0 t1
+        t0=$(date +%s%N)
+        "$cli" export-data --threads "$1" "$work/normal.fos" "$work/data" >/dev/null 2>&1
+        t1=$(date +%s%N)
+        times+=($(((t1 - t0) / 1000)))
+    done
+    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f %.1f\n", a[int((NR+1)/2)]/1000, a[1]/1000}'
+}
 row() { awk -v w="$1" -v a="$2" -v b="$3" 'BEGIN {printf "%-44s %9.1f ms  ratio %.2f\n", w, a, a/b}'; }
 
-base_call=$(median "$bin/zlib_level9" "$work/plain.fos")
+# compress2 sets a stream up for every form and takes half a minute here: three runs do
+base_call=$(runs=$((runs < 3 ? runs : 3)) median "$bin/zlib_level9" "$work/plain.fos")
 base_stream=$(median "$bin/zlib_level9" "$work/plain.fos" --stream)
 echo "file: $forms change forms; Normal $(stat -c %s "$work/normal.fos") bytes, Uncompressed $(stat -c %s "$work/plain.fos") bytes"
 printf '%-44s %9.1f ms\n' "baseline: compress2 per form, 1 thread" "$base_call"
@@ -45,14 +60,16 @@ for t in 1 2 4; do
 done
 unc1=$(median "$cli" resave --mode uncompressed --threads 1 "$work/normal.fos" "$work/u.fos")
 unc2=$(median "$cli" resave --mode uncompressed --threads 2 "$work/normal.fos" "$work/u.fos")
-exp1=$(median "$cli" export-data --threads 1 "$work/normal.fos" "$work/data")
-exp2=$(median "$cli" export-data --threads 2 "$work/normal.fos" "$work/data")
+read -r exp1 exp1_min < <(export_times 1)
+read -r exp2 exp2_min < <(export_times 2)
 nor_d=$(median "$cli" resave --mode normal "$work/normal.fos" "$work/n.fos")
 nor_1=$(median "$cli" resave --mode normal --threads 1 "$work/normal.fos" "$work/n.fos")
 row "uncompressed save, --threads 1" "$unc1" "$unc1"
 row "uncompressed save, --threads 2" "$unc2" "$unc1"
-row "export-data, --threads 1" "$exp1" "$exp1"
-row "export-data, --threads 2" "$exp2" "$exp1"
+row "export-data, --threads 1 (median)" "$exp1" "$exp1"
+row "export-data, --threads 2 (median)" "$exp2" "$exp1"
+row "export-data, --threads 1 (fastest)" "$exp1_min" "$exp1_min"
+row "export-data, --threads 2 (fastest)" "$exp2_min" "$exp1_min"
 row "normal save, --threads 1" "$nor_1" "$nor_1"
 row "normal save, default threads" "$nor_d" "$nor_1"
 size=$(stat -c %s "$work/plain.fos")
