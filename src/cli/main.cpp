@@ -501,7 +501,8 @@ void printHelp()
     std::cout << "Usage: quillmark-cli COMMAND [ARGS]\n\nCommands:\n";
     for (const auto &[name, c] : commands())
         std::cout << "  " << c.usage << "\n      " << c.help << "\n";
-    std::cout << "\nEach command takes --help. Exit status: 0 success, 1 failure, 2 bad usage.\n";
+    std::cout << "\nEach command takes --help; --version prints the program's version.\n"
+                 "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
 
 } // namespace
@@ -513,6 +514,10 @@ int main(int argc, char **argv)
         return usageError("no command given");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {
         printHelp();
+        return kExitOk;
+    }
+    if (args[0] == "--version") {
+        std::cout << "quillmark-cli " << QUILLMARK_VERSION << "\n";
         return kExitOk;
     }
     const auto it = commands().find(args[0]);

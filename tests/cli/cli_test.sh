@@ -26,6 +26,7 @@ status() { # status EXPECTED COMMAND...: runs it, output to $T/out and $T/err
 
 check "help" status 0 "$CLI" --help
 check "help names every command" grep -q "export-data FILE DIR" "$T/out"
+check "version" bash -c "'$CLI' --version | grep -qxE 'quillmark-cli [0-9]+\.[0-9]+\.[0-9]+'"
 check "subcommand help" status 0 "$CLI" resave --help
 check "no command" status 2 "$CLI"
 check "unknown command" status 2 "$CLI" frobnicate
