@@ -16,18 +16,7 @@ save="$work/sample.fos"
 size=$(stat -c %s "$save")
 cat "$save" >/dev/null # warm page cache
 
-# median wall time in ms of a command run $runs times
-median() {
-    local times=()
-    for _ in $(seq "$runs"); do
-        local t0 t1
-        t0=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        t1=$(date +%s%N)
-        times+=($(((t1 - t0) / 1000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
-}
+. "$(dirname "$0")/timing.sh"
 
 load=$(median "$cli" check "$save")
 dd_read=$(median dd if="$save" of=/dev/null bs=256M)

@@ -94,17 +94,27 @@ void BM_ReadIntoFreshMemory(benchmark::State &state)
     setBytes(state, path);
 }
 
-void BM_NormalSave(benchmark::State &state)
+// Loads the sample (as written, or its Uncompressed copy) and saves it in `mode` with
+// `threads` threads, each iteration; timed by the clock, as the workers' time is not the
+// calling thread's.
+void loadAndSave(benchmark::State &state, bool fromUncompressed, TSaveMode mode, unsigned threads)
 {
-    const std::string &path = samplePath(false);
-    const std::string out = tempPath("out.fos");
+    SetWorkerThreads(threads);
+    const std::string &path = samplePath(fromUncompressed);
+    const std::string out = tempPath("saved.fos");
     for (auto _ : state) {
         TFOSFile f;
         LoadFOSFile(f, path);
-        benchmark::DoNotOptimize(SaveFOSFile(f, out));
+        benchmark::DoNotOptimize(SaveFOSFileInMode(f, out, mode));
     }
     setBytes(state, path);
     std::filesystem::remove(out);
+    SetWorkerThreads(0);
+}
+
+void BM_NormalSave(benchmark::State &state)
+{
+    loadAndSave(state, false, TSaveMode::Normal, 0);
 }
 
 // Baseline: the same bytes read and written durably, as `dd conv=fsync` does.
@@ -127,21 +137,10 @@ void BM_CopyDurably(benchmark::State &state)
     std::filesystem::remove(out);
 }
 
-// range(0) threads deflate the change forms; timed by the clock, as the workers' time is not
-// the calling thread's.
+// range(0) threads deflate the change forms.
 void BM_MaxCompressSave(benchmark::State &state)
 {
-    SetWorkerThreads(static_cast<unsigned>(state.range(0)));
-    const std::string &path = samplePath(true);
-    const std::string out = tempPath("max.fos");
-    for (auto _ : state) {
-        TFOSFile f;
-        LoadFOSFile(f, path);
-        benchmark::DoNotOptimize(SaveFOSFileCompressed(f, out, kMaxCompression));
-    }
-    setBytes(state, path);
-    std::filesystem::remove(out);
-    SetWorkerThreads(0);
+    loadAndSave(state, true, TSaveMode::MaxCompress, static_cast<unsigned>(state.range(0)));
 }
 
 // Baseline: zlib alone deflating every change form's bytes at level 9, one call each.
@@ -193,17 +192,7 @@ void BM_ZlibAloneLevel9OneStream(benchmark::State &state)
 // An Uncompressed save of the save as the game wrote it: range(0) threads inflate.
 void BM_UncompressedSave(benchmark::State &state)
 {
-    SetWorkerThreads(static_cast<unsigned>(state.range(0)));
-    const std::string &path = samplePath(false);
-    const std::string out = tempPath("plain.fos");
-    for (auto _ : state) {
-        TFOSFile f;
-        LoadFOSFile(f, path);
-        benchmark::DoNotOptimize(SaveFOSFileUncompressed(f, out));
-    }
-    setBytes(state, path);
-    std::filesystem::remove(out);
-    SetWorkerThreads(0);
+    loadAndSave(state, false, TSaveMode::Uncompressed, static_cast<unsigned>(state.range(0)));
 }
 
 // From the moment a progress report asks a Max compress to stop, half-way, until the save
@@ -290,7 +279,7 @@ BENCHMARK(BM_MakeFormViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortFormViews)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_NormalSave)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_NormalSave)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_CopyDurably)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_MaxCompressSave)->Arg(1)->Arg(2)->Arg(4)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(3.0);
 BENCHMARK(BM_ZlibAloneLevel9)->Unit(benchmark::kMillisecond)->MinTime(3.0);

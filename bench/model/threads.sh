@@ -18,18 +18,7 @@ trap 'rm -rf "$work"' EXIT
 "$cli" resave --mode uncompressed "$work/normal.fos" "$work/plain.fos"
 cat "$work/normal.fos" "$work/plain.fos" >/dev/null # warm page cache
 
-# median wall time in ms of a command run $runs times
-median() {
-    local times=()
-    for _ in $(seq "$runs"); do
-        local t0 t1
-        t0=$(date +%s%N)
-        "$@" >/dev/null 2>&1
-        t1=$(date +%s%N)
-        times+=($(((t1 - t0) / 1000)))
-    done
-    printf '%s\n' "${times[@]}" | sort -n | awk '{a[NR]=$1} END {printf "%.1f", a[int((NR+1)/2)]/1000}'
-}
+. "$(dirname "$0")/timing.sh"
 # the same for export-data into a fresh, empty folder each run (emptied outside the timing),
 # printed as "median minimum": creating 100,000 files swings between two speeds with the file
 # system's state, so the fastest run shows the difference the threads make best
