@@ -50,17 +50,26 @@ QPixmap MakeLogo()
     return pm;
 }
 
-QIcon MakeAppIcon()
+QImage RenderAppIcon(int size)
 {
-    QPixmap pm(64, 64);
-    pm.fill(Qt::transparent);
-    QPainter p(&pm);
+    if (size <= 0)
+        return QImage();
+    QImage image(size, size, QImage::Format_ARGB32_Premultiplied);
+    image.fill(Qt::transparent);
+    QPainter p(&image);
     p.setRenderHint(QPainter::Antialiasing);
+    // Drawn on a 64-unit grid, the size the icon was designed at; the pens scale with it.
+    p.scale(size / 64.0, size / 64.0);
     p.setPen(Qt::NoPen);
     p.setBrush(QColor(0xF0, 0xF0, 0xF0));
     p.drawRoundedRect(QRectF(2, 2, 60, 60), 10, 10);
     Quill(p, QRectF(10, 6, 44, 54));
-    return QIcon(pm);
+    return image;
+}
+
+QIcon MakeAppIcon()
+{
+    return QIcon(QPixmap::fromImage(RenderAppIcon(64)));
 }
 
 } // namespace quillmark

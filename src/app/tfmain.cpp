@@ -1,6 +1,7 @@
 #include "app/tfmain.h"
 
 #include "app/appimages.h"
+#include "app/codepagemenu.h"
 #include "app/mainpage.h"
 #include "app/screenpage.h"
 #include "browser/datapage.h"
@@ -63,6 +64,8 @@ TfMain::TfMain(QWidget *parent)
     : QMainWindow(parent), m_taskbar(CreateTaskbarProgress(this))
 {
     setObjectName("fMain");
+    // Before anything shows a text of a save.
+    SetCodePage(StoredCodePage());
     setWindowIcon(MakeAppIcon());
     setWindowTitle("Quillmark " + QLocale().toString(BuildDate(), QLocale::ShortFormat));
     QPalette pal = palette();
@@ -436,7 +439,21 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu(this);
     menu.addAction("About...", this, &TfMain::showAbout);
+    AddCodePageMenu(menu, [this](TCodePage page) { chooseCodePage(page); });
     menu.exec(event->globalPos());
+}
+
+void TfMain::chooseCodePage(TCodePage page)
+{
+    if (m_busy || page == CurrentCodePage() || !CommitEditedNode())
+        return;
+    SetCodePage(page);
+    StoreCodePage(page);
+    // The captions are made when painted; the shown page is filled again from the model.
+    if (const QModelIndex node = selectedNode(); node.isValid())
+        vtStructureChange(node);
+    vtStructure->header()->resizeSections(QHeaderView::ResizeToContents);
+    vtStructure->viewport()->update();
 }
 
 void TfMain::showAbout()

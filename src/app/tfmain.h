@@ -10,6 +10,7 @@
 #include "browser/nodebytes.h"
 #include "browser/tmyrec.h"
 #include "edits/formspage.h"
+#include "model/codepage.h"
 #include "model/fileresult.h"
 #include "model/fosfile.h"
 #include "model/fosio.h"
@@ -62,6 +63,11 @@ public:
     // Writes the edited node's editor content back into the model; the node stays edited.
     // False when the edited node's page refused its content (the user has been told why).
     bool CommitEditedNode();
+
+    // Reads and writes the save's 8-bit texts in `page` from now on, and keeps the choice for
+    // the next run. The edited node is committed first in the old page; when its page refuses
+    // its content, nothing changes. The tree and the shown page are drawn again in the new one.
+    void chooseCodePage(TCodePage page);
 
     // One search from the selected node (none: from the top) for the text of the search box.
     void btnSearchClick();

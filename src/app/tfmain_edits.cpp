@@ -161,8 +161,15 @@ void TfMain::AddName(const QModelIndex &list, int nameList, const QString &capti
     const QString text = askText(caption, prompt).trimmed();
     if (text.isEmpty() || !list.isValid())
         return;
+    // A name the save's code page cannot hold is refused, as the string page refuses it,
+    // rather than stored with a stand-in character.
+    const TAnsiInput ansi = TextToAnsi(text);
+    if (!ansi.bytes) {
+        showMessage(this, QMessageBox::Critical, "Error", ansi.error);
+        return;
+    }
+    const std::string &bytes = *ansi.bytes;
     TWaitCursor wait;
-    const std::string bytes = QStringToAnsi(text);
     switch (CheckName(m_fos, which, bytes)) {
     case TAddResult::Added:
         m_tree->AddChildNode(list, [&] { quillmark::AddName(m_fos, which, bytes); });

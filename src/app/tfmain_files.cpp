@@ -2,6 +2,7 @@
 
 #include "app/tfmain.h"
 
+#include "app/gamefolders.h"
 #include "app/opendialog.h"
 #include "browser/editorhost.h"
 #include "browser/structuremodel.h"
@@ -85,8 +86,10 @@ std::optional<TResultBox> ResultBox(const TResultMessage &m)
 QString TfMain::chooseOpenFileName()
 {
     TExOpenDialog dialog(this);
+    dialog.setDirectory(DialogStartFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberDialogFolder(dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 
@@ -105,10 +108,15 @@ QString TfMain::chooseSaveFileName()
     dialog.setNameFilters({"Fallout 4 save game file (*.fos)", "All files (*)"});
     // Lower case: a file called X.FOS would not match the *.fos filter on this platform.
     dialog.setDefaultSuffix("fos");
+    // The loaded file's own name and folder; a save made from nothing starts where the open
+    // dialog would.
     if (!m_currentFileName.isEmpty())
         dialog.selectFile(m_currentFileName);
+    else
+        dialog.setDirectory(DialogStartFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberDialogFolder(dialog.selectedFiles().front());
     return dialog.selectedFiles().front();
 }
 

@@ -1,5 +1,6 @@
 #include "browser/nodetext.h"
 
+#include "model/codepage.h"
 #include "model/vocabulary.h"
 
 #include <cmath>
@@ -7,6 +8,27 @@
 namespace quillmark {
 
 namespace {
+
+QString RefusedCharacterMessage(char32_t refused)
+{
+    const QString hex = QString::number(uint32_t(refused), 16).toUpper().rightJustified(4, '0');
+    const char32_t one[1] = {refused};
+    return QString("Character \"%1\" (U+%2) cannot be stored in the save's 8-bit text (%3).")
+        .arg(QString::fromUcs4(one, 1), hex, QString::fromLatin1(CodePageName(CurrentCodePage())));
+}
+
+// A lone surrogate has no UTF-8 form; the conversion would hide it behind a stand-in.
+std::optional<char32_t> LoneSurrogate(const QString &text)
+{
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
+            ++i;
+        else if (c.isSurrogate())
+            return char32_t(c.unicode());
+    }
+    return std::nullopt;
+}
 
 uint64_t UnsignedValue(const TNodeData &d)
 {
@@ -83,6 +105,16 @@ QString AnsiToQString(const std::string &ansi)
 std::string QStringToAnsi(const QString &text)
 {
     return Utf8ToAnsi(text.toStdString());
+}
+
+TAnsiInput TextToAnsi(const QString &text)
+{
+    if (const auto surrogate = LoneSurrogate(text))
+        return {std::nullopt, RefusedCharacterMessage(*surrogate)};
+    TAnsiText ansi = Utf8ToAnsiStrict(text.toStdString());
+    if (ansi.refused)
+        return {std::nullopt, RefusedCharacterMessage(*ansi.refused)};
+    return {std::move(ansi.bytes), {}};
 }
 
 } // namespace quillmark

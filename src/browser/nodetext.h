@@ -24,9 +24,20 @@ QString FloatText(double value, const QLocale &locale = QLocale());
 // none when it does not convert.
 std::optional<double> ParseFloatText(const QString &text, const QLocale &locale = QLocale());
 
-// 8-bit (Windows-1252) bytes of the model to text for the window and back. Characters that
-// have no 8-bit form become '?'.
+// 8-bit bytes of the model, in the current code page (model/codepage.h), to text for the
+// window and back. QStringToAnsi turns a character without an 8-bit form into '?', which is
+// right only for texts that came from the model; what the user typed goes through TextToAnsi.
 QString AnsiToQString(const std::string &ansi);
 std::string QStringToAnsi(const QString &text);
+
+// A text the user typed, as the current code page's bytes to be stored in the save. A text
+// with a character the page cannot hold is refused as a whole, with a message naming the
+// first such character and the page; nothing is replaced by a stand-in.
+struct TAnsiInput
+{
+    std::optional<std::string> bytes;
+    QString error;
+};
+TAnsiInput TextToAnsi(const QString &text);
 
 } // namespace quillmark

@@ -11,28 +11,6 @@ namespace quillmark {
 
 namespace {
 
-QString RefusedCharacterMessage(char32_t refused)
-{
-    const QString hex = QString::number(uint32_t(refused), 16).toUpper().rightJustified(4, '0');
-    const char32_t one[1] = {refused};
-    return QString("Character \"%1\" (U+%2) cannot be stored in the save's 8-bit text "
-                   "(Windows-1252).")
-        .arg(QString::fromUcs4(one, 1), hex);
-}
-
-// A lone surrogate has no UTF-8 form; the conversion would hide it behind a stand-in.
-std::optional<char32_t> LoneSurrogate(const QString &text)
-{
-    for (qsizetype i = 0; i < text.size(); ++i) {
-        const QChar c = text[i];
-        if (c.isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate())
-            ++i;
-        else if (c.isSurrogate())
-            return char32_t(c.unicode());
-    }
-    return std::nullopt;
-}
-
 std::optional<uint64_t> ParseDecimal(const QString &text)
 {
     qsizetype i = 0;
@@ -89,12 +67,10 @@ QString WithoutLeadingZeros(const QString &digits)
 
 TStringInput TextToWString(const QString &text)
 {
-    if (const auto surrogate = LoneSurrogate(text))
-        return {std::nullopt, RefusedCharacterMessage(*surrogate)};
-    const TAnsiText ansi = Utf8ToAnsiStrict(text.toStdString());
-    if (ansi.refused)
-        return {std::nullopt, RefusedCharacterMessage(*ansi.refused)};
-    return {StrToWString(ansi.bytes), {}};
+    const TAnsiInput ansi = TextToAnsi(text);
+    if (!ansi.bytes)
+        return {std::nullopt, ansi.error};
+    return {StrToWString(*ansi.bytes), {}};
 }
 
 TFloatInput ParseFloatInput(const QString &text, bool single, const QLocale &locale)

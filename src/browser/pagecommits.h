@@ -15,9 +15,9 @@
 
 namespace quillmark {
 
-// A string page's text as a wstring: its 8-bit (Windows-1252) form, cut to 65535 bytes.
-// A text with a character the code page cannot hold is refused as a whole, with a message
-// naming the first such character; nothing is replaced by a stand-in.
+// A string page's text as a wstring: its 8-bit form in the current code page, cut to 65535
+// bytes. A text with a character the code page cannot hold is refused as a whole, with
+// TextToAnsi's message; nothing is replaced by a stand-in.
 struct TStringInput
 {
     std::optional<wstring> value;

@@ -14,8 +14,8 @@ public:
     explicit TStringPage(QWidget *parent = nullptr);
 
     bool showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec) override;
-    // A text with a character that Windows-1252 cannot hold is refused with a message naming
-    // it; the model keeps its value and the page its text.
+    // A text with a character that the current code page cannot hold is refused with a
+    // message naming it and the page; the model keeps its value and the page its text.
     std::vector<TNodePath> commit(TFOSFile &f, const TNodePath &path, const TMyRec &rec) override;
     bool keepsRefusedInput() const override { return true; }
 

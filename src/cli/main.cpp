@@ -1,6 +1,7 @@
 // quillmark-cli: batch work on saves from the command line. Every rule lives in the model
 // library; this file only parses arguments and prints.
 
+#include "model/codepage.h"
 #include "model/csvfile.h"
 #include "model/csvrows.h"
 #include "model/fileresult.h"
@@ -17,6 +18,7 @@
 #include <functional>
 #include <iostream>
 #include <map>
+#include <optional>
 #include <signal.h>
 #include <string>
 #include <unistd.h>
@@ -133,6 +135,36 @@ bool applyThreads(const TArgs &a)
         return false;
     }
     SetWorkerThreads(n);
+    return true;
+}
+
+// --codepage N, anywhere on the line, sets the page of the save's 8-bit texts for whatever
+// command runs, and is taken out of `args` so that no command has to know of it. False (with
+// the usage error printed) when N is not a page.
+bool takeCodePage(std::vector<std::string> &args)
+{
+    static const std::string kOption = "--codepage";
+    for (size_t i = 0; i < args.size();) {
+        std::string value; // none given reads as a bad one
+        size_t taken = 1;
+        if (args[i] == kOption) {
+            if (i + 1 < args.size())
+                value = args[i + 1];
+            taken = 2;
+        } else if (args[i].rfind(kOption + "=", 0) == 0) {
+            value = args[i].substr(kOption.size() + 1);
+        } else {
+            ++i;
+            continue;
+        }
+        const std::optional<TCodePage> page = ParseCodePage(value);
+        if (!page) {
+            usageError("--codepage is 1250, 1251 or 1252");
+            return false;
+        }
+        SetCodePage(*page);
+        args.erase(args.begin() + std::ptrdiff_t(i), args.begin() + std::ptrdiff_t(i + taken));
+    }
     return true;
 }
 
@@ -501,7 +533,9 @@ void printHelp()
     std::cout << "Usage: quillmark-cli COMMAND [ARGS]\n\nCommands:\n";
     for (const auto &[name, c] : commands())
         std::cout << "  " << c.usage << "\n      " << c.help << "\n";
-    std::cout << "\nEach command takes --help; --version prints the program's version.\n"
+    std::cout << "\nEvery command takes --codepage 1250|1251|1252 (the save's 8-bit texts; "
+                 "default 1252).\n"
+                 "Each command takes --help; --version prints the program's version.\n"
                  "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
 
@@ -510,6 +544,8 @@ void printHelp()
 int main(int argc, char **argv)
 {
     std::vector<std::string> args(argv + 1, argv + argc);
+    if (!takeCodePage(args))
+        return kExitUsage;
     if (args.empty())
         return usageError("no command given");
     if (args[0] == "--help" || args[0] == "-h" || args[0] == "help") {

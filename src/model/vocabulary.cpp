@@ -241,8 +241,10 @@ std::string AnsiToUtf8(const std::string &ansi)
 {
     std::string out;
     out.reserve(ansi.size());
+    // One page for the whole text, whatever happens to the current one meanwhile.
+    const TCodePage page = CurrentCodePage();
     for (unsigned char c : ansi) {
-        const char32_t cp = AnsiCharOf(c);
+        const char32_t cp = CodePageChar(page, c);
         if (cp < 0x80) {
             out += static_cast<char>(cp);
         } else if (cp < 0x800) {
@@ -261,9 +263,10 @@ std::string Utf8ToAnsi(const std::string &utf8)
 {
     std::string out;
     out.reserve(utf8.size());
+    const TCodePage page = CurrentCodePage();
     size_t i = 0;
     while (i < utf8.size()) {
-        const int code = AnsiByteOf(nextCodePoint(utf8, i));
+        const int code = CodePageByte(page, nextCodePoint(utf8, i));
         out += code < 0 ? '?' : static_cast<char>(code);
     }
     return out;
@@ -273,10 +276,11 @@ TAnsiText Utf8ToAnsiStrict(const std::string &utf8)
 {
     TAnsiText result;
     result.bytes.reserve(utf8.size());
+    const TCodePage page = CurrentCodePage();
     size_t i = 0;
     while (i < utf8.size()) {
         const char32_t cp = nextCodePoint(utf8, i);
-        const int code = AnsiByteOf(cp);
+        const int code = CodePageByte(page, cp);
         if (code < 0) {
             result.refused = cp;
             break;

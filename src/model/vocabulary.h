@@ -1,7 +1,8 @@
 #pragma once
 
 // The names the format's numbers carry and the converters between model values and text.
-// Texts are 8-bit (Windows-1252 bytes as the game writes them) unless a function says UTF-8.
+// Texts are 8-bit (bytes of the current code page, see codepage.h, as the game writes them)
+// unless a function says UTF-8.
 
 #include "model/fosfile.h"
 
@@ -37,8 +38,8 @@ std::string FormIDToHex(const TFormID &id); // "0A1B2C"
 // locale date and time ("%x %X"; the date alone at midnight). Empty when out of range.
 std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime);
 
-// Windows-1252 bytes to UTF-8, for terminals and the window. The five codes the code page
-// leaves unassigned (0x81, 0x8D, 0x8F, 0x90, 0x9D) become U+0081 etc., so no byte is lost.
+// Bytes of the current code page to UTF-8, for terminals and the window. A byte the page
+// leaves unassigned (0x81 on Windows-1252, say) becomes U+0081 etc., so no byte is lost.
 std::string AnsiToUtf8(const std::string &ansi);
 // The inverse of AnsiToUtf8: every code point it produces gives its byte back (U+0000 gives
 // NUL). Any other code point is one '?', and so is every malformed sequence: a stray

@@ -28,9 +28,10 @@ class TTestWindow : public TfMain
 public:
     QStringList openAnswers;
     QStringList saveAnswers;
-    // With no answer queued a dialog is cancelled; with this set the real save dialog comes
-    // up instead, for tests that drive it.
+    // With no answer queued a dialog is cancelled; with these set the real dialog comes up
+    // instead, for tests that drive it.
     bool realSaveDialog = false;
+    bool realOpenDialog = false;
     QList<TMessage> messages;
     int aboutShown = 0;
     int saveDialogs = 0;
@@ -51,7 +52,9 @@ public:
 protected:
     QString chooseOpenFileName() override
     {
-        return openAnswers.isEmpty() ? QString() : openAnswers.takeFirst();
+        if (!openAnswers.isEmpty())
+            return openAnswers.takeFirst();
+        return realOpenDialog ? TfMain::chooseOpenFileName() : QString();
     }
     QString chooseSaveFileName() override
     {

@@ -294,6 +294,23 @@ void TestEdits::addRefusesDuplicates()
     keyInTree(Qt::Key_Insert);
     QCOMPARE(f.PluginInfo.Plugins.size(), before.PluginInfo.Plugins.size() + 1);
     QCOMPARE(f.PluginInfo.Count, uint8_t(before.PluginInfo.Count + 1));
+
+    // A name the save's code page (Windows-1252 here) cannot hold is refused, never stored
+    // with a stand-in for the character.
+    w->messages.clear();
+    for (const TNodePath &list : {P({7, 1}), P({18, 1})}) {
+        select(list);
+        w->textAnswers = {QString::fromUtf8("\xC5\x81\xC3\xB3" "d\xC5\xBA.esp")}; // Łódź.esp
+        keyInTree(Qt::Key_Insert);
+    }
+    QCOMPARE(w->messages.size(), 2);
+    for (const TMessage &m : w->messages) {
+        QCOMPARE(m.icon, QMessageBox::Critical);
+        QVERIFY2(m.text.contains(QString::fromUtf8("\xC5\x81")) && m.text.contains("Windows-1252"),
+                 qPrintable(m.text));
+    }
+    QCOMPARE(f.PluginInfo.Plugins.size(), before.PluginInfo.Plugins.size() + 1);
+    QCOMPARE(f.Unknown3Table.Entries.size(), before.Unknown3Table.Entries.size());
 }
 
 void TestEdits::cancelledAddsChangeNothing()

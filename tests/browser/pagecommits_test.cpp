@@ -1,5 +1,8 @@
 #include "browser/pagecommits.h"
 
+#include "browser/nodetext.h"
+#include "model/codepage.h"
+
 #include <gtest/gtest.h>
 
 #include <cfloat>
@@ -68,6 +71,71 @@ TEST(TextToWString, CutsAtTheLengthFieldsLimit)
     ASSERT_TRUE(in.value);
     EXPECT_EQ(in.value->Length(), 65535);
     EXPECT_EQ(in.value->Data().size(), 65535u);
+}
+
+// The code page is process-wide: each test leaves the one it found.
+class OnCodePage : public ::testing::Test
+{
+protected:
+    void TearDown() override { SetCodePage(m_saved); }
+
+private:
+    TCodePage m_saved = CurrentCodePage();
+};
+
+// The string page and the input boxes of the add commands store typed text alike: in the
+// current page, or refused with a message naming the character and that page.
+TEST_F(OnCodePage, TypedTextIsStoredInTheCurrentPageOrRefusedNamingIt)
+{
+    const struct
+    {
+        TCodePage page;
+        const char *utf8;
+        std::optional<std::string> bytes; // none: refused
+        const char *error;
+    } cases[] = {
+        {TCodePage::Windows1251, "\xD0\x9C\xD0\xBE\xD1\x81\xD0\xBA\xD0\xB2\xD0\xB0",
+         "\xCC\xEE\xF1\xEA\xE2\xE0", ""},
+        {TCodePage::Windows1251, "Caf\xC3\xA9", std::nullopt,
+         "Character \"\xC3\xA9\" (U+00E9) cannot be stored in the save's 8-bit text "
+         "(Windows-1251)."},
+        {TCodePage::Windows1250, "\xC5\x81\xC3\xB3\x64\xC5\xBA", "\xA3\xF3\x64\x9F", ""},
+        {TCodePage::Windows1250, "\xD0\x96", std::nullopt,
+         "Character \"\xD0\x96\" (U+0416) cannot be stored in the save's 8-bit text "
+         "(Windows-1250)."},
+        {TCodePage::Windows1252, "\xD0\x96", std::nullopt,
+         "Character \"\xD0\x96\" (U+0416) cannot be stored in the save's 8-bit text "
+         "(Windows-1252)."},
+        {TCodePage::Windows1250, "a?b", "a?b", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(CodePageName(c.page));
+        SCOPED_TRACE(c.utf8);
+        SetCodePage(c.page);
+        const QString text = QString::fromUtf8(c.utf8);
+        const TAnsiInput ansi = TextToAnsi(text);
+        EXPECT_EQ(ansi.bytes, c.bytes);
+        EXPECT_EQ(ansi.error.toStdString(), c.error);
+        const TStringInput in = TextToWString(text);
+        ASSERT_EQ(in.value.has_value(), c.bytes.has_value());
+        EXPECT_EQ(in.error.toStdString(), c.error);
+        if (c.bytes) {
+            EXPECT_EQ(in.value->Data(), *c.bytes);
+            // What the window shows of the stored bytes is the text typed.
+            EXPECT_EQ(AnsiToQString(*c.bytes), text);
+        }
+    }
+}
+
+TEST_F(OnCodePage, TypedTextRefusesALoneSurrogateNamingThePage)
+{
+    SetCodePage(TCodePage::Windows1251);
+    QString text = "ab";
+    text.insert(1, QChar(0xDC00));
+    const TAnsiInput ansi = TextToAnsi(text);
+    EXPECT_FALSE(ansi.bytes);
+    EXPECT_NE(ansi.error.indexOf("U+DC00"), -1) << ansi.error.toStdString();
+    EXPECT_TRUE(ansi.error.endsWith("(Windows-1251).")) << ansi.error.toStdString();
 }
 
 TEST(ParseFloatInput, RefusesWhatDoesNotConvertOrFit)

@@ -4,19 +4,7 @@ set -u
 CLI=$1
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
-passed=0
-failed=0
-
-check() { # check NAME CONDITION...
-    local name=$1
-    shift
-    if "$@"; then
-        passed=$((passed + 1))
-    else
-        failed=$((failed + 1))
-        echo "FAILED: $name" >&2
-    fi
-}
+. "$(dirname "$0")/../checks.sh"
 status() { # status EXPECTED COMMAND...: runs it, output to $T/out and $T/err
     local want=$1
     shift
@@ -51,6 +39,34 @@ check "info lines" test "$(sed -n '1p;7p;10p;14p;18p' "$T/out" | tr '\n' '|')" =
 check "info of an old save" status 0 "$CLI" info "$T/old.fos"
 check "no light plugin line before form version 68" bash -c "! grep -q 'Light plugins' '$T/out'"
 check "seventeen lines" test "$(wc -l <"$T/out")" -eq 17
+
+# The player name follows the magic (12 bytes), the header size, version and save number
+# (4 each) and its own length (2); "Nora" becomes four bytes that each code page reads as
+# other letters.
+cp "$T/s.fos" "$T/cyr.fos"
+check "the player name is where it is patched" test "$(dd if="$T/cyr.fos" bs=1 skip=26 count=4 status=none)" = "Nora"
+printf '\315\356\360\340' | dd of="$T/cyr.fos" bs=1 seek=26 conv=notrunc status=none
+for page in "1250 Íîđŕ" "1251 Нора" "1252 Íîðà"; do
+    read -r number name <<<"$page"
+    check "info --codepage $number" status 0 "$CLI" info --codepage "$number" "$T/cyr.fos"
+    check "info --codepage $number: the player name" test "$(sed -n 2p "$T/out")" = "Player: $name"
+    check "info --codepage $number: the other lines as they were" \
+        test "$(sed 2d "$T/out")" = "$("$CLI" info "$T/s.fos" | sed 2d)"
+done
+check "1252 by default" bash -c "'$CLI' info '$T/cyr.fos' | grep -qx 'Player: Íîðà'"
+check "--codepage=N before the command" status 0 "$CLI" --codepage=1251 info "$T/cyr.fos"
+check "--codepage=N before the command: the player name" test "$(sed -n 2p "$T/out")" = "Player: Нора"
+check "every command takes --codepage" status 0 "$CLI" check "$T/cyr.fos" --codepage 1250
+check "every command takes --codepage: OK" test "$(cat "$T/out")" = "OK"
+for bad in 1253 cp1251 ""; do
+    check "--codepage '$bad'" status 2 "$CLI" info --codepage "$bad" "$T/cyr.fos"
+    check "--codepage '$bad': the error" test "$(head -1 "$T/err")" = \
+        "quillmark-cli: --codepage is 1250, 1251 or 1252"
+    check "--codepage '$bad': nothing on stdout" test ! -s "$T/out"
+done
+check "--codepage without a value" status 2 "$CLI" info "$T/cyr.fos" --codepage
+check "--codepage without a value: the error" grep -qx "quillmark-cli: --codepage is 1250, 1251 or 1252" "$T/err"
+check "help names --codepage" bash -c "'$CLI' --help | grep -qx \"Every command takes --codepage 1250|1251|1252 (the save's 8-bit texts; default 1252).\""
 
 head -c 27 "$T/s.fos" >"$T/cut.fos"
 check "check of a cut file" status 1 "$CLI" check "$T/cut.fos"
@@ -183,5 +199,4 @@ check "a sound old save: no warning" test ! -s "$T/err"
 check "a sound save: check ok" status 0 "$CLI" check "$T/s.fos"
 check "a sound save: no warning" test ! -s "$T/err"
 
-echo "$passed passed, $failed failed"
-[ "$failed" -eq 0 ]
+finish
