@@ -208,6 +208,37 @@ uint32_t pickSize(TRandom &rnd)
     return rnd.range(8000, 40000);
 }
 
+// A change form's RefID. As in a save of a game with DLC and mods: most forms belong to the
+// base game (kind 1), some were made in the save (kind 2), and about three in ten belong to
+// another plugin, regular or light, and refer to it through a Form ID array entry of their own
+// (kind 0).
+TFormID sampleRefID(TFOSFile &f, TRandom &owners, uint32_t baseGameID)
+{
+    const auto refID = [](uint8_t kind, uint32_t value) {
+        return TFormID{static_cast<uint8_t>((kind << 6) | ((value >> 16) & 0x3F)),
+                       static_cast<uint8_t>(value >> 8), static_cast<uint8_t>(value)};
+    };
+    const uint32_t r = owners.below(100);
+    if (r >= 35)
+        return refID(1, baseGameID);
+    if (r >= 30)
+        return refID(2, baseGameID);
+    const auto &lights = f.PluginInfo.LightPlugins;
+    uint32_t formID;
+    if (!lights.empty() && owners.below(4) == 0) {
+        formID = 0xFE000000u | (owners.below(static_cast<uint32_t>(lights.size())) << 12) |
+                 owners.below(0x1000);
+    } else {
+        const uint32_t plugin =
+            1 + owners.below(static_cast<uint32_t>(f.PluginInfo.Plugins.size()) - 1);
+        formID = (plugin << 24) | (0x000800 + owners.below(0x100000));
+    }
+    f.FormIDArray.push_back({{static_cast<uint8_t>(formID), static_cast<uint8_t>(formID >> 8),
+                              static_cast<uint8_t>(formID >> 16)},
+                             static_cast<uint8_t>(formID >> 24)});
+    return refID(0, static_cast<uint32_t>(f.FormIDArray.size()));
+}
+
 } // namespace
 
 TFOSFile MakeSampleSave(const TSampleOptions &o)
@@ -276,12 +307,17 @@ TFOSFile MakeSampleSave(const TSampleOptions &o)
         f.GlobalDataTable2.push_back(std::move(e));
     }
 
+    // Who owns each form comes from a stream of its own, so that the forms' types, sizes and
+    // bytes stay those of the same seed without owners.
+    TRandom owners(o.Seed ^ 0x0A11CE5u);
+    for (uint32_t i = 0; i < 5; ++i)
+        f.FormIDArray.push_back({{0x00, static_cast<uint8_t>(0x10 + i), owners.byte()},
+                                 static_cast<uint8_t>(i)});
     f.ChangeForms.resize(o.Forms);
     for (uint32_t i = 0; i < o.Forms; ++i) {
         TChangeForm &cf = f.ChangeForms[i];
         const uint32_t id = 0x000800 + i * 3 + rnd.below(3);
-        cf.FormID = {static_cast<uint8_t>(0x40 | ((id >> 16) & 0x3F)),
-                     static_cast<uint8_t>(id >> 8), static_cast<uint8_t>(id)};
+        cf.FormID = sampleRefID(f, owners, id);
         cf.Type = pickType(rnd);
         cf.ChangeFlags = static_cast<uint32_t>(rnd.next()) & 0xBE0010FFu;
         cf.Version = o.FormVersion;
@@ -303,9 +339,6 @@ TFOSFile MakeSampleSave(const TSampleOptions &o)
         f.GlobalDataTable3.push_back(std::move(e));
     }
 
-    for (uint32_t i = 0; i < 5; ++i)
-        f.FormIDArray.push_back({{0x00, static_cast<uint8_t>(0x10 + i), rnd.byte()},
-                                 static_cast<uint8_t>(i)});
     f.VisitedWorldspaces = {0x0000003C, 0x0001A26E, 0x00048AF3};
     for (const char *text : {"Fallout4.esm", "Commonwealth", "Sanctuary", "Vault111"})
         f.Unknown3Table.Entries.push_back(StrToWString(text));

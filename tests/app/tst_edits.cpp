@@ -139,11 +139,12 @@ void TestEdits::addAppendsToEachCollection_data()
     QTest::addColumn<TNodePath>("counterNode");
     QTest::addColumn<QString>("counterText");
 
-    // The sample: 60 change forms, 5 form ID entries, 3 worldspaces.
+    // The sample: 60 change forms, 22 form ID entries (5, and one for each of the 17 forms
+    // another plugin owns), 3 worldspaces.
     QTest::newRow("change form") << P({11}) << P({11}) << QString() << QString() << "61 [7F 00 01] "
                                  << P({8, 9}) << "Change form count: 61";
     QTest::newRow("form ID entry") << P({14}) << P({14}) << QString() << QString()
-                                   << "5 [7F 00 02] " << P({13}) << "Form ID array count: 6";
+                                   << "22 [7F 00 02] " << P({13}) << "Form ID array count: 23";
     QTest::newRow("worldspace") << P({16}) << P({16}) << " -1 "
                                 << "Add visited worldspace to array in FOS structure|Type "
                                    "visited worldspace"

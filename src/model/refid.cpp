@@ -1,0 +1,105 @@
+#include "model/refid.h"
+
+#include "model/vocabulary.h"
+
+#include <cstdio>
+
+namespace quillmark {
+
+TRefKind RefKindOf(const TFormID &id)
+{
+    return static_cast<TRefKind>(id[0] >> 6);
+}
+
+uint32_t RefValueOf(const TFormID &id)
+{
+    return (uint32_t{id[0] & 0x3Fu} << 16) | (uint32_t{id[1]} << 8) | id[2];
+}
+
+uint32_t FormIDOfEntry(const TFormIDEntry &entry)
+{
+    return uint32_t{entry.FormID[0]} | (uint32_t{entry.FormID[1]} << 8) |
+           (uint32_t{entry.FormID[2]} << 16) | (uint32_t{entry.Count} << 24);
+}
+
+TOwner OwnerOfFormID(const TFOSFile &f, uint32_t formID)
+{
+    const uint32_t top = formID >> 24;
+    if (top == 0xFF)
+        return {TOwnerKind::Created, 0};
+    if (top == 0xFE && f.hasLightPlugins()) {
+        const uint32_t index = (formID >> 12) & 0xFFF;
+        return {index < f.PluginInfo.LightPlugins.size() ? TOwnerKind::LightPlugin
+                                                         : TOwnerKind::MissingLightPlugin,
+                index};
+    }
+    return {top < f.PluginInfo.Plugins.size() ? TOwnerKind::Plugin : TOwnerKind::MissingPlugin,
+            top};
+}
+
+TResolvedForm ResolveChangeForm(const TFOSFile &f, const TChangeForm &cf)
+{
+    TResolvedForm r;
+    r.Kind = RefKindOf(cf.FormID);
+    r.Value = RefValueOf(cf.FormID);
+    switch (r.Kind) {
+    case TRefKind::FormIDArray:
+        if (r.Value == 0) {
+            r.FormID = 0;
+        } else if (r.Value - 1 < f.FormIDArray.size()) {
+            r.FormID = FormIDOfEntry(f.FormIDArray[r.Value - 1]);
+        } else {
+            r.Owner = {TOwnerKind::MissingFormIDEntry, r.Value};
+            return r;
+        }
+        break;
+    case TRefKind::BaseGame:
+        r.FormID = r.Value;
+        break;
+    case TRefKind::Created:
+        r.FormID = 0xFF000000u | r.Value;
+        break;
+    case TRefKind::Unknown:
+        r.Owner = {TOwnerKind::Unknown, 0};
+        return r;
+    }
+    r.Owner = OwnerOfFormID(f, r.FormID);
+    return r;
+}
+
+std::string OwnerText(const TFOSFile &f, const TOwner &owner)
+{
+    // The lists may have changed since the owner was resolved.
+    const auto &plugins = f.PluginInfo.Plugins;
+    const auto &lights = f.PluginInfo.LightPlugins;
+    switch (owner.Kind) {
+    case TOwnerKind::Plugin:
+        if (owner.Index < plugins.size())
+            return WStringToStr(plugins[owner.Index]);
+        return "missing plugin " + std::to_string(owner.Index);
+    case TOwnerKind::LightPlugin:
+        if (owner.Index < lights.size())
+            return WStringToStr(lights[owner.Index]);
+        return "missing light plugin " + std::to_string(owner.Index);
+    case TOwnerKind::Created:
+        return "Created in the save";
+    case TOwnerKind::MissingPlugin:
+        return "missing plugin " + std::to_string(owner.Index);
+    case TOwnerKind::MissingLightPlugin:
+        return "missing light plugin " + std::to_string(owner.Index);
+    case TOwnerKind::MissingFormIDEntry:
+        return "missing Form ID array entry " + std::to_string(owner.Index);
+    case TOwnerKind::Unknown:
+        break;
+    }
+    return "Unknown";
+}
+
+std::string FormIDText(uint32_t formID)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", formID);
+    return text;
+}
+
+} // namespace quillmark
