@@ -8,6 +8,7 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/payloads.h"
+#include "model/sizereport.h"
 #include "model/vocabulary.h"
 #include "model/workpool.h"
 
@@ -390,6 +391,38 @@ int cmdForms(const std::vector<std::string> &args)
     return writeLines(a.option("o", ""), lines);
 }
 
+int cmdSizes(const std::vector<std::string> &args)
+{
+    TArgs a;
+    if (!parseCommand(args, {"by", "sep"}, 1, "sizes takes one FILE", a))
+        return kExitUsage;
+    const std::string by = a.option("by", "section");
+    if (by != "section" && by != "type" && by != "plugin")
+        return usageError("--by is section, type or plugin");
+    const std::string sep = a.option("sep", ",");
+    TFOSFile f;
+    if (const int rc = load(f, a.pos[0]))
+        return rc;
+    std::vector<std::string> lines;
+    if (by == "section") {
+        lines.push_back("Section" + sep + "Bytes");
+        for (const TSizeRow &row : SectionSizes(f))
+            lines.push_back(row.Name + sep + std::to_string(row.Stored));
+        return writeLines(a.option("o", ""), lines);
+    }
+    uint64_t fileSize = 0;
+    for (const TSizeRow &row : SectionSizes(f))
+        fileSize += row.Stored;
+    lines.push_back((by == "type" ? "Type" : "Plugin") + sep + "Change forms" + sep +
+                    "Stored bytes" + sep + "Inflated bytes" + sep + "Share of file (%)");
+    for (const TSizeRow &row :
+         ChangeFormSizes(f, by == "type" ? TSizeGroup::Type : TSizeGroup::Plugin))
+        lines.push_back(row.Name + sep + std::to_string(row.Forms) + sep +
+                        std::to_string(row.Stored) + sep + std::to_string(row.Inflated) + sep +
+                        SharePercent(row.Stored, fileSize));
+    return writeLines(a.option("o", ""), lines);
+}
+
 template <class Row, class Parse, class Line>
 int payloadList(const std::vector<std::string> &args, size_t position, Parse parse, Line line)
 {
@@ -516,6 +549,13 @@ const std::map<std::string, TCommand> &commands()
         {"globals",
          {"globals FILE [--sep C] [-o OUT]",
           "Writes the global variables (entry 3 of global data table 1) as CSV.", cmdGlobals}},
+        {"sizes",
+         {"sizes FILE [--by section|type|plugin] [--sep C] [-o OUT]",
+          "Writes what fills the save as CSV with a header row: each section's bytes in file "
+          "order (they add up to the file's size), or the change forms by type or by owning "
+          "plugin (change forms, stored bytes, inflated bytes, share of the file in percent), "
+          "largest first.",
+          cmdSizes}},
         {"export-data",
          {"export-data FILE DIR [--threads N]",
           "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN; N threads "

@@ -120,6 +120,21 @@ uint32_t ComputeUnknown3TableSize(const TFOSFile &f)
     return static_cast<uint32_t>(unknown3TableSize(f));
 }
 
+uint64_t ChangeFormRecordSize(const TChangeForm &cf, TLengthWidths widths)
+{
+    uint64_t length1 = cf.Data.size();
+    uint32_t length2 = cf.Length2;
+    // The Uncompressed writer's test, on the stored lengths, and its result.
+    if (widths == TLengthWidths::Inflated && cf.Length1 < cf.Length2) {
+        length1 = cf.Length2;
+        length2 = 0;
+    }
+    const auto width1 = static_cast<uint32_t>(std::min<uint64_t>(length1, UINT32_MAX));
+    const uint8_t selector = widths == TLengthWidths::Stored ? static_cast<uint8_t>(cf.Type >> 6)
+                                                             : LengthWidthSelector(width1, length2);
+    return 9 + lengthFieldsSize(selector) + length1;
+}
+
 TSaveLayout ComputeSaveLayout(const TFOSFile &f, TLengthWidths widths)
 {
     TSaveLayout l;
@@ -133,20 +148,8 @@ TSaveLayout ComputeSaveLayout(const TFOSFile &f, TLengthWidths widths)
     table(f.GlobalDataTable1, l.GlobalDataTable1);
     table(f.GlobalDataTable2, l.GlobalDataTable2);
     l.ChangeForms = pos;
-    for (const TChangeForm &cf : f.ChangeForms) {
-        uint64_t length1 = cf.Data.size();
-        uint32_t length2 = cf.Length2;
-        // The Uncompressed writer's test, on the stored lengths, and its result.
-        if (widths == TLengthWidths::Inflated && cf.Length1 < cf.Length2) {
-            length1 = cf.Length2;
-            length2 = 0;
-        }
-        const auto width1 = static_cast<uint32_t>(std::min<uint64_t>(length1, UINT32_MAX));
-        const uint8_t selector = widths == TLengthWidths::Stored
-                                     ? static_cast<uint8_t>(cf.Type >> 6)
-                                     : LengthWidthSelector(width1, length2);
-        pos += 9 + lengthFieldsSize(selector) + length1;
-    }
+    for (const TChangeForm &cf : f.ChangeForms)
+        pos += ChangeFormRecordSize(cf, widths);
     table(f.GlobalDataTable3, l.GlobalDataTable3);
     l.FormIDArrayCount = pos;
     pos += 4 + 4 * uint64_t{f.FormIDArray.size()};

@@ -162,6 +162,10 @@ enum class TLengthWidths {
     Inflated, // as the Uncompressed writer writes them: compressed forms count as plain data
 };
 
+// The bytes one change form's record takes: form ID, flags, type, version, the two lengths in
+// the width `widths` gives, and the data.
+uint64_t ChangeFormRecordSize(const TChangeForm &cf, TLengthWidths widths);
+
 // Where the sections start when the model is laid out one section after the other, and where
 // the file ends; 64 bits, so nothing wraps.
 struct TSaveLayout

@@ -107,6 +107,14 @@ check "a statistic row" grep -q $'^[0-9]*,General,Locations Discovered\r$' "$T/o
 check "globals" status 0 "$CLI" globals "$T/s.fos" --sep ';' -o "$T/g.csv"
 check "600 variables" test "$(wc -l <"$T/g.csv")" -eq 600
 
+check "sizes by section" status 0 "$CLI" sizes "$T/s.fos"
+check "a header row" test "$(head -1 "$T/out")" = $'Section,Bytes\r'
+check "sections add up to the file" test "$(tail -n +2 "$T/out" | awk -F, '{s += $2} END {print s}')" -eq "$(stat -c %s "$T/s.fos")"
+check "sizes by plugin" status 0 "$CLI" sizes "$T/s.fos" --by plugin --sep ';'
+check "plugin header" test "$(head -1 "$T/out")" = $'Plugin;Change forms;Stored bytes;Inflated bytes;Share of file (%)\r'
+check "every form has an owner" test "$(tail -n +2 "$T/out" | awk -F';' '{s += $2} END {print s}')" -eq 300
+check "sizes by type, largest first" bash -c "'$CLI' sizes '$T/s.fos' --by type | tail -n +2 | cut -d, -f3 | sort -c -n -r"
+check "no such grouping" status 2 "$CLI" sizes "$T/s.fos" --by mod
 mkdir "$T/data"
 check "export data" status 0 "$CLI" export-data "$T/s.fos" "$T/data"
 check "one file per form ID" test "$(ls "$T/data" | wc -l)" -eq 300

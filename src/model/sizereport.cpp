@@ -1,0 +1,80 @@
+#include "model/sizereport.h"
+
+#include "model/refid.h"
+#include "model/vocabulary.h"
+
+#include <algorithm>
+#include <map>
+
+namespace quillmark {
+
+std::vector<TSizeRow> SectionSizes(const TFOSFile &f)
+{
+    const TSaveLayout l = ComputeSaveLayout(f, TLengthWidths::Stored);
+    const uint64_t header = 12 + 4 + uint64_t{ComputeHeaderSize(f)};
+    const uint64_t shot = f.Screenshot.size();
+    const uint64_t program = 2 + uint64_t{f.ProgramVersion.Length()};
+    const uint64_t table = 100;
+    // What is left before the table once the fixed parts are counted is the plugin info with
+    // its size field.
+    const uint64_t plugins = l.GlobalDataTable1 - table - header - shot - 1 - program;
+    const uint64_t formIDs = 4 + 4 * uint64_t{f.FormIDArray.size()};
+    return {
+        {"Header", 0, header, 0},
+        {"Screenshot", 0, shot, 0},
+        {"Form version", 0, 1, 0},
+        {"Program version", 0, program, 0},
+        {"Plugin info", 0, plugins, 0},
+        {"File location table", 0, table, 0},
+        {"Global data table 1", 0, l.GlobalDataTable2 - l.GlobalDataTable1, 0},
+        {"Global data table 2", 0, l.ChangeForms - l.GlobalDataTable2, 0},
+        {"Change forms", 0, l.GlobalDataTable3 - l.ChangeForms, 0},
+        {"Global data table 3", 0, l.FormIDArrayCount - l.GlobalDataTable3, 0},
+        {"Form ID array", 0, formIDs, 0},
+        {"Visited worldspaces", 0, l.Unknown3Table - l.FormIDArrayCount - formIDs, 0},
+        {"Unknown 3 table", 0, l.End - l.Unknown3Table, 0},
+    };
+}
+
+std::vector<TSizeRow> ChangeFormSizes(const TFOSFile &f, TSizeGroup group)
+{
+    std::map<std::string, TSizeRow> rows;
+    std::map<uint8_t, std::string> typeNames;
+    for (const TChangeForm &cf : f.ChangeForms) {
+        std::string name;
+        if (group == TSizeGroup::Type) {
+            const uint8_t type = cf.Type & 63;
+            auto it = typeNames.find(type);
+            if (it == typeNames.end())
+                it = typeNames.emplace(type, ChangeFormTypeName(type)).first;
+            name = it->second;
+        } else {
+            name = OwnerText(f, ResolveChangeForm(f, cf).Owner);
+        }
+        TSizeRow &row = rows[name];
+        row.Name = name;
+        ++row.Forms;
+        row.Stored += ChangeFormRecordSize(cf, TLengthWidths::Stored);
+        row.Inflated += ChangeFormRecordSize(cf, TLengthWidths::Inflated);
+    }
+    std::vector<TSizeRow> out;
+    out.reserve(rows.size());
+    for (auto &[name, row] : rows)
+        out.push_back(std::move(row));
+    // The map gave them by name; a stable sort keeps that order among equal sizes.
+    std::stable_sort(out.begin(), out.end(),
+                     [](const TSizeRow &a, const TSizeRow &b) { return a.Stored > b.Stored; });
+    return out;
+}
+
+std::string SharePercent(uint64_t part, uint64_t whole)
+{
+    if (whole == 0)
+        return "0.0";
+    // Tenths of a percent in whole numbers, so that no float rounding shows; a save's sizes
+    // are far below where part * 2000 would overflow.
+    const uint64_t tenths = (part * 2000 + whole) / (2 * whole);
+    return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
+}
+
+} // namespace quillmark

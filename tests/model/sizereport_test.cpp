@@ -1,0 +1,97 @@
+#include "model/fosio.h"
+#include "model/fossample.h"
+#include "model/sizereport.h"
+#include "testutil.h"
+
+#include <filesystem>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace quillmark {
+namespace {
+
+const std::string kRealSave = std::string(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+
+uint64_t storedSum(const std::vector<TSizeRow> &rows)
+{
+    uint64_t sum = 0;
+    for (const TSizeRow &r : rows)
+        sum += r.Stored;
+    return sum;
+}
+
+// Every way of counting a loaded save agrees with the file it came from.
+void expectSizesAddUp(const std::string &path)
+{
+    SCOPED_TRACE(path);
+    TFOSFile f;
+    ASSERT_EQ(LoadFOSFile(f, path), 0);
+    const std::vector<TSizeRow> sections = SectionSizes(f);
+    EXPECT_EQ(storedSum(sections), std::filesystem::file_size(path));
+    std::map<std::string, uint64_t> bytes;
+    for (const TSizeRow &r : sections)
+        bytes[r.Name] = r.Stored;
+    ASSERT_EQ(bytes.size(), 13u);
+    // The parts whose size the file states outright.
+    EXPECT_EQ(bytes["Header"], 16u + f.HeaderSize);
+    EXPECT_EQ(bytes["Screenshot"], uint64_t{f.Header.ShotWidth} * f.Header.ShotHeight * 4);
+    EXPECT_EQ(bytes["Plugin info"], 4u + f.PluginInfoSize);
+    EXPECT_EQ(bytes["File location table"], 100u);
+    EXPECT_EQ(bytes["Global data table 1"], f.FileLocationTable.GlobalDataTable2Offset -
+                                                f.FileLocationTable.GlobalDataTable1Offset);
+    EXPECT_EQ(bytes["Form ID array"], 4u + 4u * f.FormIDArrayCount);
+    EXPECT_EQ(bytes["Visited worldspaces"], 4u + 4u * f.VisitedWorldspaceCount);
+    EXPECT_EQ(bytes["Unknown 3 table"], 4u + f.Unknown3TableSize);
+    const uint64_t changeForms = bytes["Change forms"];
+    for (const TSizeGroup group : {TSizeGroup::Type, TSizeGroup::Plugin}) {
+        const std::vector<TSizeRow> rows = ChangeFormSizes(f, group);
+        EXPECT_EQ(storedSum(rows), changeForms);
+        uint64_t forms = 0;
+        for (size_t i = 0; i < rows.size(); ++i) {
+            forms += rows[i].Forms;
+            if (i > 0) {
+                EXPECT_GE(rows[i - 1].Stored, rows[i].Stored);
+            }
+        }
+        EXPECT_EQ(forms, f.ChangeForms.size());
+    }
+}
+
+TEST(SizeReport, SectionsAddUpToTheFile)
+{
+    test::TempDir dir;
+    for (const uint8_t version : {uint8_t{61}, uint8_t{68}}) {
+        TFOSFile f = MakeSampleSave({.Forms = 3000, .Seed = 8, .FormVersion = version});
+        const std::string path = dir.file("v" + std::to_string(version) + ".fos");
+        ASSERT_EQ(SaveFOSFile(f, path), 0);
+        expectSizesAddUp(path);
+        // Uncompressed, the stored and inflated bytes of every group are the same.
+        ASSERT_EQ(SaveFOSFileUncompressed(f, path), 0);
+        expectSizesAddUp(path);
+        TFOSFile plain;
+        ASSERT_EQ(LoadFOSFile(plain, path), 0);
+        for (const TSizeRow &r : ChangeFormSizes(plain, TSizeGroup::Plugin))
+            EXPECT_EQ(r.Stored, r.Inflated) << r.Name;
+    }
+    if (std::filesystem::exists(kRealSave))
+        expectSizesAddUp(kRealSave);
+    else
+        std::cout << "no real save at " << kRealSave << "; samples only\n";
+}
+
+TEST(SizeReport, SharesHaveOneRoundedDecimal)
+{
+    const struct
+    {
+        uint64_t part, whole;
+        const char *text;
+    } cases[] = {{0, 0, "0.0"},       {0, 10, "0.0"},        {10, 10, "100.0"},
+                 {1, 3, "33.3"},      {2, 3, "66.7"},        {1, 2000, "0.1"},
+                 {1, 2001, "0.0"},    {999, 1000, "99.9"},   {9999, 10000, "100.0"},
+                 {3'000'000'000, 4'294'967'295, "69.8"}};
+    for (const auto &c : cases)
+        EXPECT_EQ(SharePercent(c.part, c.whole), c.text) << c.part << " of " << c.whole;
+}
+
+} // namespace
+} // namespace quillmark
