@@ -5,9 +5,11 @@
 #include "model/csvfile.h"
 #include "model/csvrows.h"
 #include "model/fileresult.h"
+#include "model/fosedits.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/payloads.h"
+#include "model/refid.h"
 #include "model/sizereport.h"
 #include "model/vocabulary.h"
 #include "model/workpool.h"
@@ -423,6 +425,47 @@ int cmdSizes(const std::vector<std::string> &args)
     return writeLines(a.option("o", ""), lines);
 }
 
+int cmdStrip(const std::vector<std::string> &args)
+{
+    TArgs a;
+    bool dryRun = false;
+    std::vector<std::string> rest;
+    for (const std::string &arg : args) {
+        if (arg == "--dry-run")
+            dryRun = true;
+        else
+            rest.push_back(arg);
+    }
+    if (!parseCommand(rest, {"plugin"}, 2, "strip takes IN and OUT", a))
+        return kExitUsage;
+    const auto plugin = a.opt.find("plugin");
+    if (plugin == a.opt.end() || plugin->second.empty())
+        return usageError("strip needs --plugin NAME");
+    const TAnsiText name = Utf8ToAnsiStrict(plugin->second);
+    TFOSFile f;
+    if (const int rc = load(f, a.pos[0]))
+        return rc;
+    const std::optional<TOwner> owner =
+        name.refused ? std::nullopt : FindPlugin(f, name.bytes);
+    if (!owner) {
+        std::cerr << plugin->second << " is not in the save's plugin lists\n";
+        return kExitFailed;
+    }
+    // The plugin lists stay as they are: taking a name out would move every later plugin's
+    // index, and so change the owner of their forms.
+    const std::vector<int32_t> positions = FormsOwnedBy(f, *owner);
+    if (dryRun) {
+        std::cout << "Would remove " << positions.size() << " change forms of " << plugin->second
+                  << "\n";
+        return kExitOk;
+    }
+    RemoveChangeForms(f, positions);
+    if (const int rc = save(f, a.pos[1], TSaveMode::Normal))
+        return rc;
+    std::cout << "Removed " << positions.size() << " change forms of " << plugin->second << "\n";
+    return kExitOk;
+}
+
 template <class Row, class Parse, class Line>
 int payloadList(const std::vector<std::string> &args, size_t position, Parse parse, Line line)
 {
@@ -556,6 +599,13 @@ const std::map<std::string, TCommand> &commands()
           "plugin (change forms, stored bytes, inflated bytes, share of the file in percent), "
           "largest first.",
           cmdSizes}},
+        {"strip",
+         {"strip IN OUT --plugin NAME [--dry-run]",
+          "Removes every change form that plugin NAME (regular or light) owns and writes OUT in "
+          "Normal mode; prints \"Removed N change forms of NAME\" (with --dry-run \"Would "
+          "remove N ...\" and writes nothing). The plugin lists stay as they are. Fails when "
+          "NAME is in neither list.",
+          cmdStrip}},
         {"export-data",
          {"export-data FILE DIR [--threads N]",
           "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN; N threads "

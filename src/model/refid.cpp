@@ -95,6 +95,34 @@ std::string OwnerText(const TFOSFile &f, const TOwner &owner)
     return "Unknown";
 }
 
+std::optional<TOwner> FindPlugin(const TFOSFile &f, const std::string &name)
+{
+    const auto find = [&name](const std::vector<wstring> &list) -> std::optional<uint32_t> {
+        for (size_t i = 0; i < list.size(); ++i) {
+            if (WStringToStr(list[i]) == name)
+                return static_cast<uint32_t>(i);
+        }
+        return std::nullopt;
+    };
+    if (const auto i = find(f.PluginInfo.Plugins))
+        return TOwner{TOwnerKind::Plugin, *i};
+    if (f.hasLightPlugins()) {
+        if (const auto i = find(f.PluginInfo.LightPlugins))
+            return TOwner{TOwnerKind::LightPlugin, *i};
+    }
+    return std::nullopt;
+}
+
+std::vector<int32_t> FormsOwnedBy(const TFOSFile &f, const TOwner &owner)
+{
+    std::vector<int32_t> positions;
+    for (size_t i = 0; i < f.ChangeForms.size(); ++i) {
+        if (ResolveChangeForm(f, f.ChangeForms[i]).Owner == owner)
+            positions.push_back(static_cast<int32_t>(i));
+    }
+    return positions;
+}
+
 std::string FormIDText(uint32_t formID)
 {
     char text[9];

@@ -7,7 +7,9 @@
 #include "model/fosfile.h"
 
 #include <cstdint>
+#include <optional>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 
@@ -64,6 +66,13 @@ TResolvedForm ResolveChangeForm(const TFOSFile &f, const TChangeForm &cf);
 // The owner as text: the plugin's name (8-bit, as stored), "Created in the save",
 // "missing plugin 14", "missing light plugin 3", "missing Form ID array entry 9" or "Unknown".
 std::string OwnerText(const TFOSFile &f, const TOwner &owner);
+
+// The plugin named `name` (8-bit, as stored; exact bytes): in the plugin list, else the
+// light-plugin list. None when neither holds it.
+std::optional<TOwner> FindPlugin(const TFOSFile &f, const std::string &name);
+
+// Positions (0-based, ascending) of the change forms `owner` owns.
+std::vector<int32_t> FormsOwnedBy(const TFOSFile &f, const TOwner &owner);
 
 // A 32-bit form ID as eight upper-case hex digits, "0001A2B3".
 std::string FormIDText(uint32_t formID);

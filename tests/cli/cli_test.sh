@@ -115,6 +115,17 @@ check "plugin header" test "$(head -1 "$T/out")" = $'Plugin;Change forms;Stored 
 check "every form has an owner" test "$(tail -n +2 "$T/out" | awk -F';' '{s += $2} END {print s}')" -eq 300
 check "sizes by type, largest first" bash -c "'$CLI' sizes '$T/s.fos' --by type | tail -n +2 | cut -d, -f3 | sort -c -n -r"
 check "no such grouping" status 2 "$CLI" sizes "$T/s.fos" --by mod
+check "strip, dry run" status 0 "$CLI" strip "$T/s.fos" "$T/stripped.fos" --plugin DLCCoast.esm --dry-run
+check "dry run writes nothing" test ! -e "$T/stripped.fos"
+check "dry run counts" grep -qxE 'Would remove [1-9][0-9]* change forms of DLCCoast.esm' "$T/out"
+would=$(grep -oE '[0-9]+' "$T/out" | head -1)
+check "strip" status 0 "$CLI" strip "$T/s.fos" "$T/stripped.fos" --plugin DLCCoast.esm
+check "strip says what it removed" test "$(cat "$T/out")" = "Removed $would change forms of DLCCoast.esm"
+check "stripped save holds the rest" bash -c "'$CLI' info '$T/stripped.fos' | grep -q 'Change forms: $((300 - would)) '"
+check "nothing of the plugin is left" bash -c "! '$CLI' sizes '$T/stripped.fos' --by plugin | grep -q DLCCoast"
+check "strip of a plugin the save lacks" status 1 "$CLI" strip "$T/s.fos" "$T/x.fos" --plugin Nope.esp
+check "it says so" test "$(cat "$T/err")" = "Nope.esp is not in the save's plugin lists"
+check "strip needs a plugin" status 2 "$CLI" strip "$T/s.fos" "$T/x.fos"
 mkdir "$T/data"
 check "export data" status 0 "$CLI" export-data "$T/s.fos" "$T/data"
 check "one file per form ID" test "$(ls "$T/data" | wc -l)" -eq 300

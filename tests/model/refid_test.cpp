@@ -1,3 +1,4 @@
+#include "model/fosedits.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/refid.h"
@@ -133,6 +134,58 @@ TEST(RefID, RealSaveFormsAreTheBaseGamesOrCreated)
         }
     }
     EXPECT_GT(created, 0u);
+}
+
+} // namespace
+} // namespace quillmark
+
+namespace quillmark {
+namespace {
+
+TEST(StripPlugin, RemovesExactlyThePluginsFormsAndKeepsTheRestByteForByte)
+{
+    for (const char *name : {"DLCCoast.esm", "TinyFixes.esl"}) {
+        SCOPED_TRACE(name);
+        TFOSFile f = MakeSampleSave({.Forms = 3000, .Seed = 6, .FormVersion = 68});
+        const TFOSFile before = f;
+        const std::optional<TOwner> owner = FindPlugin(f, name);
+        ASSERT_TRUE(owner.has_value());
+        const std::vector<int32_t> positions = FormsOwnedBy(f, *owner);
+        ASSERT_GT(positions.size(), 10u);
+        EXPECT_EQ(RemoveChangeForms(f, positions), positions.size());
+
+        // What is left is the other forms, in order and unchanged, and the lists stay.
+        std::vector<const TChangeForm *> kept;
+        size_t next = 0;
+        for (size_t i = 0; i < before.ChangeForms.size(); ++i) {
+            if (next < positions.size() && positions[next] == static_cast<int32_t>(i))
+                ++next;
+            else
+                kept.push_back(&before.ChangeForms[i]);
+        }
+        ASSERT_EQ(f.ChangeForms.size(), kept.size());
+        for (size_t i = 0; i < kept.size(); ++i) {
+            const TChangeForm &a = f.ChangeForms[i], &b = *kept[i];
+            ASSERT_TRUE(a.FormID == b.FormID && a.Type == b.Type && a.ChangeFlags == b.ChangeFlags &&
+                        a.Length2 == b.Length2 && a.Data == b.Data)
+                << "form " << i;
+            EXPECT_NE(ResolveChangeForm(f, a).Owner, *owner);
+        }
+        EXPECT_EQ(f.PluginInfo.Plugins.size(), before.PluginInfo.Plugins.size());
+        EXPECT_EQ(f.PluginInfo.LightPlugins.size(), before.PluginInfo.LightPlugins.size());
+        EXPECT_EQ(f.FormIDArray.size(), before.FormIDArray.size());
+    }
+}
+
+TEST(StripPlugin, FindsPluginsByTheirExactName)
+{
+    const TFOSFile v68 = MakeSampleSave({.Forms = 10, .FormVersion = 68});
+    const TFOSFile v61 = MakeSampleSave({.Forms = 10, .FormVersion = 61});
+    EXPECT_EQ(FindPlugin(v68, "Fallout4.esm"), (TOwner{TOwnerKind::Plugin, 0}));
+    EXPECT_EQ(FindPlugin(v68, "TinyFixes.esl"), (TOwner{TOwnerKind::LightPlugin, 3}));
+    EXPECT_EQ(FindPlugin(v68, "tinyfixes.esl"), std::nullopt);
+    EXPECT_EQ(FindPlugin(v68, "Nope.esp"), std::nullopt);
+    EXPECT_EQ(FindPlugin(v61, "TinyFixes.esl"), std::nullopt);
 }
 
 } // namespace
