@@ -49,9 +49,12 @@ if command -v man >/dev/null; then
     check "manual page renders" test $? -eq 0
     check "manual page renders without warnings" test ! -s "$T/man.err"
     cat "$T/man.err" >&2
-    check "manual page names every command" bash -c \
-        "for c in info check resave forms stats globals export-data sample; do
-             grep -q \"^ *\$c \" '$T/man.out' || exit 1; done"
+    # Every command the program's own help lists, so that a new one cannot miss its entry.
+    commands=$("$P/bin/quillmark-cli" --help | awk '/^  [a-z]/ {print $1}')
+    check "help lists commands" test -n "$commands"
+    for c in $commands; do
+        check "manual page names $c" grep -q "^ *$c " "$T/man.out"
+    done
 else
     skip "manual page rendering (no man)"
 fi
