@@ -62,7 +62,11 @@ TEST(SizeReport, SectionsAddUpToTheFile)
     test::TempDir dir;
     for (const uint8_t version : {uint8_t{61}, uint8_t{68}}) {
         TFOSFile f = MakeSampleSave({.Forms = 3000, .Seed = 8, .FormVersion = version});
-        const std::string path = dir.file("v" + std::to_string(version) + ".fos");
+        // Appended rather than added up: GCC 12 at -O3 misreads "v" + std::string as an overlap.
+        std::string name = "v";
+        name += std::to_string(version);
+        name += ".fos";
+        const std::string path = dir.file(name);
         ASSERT_EQ(SaveFOSFile(f, path), 0);
         expectSizesAddUp(path);
         // Uncompressed, the stored and inflated bytes of every group are the same.
