@@ -38,24 +38,34 @@ std::vector<TSizeRow> SectionSizes(const TFOSFile &f)
 
 std::vector<TSizeRow> ChangeFormSizes(const TFOSFile &f, TSizeGroup group)
 {
-    std::map<std::string, TSizeRow> rows;
-    std::map<uint8_t, std::string> typeNames;
+    // Counted by a small key per form, named once per group: a save has a few dozen types
+    // and plugins but up to hundreds of thousands of forms.
+    std::map<uint64_t, TSizeRow> groups;
     for (const TChangeForm &cf : f.ChangeForms) {
-        std::string name;
+        uint64_t key;
         if (group == TSizeGroup::Type) {
-            const uint8_t type = cf.Type & 63;
-            auto it = typeNames.find(type);
-            if (it == typeNames.end())
-                it = typeNames.emplace(type, ChangeFormTypeName(type)).first;
-            name = it->second;
+            key = cf.Type & 63u;
         } else {
-            name = OwnerText(f, ResolveChangeForm(f, cf).Owner);
+            const TOwner owner = ResolveChangeForm(f, cf).Owner;
+            key = (uint64_t{static_cast<uint8_t>(owner.Kind)} << 32) | owner.Index;
         }
-        TSizeRow &row = rows[name];
-        row.Name = name;
+        TSizeRow &row = groups[key];
         ++row.Forms;
         row.Stored += ChangeFormRecordSize(cf, TLengthWidths::Stored);
         row.Inflated += ChangeFormRecordSize(cf, TLengthWidths::Inflated);
+    }
+    // Groups that share a name (a plugin listed twice) are one row, as the user reads them.
+    std::map<std::string, TSizeRow> rows;
+    for (const auto &[key, counted] : groups) {
+        const std::string name =
+            group == TSizeGroup::Type
+                ? ChangeFormTypeName(static_cast<uint8_t>(key))
+                : OwnerText(f, {static_cast<TOwnerKind>(key >> 32), static_cast<uint32_t>(key)});
+        TSizeRow &row = rows[name];
+        row.Name = name;
+        row.Forms += counted.Forms;
+        row.Stored += counted.Stored;
+        row.Inflated += counted.Inflated;
     }
     std::vector<TSizeRow> out;
     out.reserve(rows.size());
