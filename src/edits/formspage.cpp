@@ -5,6 +5,8 @@
 #include "edits/listviews.h"
 #include "model/csvfile.h"
 #include "model/formviews.h"
+#include "model/refid.h"
+#include "model/vocabulary.h"
 #include "model/workpool.h"
 
 #include <QDir>
@@ -12,6 +14,7 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QKeyEvent>
+#include <QLineEdit>
 #include <QMetaMethod>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -91,6 +94,25 @@ TFormsPage::TFormsPage(QWidget *parent) : TNodePage(epForms, parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    edFormsFilter = new QLineEdit;
+    edFormsFilter->setObjectName("edFormsFilter");
+    edFormsFilter->setPlaceholderText("Filter: type, form ID or plugin");
+    edFormsFilter->setClearButtonEnabled(true);
+    connect(edFormsFilter, &QLineEdit::textChanged, this, [this](const QString &text) {
+        const QString folded = text.toCaseFolded();
+        if (folded == m_filter)
+            return;
+        if (m_filter.isEmpty())
+            m_all = m_model->rows();
+        m_filter = folded;
+        applyFilter();
+    });
+    auto *filterBox = new QWidget;
+    auto *filterLayout = new QVBoxLayout(filterBox);
+    filterLayout->setContentsMargins(2, 2, 2, 2);
+    filterLayout->addWidget(edFormsFilter);
+    layout->addWidget(filterBox);
+
     m_model = new TFormsModel(this);
     lvForms = new QTableView;
     lvForms->setObjectName("lvForms");
@@ -159,7 +181,13 @@ bool TFormsPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
     }
     std::vector<TFormView> rows = MakeFormViews(f);
     SortFormViews(rows, 0, static_cast<int>(rows.size()) - 1, m_sortColumn, m_ascending);
-    m_model->setRows(std::move(rows));
+    m_filterTexts.clear();
+    if (m_filter.isEmpty()) {
+        m_model->setRows(std::move(rows));
+    } else {
+        m_all = std::move(rows);
+        applyFilter();
+    }
     updateSortArrow();
     return true;
 }
@@ -168,12 +196,69 @@ void TFormsPage::release()
 {
     m_file = nullptr;
     clearRows();
+    // Another save's forms are not what the filter was typed for.
+    edFormsFilter->clear();
 }
 
 void TFormsPage::clearRows()
 {
+    m_all.clear();
+    m_all.shrink_to_fit();
+    m_filterTexts.clear();
+    m_filterTexts.shrink_to_fit();
     if (!m_model->rows().empty())
         m_model->clear();
+}
+
+void TFormsPage::setFilter(const QString &text)
+{
+    edFormsFilter->setText(text);
+}
+
+QString TFormsPage::filter() const
+{
+    return edFormsFilter->text();
+}
+
+void TFormsPage::makeFilterTexts()
+{
+    m_filterTexts.clear();
+    if (!m_file)
+        return;
+    const std::vector<TChangeForm> &forms = m_file->ChangeForms;
+    m_filterTexts.reserve(forms.size());
+    for (const TChangeForm &cf : forms) {
+        const TResolvedForm resolved = ResolveChangeForm(*m_file, cf);
+        // One field a line, so that a typed text never matches across two of them.
+        std::string text = ChangeFormTypeName(cf.Type);
+        text += '\n';
+        text += FormIDToStr(cf.FormID);
+        if (resolved.FormID != 0) {
+            text += '\n';
+            text += FormIDText(resolved.FormID);
+        }
+        text += '\n';
+        text += AnsiToUtf8(OwnerText(*m_file, resolved.Owner));
+        m_filterTexts.push_back(QString::fromUtf8(text).toCaseFolded());
+    }
+}
+
+void TFormsPage::applyFilter()
+{
+    if (m_filter.isEmpty()) {
+        m_model->setRows(std::move(m_all));
+        m_all.clear();
+        return;
+    }
+    if (m_filterTexts.empty())
+        makeFilterTexts();
+    std::vector<TFormView> shown;
+    for (const TFormView &row : m_all) {
+        const size_t form = static_cast<size_t>(row.Index) - 1;
+        if (form < m_filterTexts.size() && m_filterTexts[form].contains(m_filter))
+            shown.push_back(row);
+    }
+    m_model->setRows(std::move(shown));
 }
 
 void TFormsPage::updateSortArrow()
@@ -190,6 +275,8 @@ void TFormsPage::lvFormsColumnClick(int column)
     else
         m_sortColumn = column;
     m_model->sort(m_sortColumn, m_ascending);
+    if (!m_filter.isEmpty())
+        SortFormViews(m_all, 0, static_cast<int>(m_all.size()) - 1, m_sortColumn, m_ascending);
     updateSortArrow();
 }
 

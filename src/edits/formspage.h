@@ -14,6 +14,7 @@
 #include <functional>
 #include <vector>
 
+class QLineEdit;
 class QTableView;
 
 namespace quillmark {
@@ -67,10 +68,16 @@ public:
     // A header click: the same column flips the direction, another one keeps it.
     void lvFormsColumnClick(int column);
 
+    // Shows only the rows whose type name, form ID or owning plugin contains `text`, in any
+    // case; an empty text shows every row. The box shows `text`.
+    void setFilter(const QString &text);
+    QString filter() const;
+
     // The two exports, asking for their file or folder first.
     void btnFormsClick();
     void btnFormsDataClick();
 
+    // The rows shown, in list order: those the filter keeps.
     const std::vector<TFormView> &rows() const { return m_model->rows(); }
     // The Indexes of the selected rows, in list order.
     std::vector<int32_t> selectedIndexes() const;
@@ -99,13 +106,22 @@ private:
     // Runs `work` through runWithProgress, or without progress when nobody listens.
     void withProgress(const TProgressWork &work);
     void updateSortArrow();
+    // Puts the rows of m_all that the filter keeps into the list.
+    void applyFilter();
+    // What the filter looks in, for each change form (by position), folded to one case.
+    void makeFilterTexts();
 
     TFOSFile *m_file = nullptr;
     TFormsModel *m_model = nullptr;
+    QLineEdit *edFormsFilter = nullptr;
     QTableView *lvForms = nullptr;
     QWidget *pnForms = nullptr;
     TGlassButton *btnForms = nullptr;
     TGlassButton *btnFormsData = nullptr;
+    // Every row in list order while a filter is set; the list holds them all otherwise.
+    std::vector<TFormView> m_all;
+    std::vector<QString> m_filterTexts; // made once a filter is typed, dropped with the rows
+    QString m_filter;                   // folded
     int m_sortColumn = 0;
     bool m_ascending = true;
 };

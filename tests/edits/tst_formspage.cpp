@@ -4,9 +4,11 @@
 #include "controls/styled/tglassbutton.h"
 #include "model/compression.h"
 #include "model/fossample.h"
+#include "model/vocabulary.h"
 
 #include <QFile>
 #include <QHeaderView>
+#include <QLineEdit>
 #include <QSignalSpy>
 #include <QTableView>
 #include <QTemporaryDir>
@@ -90,6 +92,8 @@ private slots:
     void cancelledDialogsWriteNothing();
     void fileWithoutChangeForms();
     void releaseAndNoSaveEmptyTheList();
+    void filterKeepsRowsByTypeFormIDOrPlugin();
+    void filterOutlivesSortingAndNewSnapshots();
 
 private:
     void show(TFOSFile &f) { QVERIFY(m_page->showNode(f, TNodePath::of({11}), TMyRec())); }
@@ -439,6 +443,107 @@ void TestFormsPage::releaseAndNoSaveEmptyTheList()
     none.Magic = {};
     show(none);
     QCOMPARE(list()->model()->rowCount(), 0);
+}
+
+namespace {
+
+// FourForms with owners the filter can find: a Form ID array entry of a regular plugin, a base
+// game form, an entry of a light plugin and a form created in the save.
+TFOSFile OwnedForms()
+{
+    TFOSFile f = FourForms();
+    f.PluginInfo.Plugins = {StrToWString("Fallout4.esm"), StrToWString("DLCRobot.esm")};
+    f.PluginInfo.LightPlugins = {StrToWString("a.esl"), StrToWString("Tiny.esl")};
+    // 0x01000ABC and 0xFE001234 (light plugin 1), stored little-endian.
+    f.FormIDArray = {{{0xBC, 0x0A, 0x00}, 0x01}, {{0x34, 0x12, 0x00}, 0xFE}};
+    f.ChangeForms[0].FormID = {0x00, 0x00, 0x01};
+    f.ChangeForms[1].FormID = {0x40, 0x00, 0x07};
+    f.ChangeForms[2].FormID = {0x00, 0x00, 0x02};
+    f.ChangeForms[3].FormID = {0x80, 0x00, 0x05};
+    return f;
+}
+
+void TypeFilter(QLineEdit *edit, const QString &text)
+{
+    QTest::keyClick(edit, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(edit, Qt::Key_Backspace);
+    QTest::keyClicks(edit, text);
+}
+
+} // namespace
+
+void TestFormsPage::filterKeepsRowsByTypeFormIDOrPlugin()
+{
+    m_file = OwnedForms();
+    show(m_file);
+    auto *edit = m_page->findChild<QLineEdit *>("edFormsFilter");
+    QVERIFY(edit);
+    QCOMPARE(edit->placeholderText(), QString("Filter: type, form ID or plugin"));
+    const struct
+    {
+        const char *typed;
+        QStringList indexes;
+    } cases[] = {
+        {"dlcROBOT", {"1"}},          // a regular plugin through the Form ID array, any case
+        {"tiny.esl", {"3"}},          // a light plugin
+        {"fallout4", {"2"}},          // the base game's forms belong to the first plugin
+        {"created in", {"4"}},        // made in the save
+        {"achr", {"1", "4"}},         // the type name, whatever the width bits
+        {"40 00 07", {"2"}},          // the form ID as the list shows it
+        {"01000abc", {"1"}},          // the form ID the RefID stands for
+        {"esm", {"1", "2"}},
+        {"pmis00", {}},               // never across two fields
+        {"zzz", {}},
+        {"", {"1", "2", "3", "4"}},
+    };
+    for (const auto &c : cases) {
+        TypeFilter(edit, QString::fromLatin1(c.typed));
+        QCOMPARE(column(0), c.indexes);
+    }
+
+    // "Export list" writes the rows shown, nothing else.
+    TypeFilter(edit, "esm");
+    const QString path = m_dir.filePath("shown.csv");
+    SetCsvFileChooser([&](QWidget *) { return path; });
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export list"), Qt::LeftButton);
+    const QList<QByteArray> lines = ReadFile(path).split('\n');
+    QCOMPARE(lines.size(), 3); // two lines and the empty text after the last line end
+    QVERIFY(lines[0].startsWith("1,00 00 01,"));
+    QVERIFY(lines[1].startsWith("2,40 00 07,"));
+}
+
+void TestFormsPage::filterOutlivesSortingAndNewSnapshots()
+{
+    m_file = OwnedForms();
+    show(m_file);
+    auto *edit = m_page->findChild<QLineEdit *>("edFormsFilter");
+    TypeFilter(edit, "ACHR");
+    QCOMPARE(column(0), QStringList({"1", "4"}));
+    clickHeader(0); // descending
+    QCOMPARE(column(0), QStringList({"4", "1"}));
+    // The Delete key reports the rows shown.
+    QSignalSpy deleted(m_page, &TFormsPage::deleteRequested);
+    QTableView *lv = list();
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {},
+                      lv->visualRect(lv->model()->index(0, 1)).center());
+    QTest::keyClick(lv, Qt::Key_Delete);
+    QCOMPARE(deleted.count(), 1);
+    QCOMPARE(deleted.front().front().value<std::vector<int32_t>>(), std::vector<int32_t>{4});
+    // The rows hidden by the filter were sorted too.
+    TypeFilter(edit, "");
+    QCOMPARE(column(0), QStringList({"4", "3", "2", "1"}));
+
+    // A new snapshot of a changed model is filtered the same way.
+    TypeFilter(edit, "achr");
+    m_file.ChangeForms.erase(m_file.ChangeForms.begin());
+    show(m_file);
+    QCOMPARE(column(0), QStringList({"3"}));
+    QCOMPARE(m_page->filter(), QString("achr"));
+    // Another save starts unfiltered.
+    m_page->release();
+    QCOMPARE(edit->text(), QString());
+    show(m_file);
+    QCOMPARE(column(0), QStringList({"3", "2", "1"}));
 }
 
 QTEST_MAIN(TestFormsPage)
