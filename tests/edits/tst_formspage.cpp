@@ -484,17 +484,15 @@ void TestFormsPage::filterKeepsRowsByTypeFormIDOrPlugin()
         const char *typed;
         QStringList indexes;
     } cases[] = {
-        {"dlcROBOT", {"1"}},          // a regular plugin through the Form ID array, any case
-        {"tiny.esl", {"3"}},          // a light plugin
-        {"fallout4", {"2"}},          // the base game's forms belong to the first plugin
-        {"created in", {"4"}},        // made in the save
-        {"achr", {"1", "4"}},         // the type name, whatever the width bits
-        {"40 00 07", {"2"}},          // the form ID as the list shows it
-        {"01000abc", {"1"}},          // the form ID the RefID stands for
-        {"esm", {"1", "2"}},
-        {"pmis00", {}},               // never across two fields
-        {"zzz", {}},
-        {"", {"1", "2", "3", "4"}},
+        {"dlcROBOT", {"1"}},   // a regular plugin through the Form ID array, any case
+        {"tiny.esl", {"3"}},   // a light plugin
+        {"fallout4", {"2"}},   // the base game's forms belong to the first plugin
+        {"created in", {"4"}}, // made in the save
+        {"achr", {"1", "4"}},  // the type name, whatever the width bits
+        {"40 00 07", {"2"}},   // the form ID as the list shows it
+        {"01000abc", {"1"}},   // the form ID the RefID stands for
+        {"esm", {"1", "2"}},   {"pmis00", {}}, // never across two fields
+        {"zzz", {}},           {"", {"1", "2", "3", "4"}},
     };
     for (const auto &c : cases) {
         TypeFilter(edit, QString::fromLatin1(c.typed));
