@@ -16,6 +16,7 @@
 #include "controls/styled/tglassbutton.h"
 #include "edits/formspage.h"
 #include "edits/globaldatapages.h"
+#include "edits/reportpage.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -233,14 +234,17 @@ void TfMain::createWorkplace()
                                QRect(2 + 60 + 4, 2, 75, 25));
     btnPlayerNPC = MakeButton("Player NPC", &TfMain::btnFirstNPCClick, giNone, pnWorkplace,
                               QRect(btnPlayerACHR->x() + 75 + 4, 2, 70, 25));
+    btnReport = MakeButton("Report", &TfMain::btnReportClick, giNone, pnWorkplace,
+                           QRect(btnPlayerNPC->x() + 70 + 4, 2, 60, 25));
+    btnReport->setObjectName("btnReport");
     btnDelete = MakeButton("Delete", &TfMain::btnDeleteClick, giDelete, pnWorkplace,
-                           QRect(btnPlayerNPC->x() + 70 + 4, 2, 75, 25));
+                           QRect(btnReport->x() + 60 + 4, 2, 75, 25));
     btnAdd = MakeButton("Add", &TfMain::AddToStructure, giAdd, pnWorkplace,
                         QRect(btnDelete->x() + 75 + 4, 2, 60, 25));
     // Kept at the right edge by the resize rule alone, so that two mechanisms never disagree.
     btnSave = MakeButton("Save", &TfMain::btnSaveClick, giSave, pnWorkplace,
                          QRect(pnWorkplace->width() - 60, 2, 60, 25));
-    for (QWidget *b : {btnPlayerACHR, btnPlayerNPC, btnDelete, btnAdd, btnSave})
+    for (QWidget *b : {btnPlayerACHR, btnPlayerNPC, btnReport, btnDelete, btnAdd, btnSave})
         b->hide();
     // Only now: the resize rule places every control made above.
     pnWorkplace->installEventFilter(this);
@@ -251,10 +255,11 @@ void TfMain::createPages()
     pcEditors = new TEditorHost(m_fos, *m_tree, pnWorkplace);
     tsData = new TDataPage;
     tsForms = new TFormsPage;
+    tsReport = new TReportPage;
     for (TNodePage *page : std::initializer_list<TNodePage *>{
              new TMainPage, new TScreenPage, tsData, tsForms, new TIntegerPage,
              new TReadCalcPage, new TStringPage, new TFloatPage, new TFlagsPage,
-             new TMiscStatsPage, new TGlobalVariablesPage})
+             new TMiscStatsPage, new TGlobalVariablesPage, tsReport})
         pcEditors->addPage(page);
     connect(pcEditors, &TEditorHost::message, this,
             [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
@@ -267,6 +272,8 @@ void TfMain::createPages()
     // Direct: the export waits on the stack until the work is done.
     connect(tsForms, &TFormsPage::runWithProgress, this, &TfMain::RunWithProgress,
             Qt::DirectConnection);
+    connect(tsReport, &TReportPage::formsFilterRequested, this, &TfMain::showFormsFiltered);
+    connect(tsReport, &TReportPage::pluginStripRequested, this, &TfMain::StripPluginForms);
     pcEditors->setCurrentIndex(epMain);
     pcEditors->hide();
 }

@@ -33,6 +33,7 @@ namespace quillmark {
 
 class TDataPage;
 class TEditorHost;
+class TReportPage;
 class TGlassButton;
 class TStructureModel;
 class TVistaProgressBar;
@@ -92,6 +93,13 @@ public:
     void btnFirstACHRClick();
     void btnFirstNPCClick();
 
+    // The "Report" button: what fills the save, on the Report page, with nothing selected in
+    // the tree (the edited node is committed first; when its page refuses, nothing changes).
+    void btnReportClick();
+    // Removes every change form of the plugin named `name` (8-bit, as stored) after the user
+    // confirms their number, as if they were deleted from the Forms list.
+    void StripPluginForms(const QByteArray &name);
+
     TFOSFile &fosFile() { return m_fos; }
     const QString &currentFileName() const { return m_currentFileName; }
     const std::optional<TNodePath> &editedNode() const;
@@ -113,6 +121,8 @@ protected:
     virtual std::optional<TFormIDEntry> askFormIDEntry();
     // A one-line input box, empty at start; an empty text when cancelled.
     virtual QString askText(const QString &caption, const QString &prompt);
+    // A question with Yes and No; true for Yes.
+    virtual bool askYesNo(const QString &title, const QString &text);
 
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -167,6 +177,13 @@ private:
     void edSearchChange();
     // Opens the node's branch and makes it the tree's one selected, current and visible node.
     void revealNode(const TNodePath &path);
+    // Leaves the tree without a selected node, the edited node committed. False when its page
+    // refused the content: the node stays selected and edited.
+    bool leaveTree();
+    // Shows `page`, a page of the whole save, in the editor area.
+    void showSavePage(TNodePage *page);
+    // The Forms list of the whole save, filtered to `text`.
+    void showFormsFiltered(const QString &text);
 
     TFOSFile m_fos;
     QString m_currentFileName;
@@ -191,9 +208,11 @@ private:
     TEditorHost *pcEditors = nullptr;
     TDataPage *tsData = nullptr;
     TFormsPage *tsForms = nullptr;
+    TReportPage *tsReport = nullptr;
     TGlassButton *btnOpen = nullptr;
     TGlassButton *btnPlayerACHR = nullptr;
     TGlassButton *btnPlayerNPC = nullptr;
+    TGlassButton *btnReport = nullptr;
     TGlassButton *btnDelete = nullptr;
     TGlassButton *btnAdd = nullptr;
     TGlassButton *btnSave = nullptr;

@@ -241,8 +241,8 @@ void TfMain::setBusy(bool busy)
 {
     m_busy = busy;
     for (QWidget *w : std::initializer_list<QWidget *>{pnStructure, pcEditors, btnOpen, btnSave,
-                                                       btnPlayerACHR, btnPlayerNPC, btnDelete,
-                                                       btnAdd})
+                                                       btnPlayerACHR, btnPlayerNPC, btnReport,
+                                                       btnDelete, btnAdd})
         w->setEnabled(!busy);
 }
 
@@ -310,6 +310,7 @@ void TfMain::Refresh()
     }
     btnPlayerACHR->setVisible(loaded);
     btnPlayerNPC->setVisible(loaded);
+    btnReport->setVisible(loaded);
 }
 
 } // namespace quillmark

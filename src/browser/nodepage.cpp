@@ -10,11 +10,11 @@ namespace {
 
 const char *const kPageNames[kEditorPageCount] = {
     "tsMain",   "tsScreen", "tsData",  "tsForms", "tsInteger", "tsReadCalc",
-    "tsString", "tsFloat",  "tsFlags", "tsGD01",  "tsGD04",
+    "tsString", "tsFloat",  "tsFlags", "tsGD01",  "tsGD04",    "tsReport", "tsCompare",
 };
 const char *const kPageCaptions[kEditorPageCount] = {
     "Main",   "Screen", "Data",  "Forms", "Integer", "ReadCalc",
-    "String", "Float",  "Flags", "GD01",  "GD04",
+    "String", "Float",  "Flags", "GD01",  "GD04",    "Report", "Compare",
 };
 
 // Sits on one edit box and decides about every typed character before the box sees it.

@@ -22,6 +22,9 @@ enum TEditorPage : int {
     epFlags,
     epGD01,
     epGD04,
+    // Pages of the whole save, which no node opens: the window shows them on request.
+    epReport,
+    epCompare,
     kEditorPageCount,
 };
 

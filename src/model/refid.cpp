@@ -123,6 +123,29 @@ std::vector<int32_t> FormsOwnedBy(const TFOSFile &f, const TOwner &owner)
     return positions;
 }
 
+std::vector<int32_t> FormsOfPlugin(const TFOSFile &f, const std::string &name)
+{
+    // Named once per listing, not once per form.
+    const auto named = [&name](const std::vector<wstring> &list) {
+        std::vector<bool> hits(list.size());
+        for (size_t i = 0; i < list.size(); ++i)
+            hits[i] = WStringToStr(list[i]) == name;
+        return hits;
+    };
+    const std::vector<bool> plugins = named(f.PluginInfo.Plugins);
+    const std::vector<bool> lights = named(f.PluginInfo.LightPlugins);
+    std::vector<int32_t> positions;
+    for (size_t i = 0; i < f.ChangeForms.size(); ++i) {
+        const TOwner owner = ResolveChangeForm(f, f.ChangeForms[i]).Owner;
+        const std::vector<bool> *hits = owner.Kind == TOwnerKind::Plugin        ? &plugins
+                                        : owner.Kind == TOwnerKind::LightPlugin ? &lights
+                                                                                : nullptr;
+        if (hits && owner.Index < hits->size() && (*hits)[owner.Index])
+            positions.push_back(static_cast<int32_t>(i));
+    }
+    return positions;
+}
+
 std::string FormIDText(uint32_t formID)
 {
     char text[9];

@@ -73,6 +73,9 @@ std::optional<TOwner> FindPlugin(const TFOSFile &f, const std::string &name);
 
 // Positions (0-based, ascending) of the change forms `owner` owns.
 std::vector<int32_t> FormsOwnedBy(const TFOSFile &f, const TOwner &owner);
+// Positions (0-based, ascending) of the change forms owned by a plugin or light plugin named
+// `name` (8-bit, exact bytes), wherever the lists hold that name, once or more.
+std::vector<int32_t> FormsOfPlugin(const TFOSFile &f, const std::string &name);
 
 // A 32-bit form ID as eight upper-case hex digits, "0001A2B3".
 std::string FormIDText(uint32_t formID);

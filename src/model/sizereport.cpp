@@ -63,6 +63,8 @@ std::vector<TSizeRow> ChangeFormSizes(const TFOSFile &f, TSizeGroup group)
                 : OwnerText(f, {static_cast<TOwnerKind>(key >> 32), static_cast<uint32_t>(key)});
         TSizeRow &row = rows[name];
         row.Name = name;
+        if (group == TSizeGroup::Plugin)
+            row.Plugin = row.Plugin || TOwner{static_cast<TOwnerKind>(key >> 32), 0}.isPlugin();
         row.Forms += counted.Forms;
         row.Stored += counted.Stored;
         row.Inflated += counted.Inflated;

@@ -17,6 +17,7 @@ struct TSizeRow
     uint64_t Forms = 0;    // change forms in the group (0 for a section)
     uint64_t Stored = 0;   // bytes in the file: a section's, or the group's records'
     uint64_t Inflated = 0; // the group's records as an Uncompressed save writes them
+    bool Plugin = false;   // a group of a plugin or light plugin, named as listed
 };
 
 // The sections in file order; their bytes add up to the size of the file the model was loaded

@@ -46,6 +46,9 @@ public:
     QStringList textAnswers;
     // Every input box asked, as "caption|prompt".
     QStringList textQuestions;
+    // Answers for Yes/No questions (none queued: No), and every question, as "title|text".
+    QList<bool> yesNoAnswers;
+    QStringList yesNoQuestions;
 
     void showRealAbout() { TfMain::showAbout(); }
 
@@ -88,6 +91,11 @@ protected:
     {
         textQuestions.append(caption + "|" + prompt);
         return textAnswers.isEmpty() ? QString() : textAnswers.takeFirst();
+    }
+    bool askYesNo(const QString &title, const QString &text) override
+    {
+        yesNoQuestions.append(title + "|" + text);
+        return !yesNoAnswers.isEmpty() && yesNoAnswers.takeFirst();
     }
 };
 

@@ -5,6 +5,7 @@
 #include "model/vocabulary.h"
 #include "testutil.h"
 
+#include <algorithm>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -150,8 +151,9 @@ TEST(StripPlugin, RemovesExactlyThePluginsFormsAndKeepsTheRestByteForByte)
         const TFOSFile before = f;
         const std::optional<TOwner> owner = FindPlugin(f, name);
         ASSERT_TRUE(owner.has_value());
-        const std::vector<int32_t> positions = FormsOwnedBy(f, *owner);
+        const std::vector<int32_t> positions = FormsOfPlugin(f, name);
         ASSERT_GT(positions.size(), 10u);
+        EXPECT_EQ(positions, FormsOwnedBy(f, *owner));
         EXPECT_EQ(RemoveChangeForms(f, positions), positions.size());
 
         // What is left is the other forms, in order and unchanged, and the lists stay.
@@ -175,6 +177,26 @@ TEST(StripPlugin, RemovesExactlyThePluginsFormsAndKeepsTheRestByteForByte)
         EXPECT_EQ(f.PluginInfo.LightPlugins.size(), before.PluginInfo.LightPlugins.size());
         EXPECT_EQ(f.FormIDArray.size(), before.FormIDArray.size());
     }
+}
+
+TEST(StripPlugin, TakesTheFormsOfEveryListingOfTheName)
+{
+    // A plugin listed twice (a damaged or hand-edited list) is one plugin to the user: the
+    // size report shows one row for it, and removing its forms takes them all.
+    TFOSFile f = MakeSampleSave({.Forms = 3000, .Seed = 6, .FormVersion = 68});
+    const std::vector<int32_t> first = FormsOwnedBy(f, {TOwnerKind::Plugin, 1});
+    const std::vector<int32_t> second = FormsOwnedBy(f, {TOwnerKind::Plugin, 2});
+    ASSERT_FALSE(first.empty());
+    ASSERT_FALSE(second.empty());
+    f.PluginInfo.Plugins[2] = f.PluginInfo.Plugins[1];
+    std::vector<int32_t> both = first;
+    for (const int32_t p : second)
+        both.push_back(p);
+    std::sort(both.begin(), both.end());
+    EXPECT_EQ(FormsOfPlugin(f, WStringToStr(f.PluginInfo.Plugins[1])), both);
+    EXPECT_TRUE(FormsOfPlugin(f, "Nope.esp").empty());
+    // Nothing but plugins: the forms made in the save have no plugin's name.
+    EXPECT_TRUE(FormsOfPlugin(f, "Created in the save").empty());
 }
 
 TEST(StripPlugin, FindsPluginsByTheirExactName)

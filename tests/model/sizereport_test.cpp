@@ -1,5 +1,6 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
+#include "model/refid.h"
 #include "model/sizereport.h"
 #include "testutil.h"
 
@@ -54,6 +55,13 @@ void expectSizesAddUp(const std::string &path)
             }
         }
         EXPECT_EQ(forms, f.ChangeForms.size());
+    }
+    // A plugin's row counts what removing that plugin's forms would take.
+    for (const TSizeRow &r : ChangeFormSizes(f, TSizeGroup::Plugin)) {
+        EXPECT_EQ(r.Plugin, FindPlugin(f, r.Name).has_value()) << r.Name;
+        if (r.Plugin) {
+            EXPECT_EQ(r.Forms, FormsOfPlugin(f, r.Name).size()) << r.Name;
+        }
     }
 }
 

@@ -1,0 +1,80 @@
+// The window's part of the save insights: the Report page and what it leads to.
+
+#include "app/tfmain.h"
+
+#include "browser/editorhost.h"
+#include "browser/structuremodel.h"
+#include "edits/reportpage.h"
+#include "model/nodetable.h"
+#include "model/refid.h"
+#include "model/vocabulary.h"
+
+#include <QLocale>
+#include <QTreeView>
+
+namespace quillmark {
+
+bool TfMain::leaveTree()
+{
+    // Cleared the way a user leaves a node: the edited node is committed on its way out, and a
+    // page that refuses its content puts the selection back.
+    vtStructure->selectionModel()->clear();
+    return !pcEditors->editedNode();
+}
+
+void TfMain::showSavePage(TNodePage *page)
+{
+    pcEditors->setCurrentWidget(page);
+    setEditorAreaVisible(true);
+    UpdateStructureButtons();
+}
+
+void TfMain::btnReportClick()
+{
+    if (m_busy || !HoldsSave(m_fos) || !m_tree->isBuilt() || !leaveTree())
+        return;
+    tsReport->showReport(m_fos);
+    showSavePage(tsReport);
+}
+
+void TfMain::showFormsFiltered(const QString &text)
+{
+    if (m_busy || !m_tree->isBuilt())
+        return;
+    // Filtered before it is shown, so that the list is made once.
+    tsForms->setFilter(text);
+    revealNode(TNodePath::of({secChangeForms}));
+}
+
+bool TfMain::askYesNo(const QString &title, const QString &text)
+{
+    return QMessageBox::question(this, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+void TfMain::StripPluginForms(const QByteArray &name)
+{
+    if (m_busy || !m_tree->isBuilt())
+        return;
+    const std::vector<int32_t> positions = FormsOfPlugin(m_fos, name.toStdString());
+    if (positions.empty())
+        return;
+    const QString shown = QString::fromUtf8(AnsiToUtf8(name.toStdString()));
+    const QString count = QLocale().toString(static_cast<qulonglong>(positions.size()));
+    const QString question =
+        (positions.size() == 1 ? QString("Remove the change form of %2 from the save?")
+                               : QString("Remove the %1 change forms of %2 from the save?"))
+            .arg(count, shown) +
+        "\n\nThe plugin stays in the plugin list: taking it out would move the index of every "
+        "later plugin.";
+    if (!askYesNo("Confirm", question))
+        return;
+    std::vector<int32_t> indexes(positions);
+    for (int32_t &i : indexes)
+        ++i;
+    DeleteSelectedForms(indexes);
+    if (!pcEditors->isHidden() && pcEditors->currentWidget() == tsReport)
+        tsReport->showReport(m_fos);
+}
+
+} // namespace quillmark

@@ -1,0 +1,298 @@
+// What fills a save and what two saves differ in, as the user reaches them: the Report button
+// and its page, the Forms list it filters, the removal of a plugin's change forms, and the
+// comparison with a second save.
+
+#include "app/tfmain.h"
+#include "testwindow.h"
+
+#include "browser/structuremodel.h"
+#include "controls/styled/tglassbutton.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
+#include "model/refid.h"
+#include "model/sizereport.h"
+#include "model/vocabulary.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+#include <QTreeView>
+
+using namespace quillmark;
+
+class TestInsights : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void reportButtonShowsWhatFillsTheSave();
+    void reportTablesSortByTheClickedColumn();
+    void doubleClickOpensTheFormsListFiltered();
+    void pluginFormsAreRemovedAfterConfirmation();
+
+private:
+    void open(const QString &path);
+    QWidget *shownPage() { return w->findChild<QStackedWidget *>("pcEditors")->currentWidget(); }
+    QTableView *table(const char *name) { return w->findChild<QTableView *>(name); }
+    void showTab(int tab);
+    // The row of `view` whose first cell reads `name`, or -1.
+    static int rowNamed(QTableView *view, const QString &name);
+    static QStringList columnTexts(QTableView *view, int column);
+    static void clickCell(QTableView *view, int row, int column, bool twice = false);
+
+    QTemporaryDir m_dir;
+    QString m_sample;
+    TFOSFile m_model; // what the sample holds
+    TTestWindow *w = nullptr;
+};
+
+void TestInsights::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_model = MakeSampleSave({.Forms = 2000, .Seed = 14, .FormVersion = 68});
+    m_sample = m_dir.filePath("sample.fos");
+    QCOMPARE(SaveFOSFile(m_model, QFile::encodeName(m_sample).toStdString()), 0);
+    // The model as loaded, so that derived fields are what the window sees.
+    QCOMPARE(LoadFOSFile(m_model, QFile::encodeName(m_sample).toStdString()), 0);
+}
+
+void TestInsights::init()
+{
+    w = new TTestWindow;
+    w->resize(1100, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+}
+
+void TestInsights::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestInsights::open(const QString &path)
+{
+    w->openAnswers = {path};
+    QTest::mouseClick(w->findChild<TGlassButton *>("Open"), Qt::LeftButton);
+    QVERIFY(HoldsSave(w->fosFile()));
+}
+
+void TestInsights::showTab(int tab)
+{
+    auto *tabs = w->findChild<QTabWidget *>("pcReport");
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(tab).center());
+    QCOMPARE(tabs->currentIndex(), tab);
+}
+
+int TestInsights::rowNamed(QTableView *view, const QString &name)
+{
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        if (view->model()->index(r, 0).data().toString() == name)
+            return r;
+    return -1;
+}
+
+QStringList TestInsights::columnTexts(QTableView *view, int column)
+{
+    QStringList texts;
+    for (int r = 0; r < view->model()->rowCount(); ++r)
+        texts << view->model()->index(r, column).data().toString();
+    return texts;
+}
+
+void TestInsights::clickCell(QTableView *view, int row, int column, bool twice)
+{
+    const QModelIndex index = view->model()->index(row, column);
+    view->scrollTo(index);
+    const QPoint at = view->visualRect(index).center();
+    QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+    if (twice)
+        QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+void TestInsights::reportButtonShowsWhatFillsTheSave()
+{
+    auto *report = w->findChild<TGlassButton *>("btnReport");
+    QVERIFY(report);
+    QVERIFY(report->isHidden());
+    open(m_sample);
+    QVERIFY(report->isVisible());
+    // Beside "Player NPC", in the top bar.
+    auto *npc = w->findChild<TGlassButton *>("Player NPC");
+    QCOMPARE(report->y(), npc->y());
+    QVERIFY(report->x() > npc->x() + npc->width() - 1);
+
+    QTest::mouseClick(report, Qt::LeftButton);
+    QCOMPARE(shownPage()->objectName(), QString("tsReport"));
+    QVERIFY(shownPage()->isVisible());
+    QVERIFY(!w->findChild<QTreeView *>("vtStructure")->selectionModel()->hasSelection());
+
+    const std::vector<TSizeRow> sections = SectionSizes(m_model);
+    uint64_t total = 0;
+    for (const TSizeRow &r : sections)
+        total += r.Stored;
+    QCOMPARE(total, static_cast<uint64_t>(QFileInfo(m_sample).size()));
+    const QString line = w->findChild<QLabel *>("lbReportTotal")->text();
+    QVERIFY2(line.contains(QLocale().toString(static_cast<qulonglong>(total))), qPrintable(line));
+    QVERIFY2(line.contains(QLocale().toString(2000)), qPrintable(line));
+
+    QTableView *bySection = table("lvReportSections");
+    QCOMPARE(bySection->model()->rowCount(), static_cast<int>(sections.size()));
+    QCOMPARE(bySection->model()->index(0, 0).data().toString(), QString("Header"));
+    const int forms = rowNamed(bySection, "Change forms");
+    QCOMPARE(bySection->model()->index(forms, 1).data().toString(),
+             QLocale().toString(static_cast<qulonglong>(sections[size_t(forms)].Stored)));
+
+    // The type tab: one row per type, largest first, counting every form.
+    showTab(1);
+    QTableView *byType = table("lvReportTypes");
+    QVERIFY(byType->isVisible());
+    const std::vector<TSizeRow> types = ChangeFormSizes(m_model, TSizeGroup::Type);
+    QCOMPARE(byType->model()->rowCount(), static_cast<int>(types.size()));
+    QCOMPARE(byType->model()->index(0, 0).data().toString(), QString::fromStdString(types[0].Name));
+    int counted = 0;
+    for (const QString &n : columnTexts(byType, 1))
+        counted += QLocale().toInt(n);
+    QCOMPARE(counted, 2000);
+
+    // Opening another save leaves nothing of this one on the page.
+    open(m_sample);
+    QVERIFY(shownPage()->objectName() != QString("tsReport"));
+    QCOMPARE(byType->model()->rowCount(), 0);
+}
+
+void TestInsights::reportTablesSortByTheClickedColumn()
+{
+    open(m_sample);
+    QTest::mouseClick(w->findChild<TGlassButton *>("btnReport"), Qt::LeftButton);
+    showTab(2);
+    QTableView *byPlugin = table("lvReportPlugins");
+    QHeaderView *header = byPlugin->horizontalHeader();
+    const auto clickHeader = [&](int c) {
+        QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                          QPoint(header->sectionViewportPosition(c) + header->sectionSize(c) / 2,
+                                 header->height() / 2));
+    };
+    const auto numbers = [&](int c) {
+        QList<qulonglong> values;
+        for (const QString &t : columnTexts(byPlugin, c))
+            values << QLocale().toULongLong(t);
+        return values;
+    };
+    const auto sorted = [](QList<qulonglong> v, bool ascending) {
+        std::sort(v.begin(), v.end());
+        if (!ascending)
+            std::reverse(v.begin(), v.end());
+        return v;
+    };
+    QVERIFY(numbers(2).size() > 5);
+    QCOMPARE(numbers(2), sorted(numbers(2), false)); // stored bytes, largest first
+    clickHeader(1);                                  // change forms: largest first
+    QCOMPARE(numbers(1), sorted(numbers(1), false));
+    QVERIFY(numbers(2) != sorted(numbers(2), false)); // the sample's counts and sizes disagree
+    clickHeader(1);
+    QCOMPARE(numbers(1), sorted(numbers(1), true));
+    clickHeader(0); // names from A, in any case
+    QStringList names = columnTexts(byPlugin, 0);
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        return a.compare(b, Qt::CaseInsensitive) < 0;
+    });
+    QCOMPARE(names, expected);
+}
+
+void TestInsights::doubleClickOpensTheFormsListFiltered()
+{
+    open(m_sample);
+    QTest::mouseClick(w->findChild<TGlassButton *>("btnReport"), Qt::LeftButton);
+    showTab(1);
+    QTableView *byType = table("lvReportTypes");
+    const QString type = byType->model()->index(1, 0).data().toString();
+    const int count = QLocale().toInt(byType->model()->index(1, 1).data().toString());
+    clickCell(byType, 1, 0, true);
+
+    QCOMPARE(shownPage()->objectName(), QString("tsForms"));
+    QCOMPARE(w->findChild<QLineEdit *>("edFormsFilter")->text(), type);
+    QTableView *forms = w->findChild<QTableView *>("lvForms");
+    QCOMPARE(forms->model()->rowCount(), count);
+    for (const QString &name : columnTexts(forms, 5))
+        QVERIFY(type.startsWith(name));
+    // The tree shows where the list comes from.
+    const QModelIndex selected = w->findChild<QTreeView *>("vtStructure")->currentIndex();
+    QCOMPARE(w->structureModel()->pathOf(selected), TNodePath::of({secChangeForms}));
+
+    // A plugin row lists that plugin's forms, found through the Form ID array as well.
+    QTest::mouseClick(w->findChild<TGlassButton *>("btnReport"), Qt::LeftButton);
+    showTab(2);
+    QTableView *byPlugin = table("lvReportPlugins");
+    const int robot = rowNamed(byPlugin, "DLCRobot.esm");
+    QVERIFY(robot >= 0);
+    clickCell(byPlugin, robot, 0, true);
+    QCOMPARE(w->findChild<QLineEdit *>("edFormsFilter")->text(), QString("DLCRobot.esm"));
+    QCOMPARE(static_cast<size_t>(forms->model()->rowCount()),
+             FormsOfPlugin(m_model, "DLCRobot.esm").size());
+}
+
+void TestInsights::pluginFormsAreRemovedAfterConfirmation()
+{
+    open(m_sample);
+    w->realFormDeletes = true;
+    QTest::mouseClick(w->findChild<TGlassButton *>("btnReport"), Qt::LeftButton);
+    showTab(2);
+    QTableView *byPlugin = table("lvReportPlugins");
+    auto *strip = w->findChild<TGlassButton *>("btnReportStrip");
+    QVERIFY(strip->isVisible());
+    QVERIFY(!strip->isEnabled());
+    // Forms made in the save have no plugin to remove.
+    clickCell(byPlugin, rowNamed(byPlugin, "Created in the save"), 0);
+    QVERIFY(!strip->isEnabled());
+
+    const std::vector<int32_t> owned = FormsOfPlugin(m_model, "DLCRobot.esm");
+    QVERIFY(owned.size() > 10);
+    clickCell(byPlugin, rowNamed(byPlugin, "DLCRobot.esm"), 2);
+    QVERIFY(strip->isEnabled());
+    // No: nothing happens.
+    QTest::mouseClick(strip, Qt::LeftButton);
+    QCOMPARE(w->yesNoQuestions.size(), 1);
+    QVERIFY2(w->yesNoQuestions[0].startsWith(
+                 QString("Confirm|Remove the %1 change forms of DLCRobot.esm").arg(owned.size())),
+             qPrintable(w->yesNoQuestions[0]));
+    QVERIFY(w->formDeletes.isEmpty());
+    QCOMPARE(w->fosFile().ChangeForms.size(), size_t(2000));
+
+    // Yes: the same delete as the Forms list's, of exactly those forms.
+    w->yesNoAnswers = {true};
+    QTest::mouseClick(strip, Qt::LeftButton);
+    QCOMPARE(w->formDeletes.size(), 1);
+    std::vector<int32_t> indexes = w->formDeletes[0];
+    std::sort(indexes.begin(), indexes.end());
+    for (size_t i = 0; i < owned.size(); ++i)
+        QCOMPARE(indexes[i], owned[i] + 1);
+    const TFOSFile &f = w->fosFile();
+    QCOMPARE(f.ChangeForms.size(), 2000 - owned.size());
+    QVERIFY(FormsOfPlugin(f, "DLCRobot.esm").empty());
+    QCOMPARE(f.PluginInfo.Plugins.size(), m_model.PluginInfo.Plugins.size());
+    QCOMPARE(w->structureModel()->rowCount(
+                 w->structureModel()->indexOf(TNodePath::of({secChangeForms}))),
+             static_cast<int>(f.ChangeForms.size()));
+    // The report follows: the plugin's row is gone and the count is down.
+    QCOMPARE(shownPage()->objectName(), QString("tsReport"));
+    QCOMPARE(rowNamed(byPlugin, "DLCRobot.esm"), -1);
+    QVERIFY(w->findChild<QLabel *>("lbReportTotal")
+                ->text()
+                .contains(QLocale().toString(static_cast<qulonglong>(f.ChangeForms.size()))));
+    QVERIFY(!strip->isEnabled());
+}
+
+QTEST_MAIN(TestInsights)
+#include "tst_insights.moc"
