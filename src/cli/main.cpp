@@ -10,6 +10,7 @@
 #include "model/fossample.h"
 #include "model/payloads.h"
 #include "model/refid.h"
+#include "model/savediff.h"
 #include "model/sizereport.h"
 #include "model/vocabulary.h"
 #include "model/workpool.h"
@@ -453,7 +454,7 @@ int cmdStrip(const std::vector<std::string> &args)
     }
     // The plugin lists stay as they are: taking a name out would move every later plugin's
     // index, and so change the owner of their forms.
-    const std::vector<int32_t> positions = FormsOwnedBy(f, *owner);
+    const std::vector<int32_t> positions = FormsOfPlugin(f, name.bytes);
     if (dryRun) {
         std::cout << "Would remove " << positions.size() << " change forms of " << plugin->second
                   << "\n";
@@ -504,6 +505,27 @@ int cmdGlobals(const std::vector<std::string> &args)
         [](const TGlobalVariable &r, const std::string &sep) {
             return GlobalVariableCsvLine(r, sep);
         });
+}
+
+int cmdDiff(const std::vector<std::string> &args)
+{
+    TArgs a;
+    if (!parseCommand(args, {"threads"}, 2, "diff takes A and B", a) || !applyThreads(a))
+        return kExitUsage;
+    TFOSFile x, y;
+    if (const int rc = load(x, a.pos[0]))
+        return rc;
+    if (const int rc = load(y, a.pos[1]))
+        return rc;
+    bool stopped = false;
+    const std::vector<TSaveDifference> found = CompareSaves(x, y, breakOnInterrupt, &stopped);
+    // What was found before an interrupt is printed all the same: each line holds on its own.
+    for (const TSaveDifference &d : found)
+        std::cout << AnsiToUtf8(d.Text) << "\n";
+    std::cout.flush();
+    if (stopped || g_interrupted)
+        return reportResult(TFileOperation::Read, kResultBreak, 0);
+    return found.empty() ? kExitOk : kExitFailed;
 }
 
 int cmdExportData(const std::vector<std::string> &args)
@@ -606,6 +628,21 @@ const std::map<std::string, TCommand> &commands()
           "remove N ...\" and writes nothing). The plugin lists stay as they are. Fails when "
           "NAME is in neither list.",
           cmdStrip}},
+        {"diff",
+         {"diff A B [--threads N]",
+          "Prints one line per difference of save B against save A, in file order, and exits "
+          "with 0 when there is none, 1 when there are: \"summary FIELD: OLD -> NEW\" for a "
+          "header field, Form version or Program version (texts in quotes); \"section NAME: "
+          "A -> B bytes\" for any other section whose content differs, with its bytes in each "
+          "file; \"stat NAME (CATEGORY): OLD -> NEW\" and \"global FORMID: OLD -> NEW\" for "
+          "the values of statistics and global variables; \"form only in A: FORMID TYPE\" "
+          "and \"form differs: FORMID TYPE (flags OLD -> NEW, version OLD -> NEW, data A -> B "
+          "bytes)\" in A's order, then \"form only in B: FORMID TYPE\" in B's order. Change "
+          "forms match by form ID and type (the n-th of a pair in A with the n-th in B) and "
+          "compare inflated; sizes, counts and offsets are not compared, so a save and its "
+          "resave in any mode have no differences. A form that does not inflate differs and "
+          "says so. N threads inflate change forms, as for resave.",
+          cmdDiff}},
         {"export-data",
          {"export-data FILE DIR [--threads N]",
           "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN; N threads "

@@ -126,6 +126,20 @@ check "nothing of the plugin is left" bash -c "! '$CLI' sizes '$T/stripped.fos' 
 check "strip of a plugin the save lacks" status 1 "$CLI" strip "$T/s.fos" "$T/x.fos" --plugin Nope.esp
 check "it says so" test "$(cat "$T/err")" = "Nope.esp is not in the save's plugin lists"
 check "strip needs a plugin" status 2 "$CLI" strip "$T/s.fos" "$T/x.fos"
+check "diff of a save and its max resave" status 0 "$CLI" diff "$T/s.fos" "$T/m.fos"
+check "diff: no differences, no lines" test ! -s "$T/out"
+check "diff after a strip" status 1 "$CLI" diff "$T/s.fos" "$T/stripped.fos" --threads 2
+check "diff: one line per stripped form" test "$(wc -l <"$T/out")" -eq "$would"
+check "diff: the forms the lists lack" test \
+    "$(sed -E 's/^form only in A: (.*) ([A-Z_]{4})-[0-9]+$/\1,\2/' "$T/out" | sort)" = \
+    "$(comm -23 <("$CLI" forms "$T/s.fos" | tr -d '\r' | cut -d, -f2,6 | sort) \
+        <("$CLI" forms "$T/stripped.fos" | tr -d '\r' | cut -d, -f2,6 | sort))"
+check "diff: nothing on stderr" test ! -s "$T/err"
+check "diff the other way" status 1 "$CLI" diff "$T/stripped.fos" "$T/s.fos"
+check "diff the other way: only in B" test "$(grep -c '^form only in B: ' "$T/out")" -eq "$would"
+check "diff of one save" status 2 "$CLI" diff "$T/s.fos"
+check "diff of a missing save" status 1 "$CLI" diff "$T/s.fos" "$T/none.fos"
+check "diff: the read error" test "$(head -1 "$T/err")" = "Read error in step: 2"
 mkdir "$T/data"
 check "export data" status 0 "$CLI" export-data "$T/s.fos" "$T/data"
 check "one file per form ID" test "$(ls "$T/data" | wc -l)" -eq 300
