@@ -16,6 +16,7 @@
 #include "controls/styled/tglassbutton.h"
 #include "edits/formspage.h"
 #include "edits/globaldatapages.h"
+#include "edits/comparepage.h"
 #include "edits/reportpage.h"
 
 #include <QApplication>
@@ -256,10 +257,11 @@ void TfMain::createPages()
     tsData = new TDataPage;
     tsForms = new TFormsPage;
     tsReport = new TReportPage;
+    tsCompare = new TComparePage;
     for (TNodePage *page : std::initializer_list<TNodePage *>{
              new TMainPage, new TScreenPage, tsData, tsForms, new TIntegerPage,
              new TReadCalcPage, new TStringPage, new TFloatPage, new TFlagsPage,
-             new TMiscStatsPage, new TGlobalVariablesPage, tsReport})
+             new TMiscStatsPage, new TGlobalVariablesPage, tsReport, tsCompare})
         pcEditors->addPage(page);
     connect(pcEditors, &TEditorHost::message, this,
             [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
@@ -274,6 +276,10 @@ void TfMain::createPages()
             Qt::DirectConnection);
     connect(tsReport, &TReportPage::formsFilterRequested, this, &TfMain::showFormsFiltered);
     connect(tsReport, &TReportPage::pluginStripRequested, this, &TfMain::StripPluginForms);
+    connect(tsCompare, &TComparePage::nodeRequested, this, [this](const TNodePath &path) {
+        if (!m_busy && m_tree->isBuilt())
+            revealNode(path);
+    });
     pcEditors->setCurrentIndex(epMain);
     pcEditors->hide();
 }
@@ -446,6 +452,13 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu(this);
     menu.addAction("About...", this, &TfMain::showAbout);
+    if (HoldsSave(m_fos) && m_tree->isBuilt()) {
+        menu.addSeparator();
+        menu.addAction("Compare with…", this, &TfMain::CompareWith)->setObjectName("miCompare");
+        if (tsCompare->hasComparison())
+            menu.addAction("Show comparison", this, &TfMain::showComparison)
+                ->setObjectName("miShowComparison");
+    }
     AddCodePageMenu(menu, [this](TCodePage page) { chooseCodePage(page); });
     menu.exec(event->globalPos());
 }

@@ -33,6 +33,7 @@ namespace quillmark {
 
 class TDataPage;
 class TEditorHost;
+class TComparePage;
 class TReportPage;
 class TGlassButton;
 class TStructureModel;
@@ -99,6 +100,14 @@ public:
     // Removes every change form of the plugin named `name` (8-bit, as stored) after the user
     // confirms their number, as if they were deleted from the Forms list.
     void StripPluginForms(const QByteArray &name);
+
+    // "Compare with…": reads a second save (with the progress display and Break), lists what
+    // it differs in from the open one on the Compare page and lets it go again. The open save
+    // is compared with its edits, the edited node committed first.
+    void CompareWith();
+    void CompareWithFile(const QString &fileName);
+    // Shows the last comparison's page again.
+    void showComparison();
 
     TFOSFile &fosFile() { return m_fos; }
     const QString &currentFileName() const { return m_currentFileName; }
@@ -209,6 +218,7 @@ private:
     TDataPage *tsData = nullptr;
     TFormsPage *tsForms = nullptr;
     TReportPage *tsReport = nullptr;
+    TComparePage *tsCompare = nullptr;
     TGlassButton *btnOpen = nullptr;
     TGlassButton *btnPlayerACHR = nullptr;
     TGlassButton *btnPlayerNPC = nullptr;

@@ -4,11 +4,15 @@
 
 #include "browser/editorhost.h"
 #include "browser/structuremodel.h"
+#include "edits/comparepage.h"
 #include "edits/reportpage.h"
+#include "model/fileresult.h"
 #include "model/nodetable.h"
 #include "model/refid.h"
+#include "model/savediff.h"
 #include "model/vocabulary.h"
 
+#include <QFile>
 #include <QLocale>
 #include <QTreeView>
 
@@ -75,6 +79,60 @@ void TfMain::StripPluginForms(const QByteArray &name)
     DeleteSelectedForms(indexes);
     if (!pcEditors->isHidden() && pcEditors->currentWidget() == tsReport)
         tsReport->showReport(m_fos);
+}
+
+} // namespace quillmark
+
+namespace quillmark {
+
+void TfMain::CompareWith()
+{
+    if (m_busy || !HoldsSave(m_fos) || !m_tree->isBuilt())
+        return;
+    CompareWithFile(chooseOpenFileName());
+}
+
+void TfMain::CompareWithFile(const QString &fileName)
+{
+    // The open save is compared as it is now, its edited node written back.
+    if (m_busy || fileName.isEmpty() || !HoldsSave(m_fos) || !m_tree->isBuilt() || !leaveTree())
+        return;
+    m_userBreak = false;
+    setBusy(true);
+    ShowProgress();
+    const TProgressEvent progress = [this](int position, bool &breakFlag) {
+        onProgress(position, breakFlag);
+    };
+    std::vector<TSaveDifference> differences;
+    bool stopped = false;
+    int lastIO = 0;
+    int result;
+    try {
+        // Read-only and gone with this call: the page keeps the lines only.
+        TFOSFile other;
+        result = LoadFOSFile(other, QFile::encodeName(fileName).toStdString(), progress, &lastIO);
+        if (result == 0)
+            differences = CompareSaves(m_fos, other, progress, &stopped);
+    } catch (const std::bad_alloc &) {
+        result = kResultOutOfMemory;
+    }
+    HideProgress();
+    setBusy(false);
+    if (result != 0) {
+        reportResult(FileResultMessage(TFileOperation::Read, result, lastIO));
+    } else if (!stopped) {
+        tsCompare->showDifferences(fileName, std::move(differences));
+        showComparison();
+    }
+    if (m_closeRequested)
+        close();
+}
+
+void TfMain::showComparison()
+{
+    if (m_busy || !tsCompare->hasComparison() || !leaveTree())
+        return;
+    showSavePage(tsCompare);
 }
 
 } // namespace quillmark

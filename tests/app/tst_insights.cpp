@@ -13,16 +13,21 @@
 #include "model/sizereport.h"
 #include "model/vocabulary.h"
 
+#include <QApplication>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMenu>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
+#include <QTimer>
 #include <QTest>
 #include <QTreeView>
+
+#include <functional>
 
 using namespace quillmark;
 
@@ -38,12 +43,19 @@ private slots:
     void reportTablesSortByTheClickedColumn();
     void doubleClickOpensTheFormsListFiltered();
     void pluginFormsAreRemovedAfterConfirmation();
+    void compareListsTheDifferencesAndSelectsTheirNodes();
+    void compareRefusesWhatIsNotASave();
 
 private:
     void open(const QString &path);
     QWidget *shownPage() { return w->findChild<QStackedWidget *>("pcEditors")->currentWidget(); }
     QTableView *table(const char *name) { return w->findChild<QTableView *>(name); }
     void showTab(int tab);
+    // Right-clicks the window and clicks the context menu's item named `action`; false when the
+    // menu has no such item.
+    bool fromContextMenu(const char *action);
+    QString writeOther(const QString &name, const std::function<void(TFOSFile &)> &edit,
+                       TSaveMode mode);
     // The row of `view` whose first cell reads `name`, or -1.
     static int rowNamed(QTableView *view, const QString &name);
     static QStringList columnTexts(QTableView *view, int column);
@@ -118,6 +130,39 @@ void TestInsights::clickCell(QTableView *view, int row, int column, bool twice)
     QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
     if (twice)
         QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+}
+
+bool TestInsights::fromContextMenu(const char *action)
+{
+    bool found = false;
+    // The menu runs its own event loop: the test acts from inside it.
+    QTimer::singleShot(0, w, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        if (auto *item = menu->findChild<QAction *>(action)) {
+            found = true;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        }
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    auto *status = w->findChild<QLabel *>("pnStatus");
+    // Through the window system, so that the window makes the context menu event itself.
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
+                      status->mapTo(w, status->rect().center()));
+    return found;
+}
+
+QString TestInsights::writeOther(const QString &name, const std::function<void(TFOSFile &)> &edit,
+                                 TSaveMode mode)
+{
+    TFOSFile f = m_model;
+    edit(f);
+    const QString path = m_dir.filePath(name);
+    if (SaveFOSFileInMode(f, QFile::encodeName(path).toStdString(), mode) != 0)
+        return {};
+    return path;
 }
 
 void TestInsights::reportButtonShowsWhatFillsTheSave()
@@ -292,6 +337,82 @@ void TestInsights::pluginFormsAreRemovedAfterConfirmation()
                 ->text()
                 .contains(QLocale().toString(static_cast<qulonglong>(f.ChangeForms.size()))));
     QVERIFY(!strip->isEnabled());
+}
+
+void TestInsights::compareListsTheDifferencesAndSelectsTheirNodes()
+{
+    // Another level and one change form fewer, every other form recompressed.
+    const QString other = writeOther(
+        "other.fos",
+        [](TFOSFile &f) {
+            ++f.Header.PlayerLevel;
+            f.ChangeForms.erase(f.ChangeForms.begin() + 7);
+        },
+        TSaveMode::MaxCompress);
+    QVERIFY(!other.isEmpty());
+    open(m_sample);
+    QVERIFY(!fromContextMenu("miShowComparison")); // nothing compared yet
+    w->openAnswers = {other};
+    QVERIFY(fromContextMenu("miCompare"));
+    QTRY_COMPARE(shownPage()->objectName(), QString("tsCompare"));
+    QTableView *list = table("lvCompare");
+    const QStringList lines = columnTexts(list, 1);
+    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines[0], QString("summary Player level: %1 -> %2")
+                           .arg(m_model.Header.PlayerLevel)
+                           .arg(m_model.Header.PlayerLevel + 1));
+    QVERIFY2(lines[1].startsWith(QString("form only in A: %1 ")
+                                     .arg(QString::fromStdString(
+                                         FormIDToStr(m_model.ChangeForms[7].FormID)))),
+             qPrintable(lines[1]));
+    QCOMPARE(columnTexts(list, 0), QStringList({"Header", "Change forms"}));
+    QVERIFY(w->findChild<QLabel *>("lbCompare")->text().contains("2 differences"));
+    // The open save is untouched by the comparison.
+    QCOMPARE(w->fosFile().ChangeForms.size(), size_t(2000));
+
+    // A double-click selects the node the line is about.
+    QTreeView *tree = w->findChild<QTreeView *>("vtStructure");
+    clickCell(list, 1, 1, true);
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), TNodePath::of({secChangeForms, 7}));
+    QVERIFY(fromContextMenu("miShowComparison"));
+    QCOMPARE(shownPage()->objectName(), QString("tsCompare"));
+    QCOMPARE(columnTexts(list, 1), lines);
+    clickCell(list, 0, 1, true);
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), TNodePath::of({secHeader, 3}));
+    QCOMPARE(shownPage()->objectName(), QString("tsInteger"));
+
+    // The same save written in another mode has no differences.
+    const QString same = writeOther("same.fos", [](TFOSFile &) {}, TSaveMode::Uncompressed);
+    w->openAnswers = {same};
+    QVERIFY(fromContextMenu("miCompare"));
+    QTRY_COMPARE(shownPage()->objectName(), QString("tsCompare"));
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(w->findChild<QLabel *>("lbCompare")->text().endsWith("no differences"));
+
+    // Another save opened: the comparison was of the one before.
+    open(m_sample);
+    QCOMPARE(list->model()->rowCount(), 0);
+    QVERIFY(!fromContextMenu("miShowComparison"));
+}
+
+void TestInsights::compareRefusesWhatIsNotASave()
+{
+    const QString junk = m_dir.filePath("junk.fos");
+    QFile f(junk);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("not a save at all");
+    f.close();
+    open(m_sample);
+    w->openAnswers = {junk};
+    QVERIFY(fromContextMenu("miCompare"));
+    QTRY_COMPARE(w->messages.size(), 1);
+    QCOMPARE(w->messages[0].icon, QMessageBox::Critical);
+    QVERIFY(shownPage()->objectName() != QString("tsCompare"));
+    QVERIFY(!w->isBusy());
+    // Cancelled: nothing at all.
+    QVERIFY(fromContextMenu("miCompare"));
+    QCOMPARE(w->messages.size(), 1);
+    QVERIFY(!fromContextMenu("miShowComparison"));
 }
 
 QTEST_MAIN(TestInsights)

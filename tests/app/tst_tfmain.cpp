@@ -2,14 +2,14 @@
 #include "testwindow.h"
 
 #include "app/uhelper.h"
-#include "model/compression.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
 #include "controls/thexeditor.h"
 #include "edits/formspage.h"
 #include "edits/listviews.h"
+#include "model/compression.h"
+#include "model/fosio.h"
+#include "model/fossample.h"
 #include "model/vocabulary.h"
 
 #include <QAction>
@@ -148,24 +148,26 @@ void TestMainWindow::startsWithNoFile()
     QVERIFY(!w->findChild<QWidget *>("pnStatus")->isVisible());
     QVERIFY(w->findChild<QWidget *>("imLogo")->isVisible());
     QVERIFY(button("Open")->isVisible());
-    for (const char *hidden : {"Save", "Player ACHR", "Player NPC", "Delete", "Add"})
+    for (const char *hidden : {"Save", "Player ACHR", "Player NPC", "btnReport", "Delete", "Add"})
         QVERIFY2(!button(hidden)->isVisible(), hidden);
     QVERIFY(w->windowTitle().startsWith("Quillmark "));
 }
 
 void TestMainWindow::controlsCarryTheirNames()
 {
-    for (const char *name : {"pnStructure", "spSplit", "pnWorkplace", "imLogo", "lbLink",
-                             "pnStatus", "pcEditors", "vtStructure", "pnSearch", "edSearch",
-                             "sgHeader", "pnData", "edWString", "edFloat", "tvFlags", "pmSave"})
+    for (const char *name :
+         {"pnStructure", "spSplit",   "pnWorkplace",   "imLogo",          "lbLink",
+          "pnStatus",    "pcEditors", "vtStructure",   "pnSearch",        "edSearch",
+          "sgHeader",    "pnData",    "edWString",     "edFloat",         "tvFlags",
+          "pmSave",      "btnReport", "edFormsFilter", "lvReportPlugins", "lvCompare"})
         QVERIFY2(w->findChild<QObject *>(name), name);
-    for (const char *name : {"Open", "Player ACHR", "Player NPC", "Delete", "Add", "Save",
-                             "Export", "Import", "Fill zeros", "Search"})
+    for (const char *name : {"Open", "Player ACHR", "Player NPC", "Delete", "Add", "Save", "Export",
+                             "Import", "Fill zeros", "Search"})
         QVERIFY2(button(name), name);
     auto *pages = w->findChild<QStackedWidget *>("pcEditors");
-    const QStringList order = {"tsMain",  "tsScreen",   "tsData",   "tsForms",
-                               "tsInteger", "tsReadCalc", "tsString", "tsFloat",
-                               "tsFlags", "tsGD01",     "tsGD04"};
+    const QStringList order = {"tsMain",     "tsScreen", "tsData",   "tsForms", "tsInteger",
+                               "tsReadCalc", "tsString", "tsFloat",  "tsFlags", "tsGD01",
+                               "tsGD04",     "tsReport", "tsCompare"};
     QCOMPARE(pages->count(), order.size());
     for (int i = 0; i < pages->count(); ++i)
         QCOMPARE(pages->widget(i)->objectName(), order[i]);
@@ -581,8 +583,8 @@ void TestMainWindow::valuePagesTakeKeysAndMouse()
     option.initFrom(flags);
     option.rect = flags->visualItemRect(item);
     option.features |= QStyleOptionViewItem::HasCheckIndicator;
-    const QRect box = flags->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator,
-                                                     &option, flags);
+    const QRect box =
+        flags->style()->subElementRect(QStyle::SE_ItemViewItemCheckIndicator, &option, flags);
     QTest::mouseClick(flags->viewport(), Qt::LeftButton, {}, box.center());
     QCOMPARE(item->checkState(0), Qt::Checked);
     leaveByKey();
@@ -641,7 +643,7 @@ void TestMainWindow::structureButtonsFollowTheSelection()
         TNodePath path;
         bool del, add;
     } cases[] = {
-        {P({11}), false, true}, {P({11, 2}), true, false}, {P({7, 1}), false, true},
+        {P({11}), false, true},      {P({11, 2}), true, false}, {P({7, 1}), false, true},
         {P({7, 1, 0}), true, false}, {P({2}), false, false},
     };
     for (const auto &c : cases) {
@@ -742,8 +744,7 @@ void TestMainWindow::droppedSaveOpens()
 
     QMimeData other;
     other.setUrls({QUrl::fromLocalFile(m_dir.filePath("notes.txt"))});
-    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton,
-                            Qt::NoModifier);
+    QDragEnterEvent refused(QPoint(10, 10), Qt::CopyAction, &other, Qt::LeftButton, Qt::NoModifier);
     refused.setAccepted(false);
     QApplication::sendEvent(w, &refused);
     QVERIFY(!refused.isAccepted());
@@ -808,8 +809,7 @@ void TestMainWindow::treeCaptionsAreNeverCutOff()
         }
         // What does not fit the panel can be scrolled to.
         const int columnEnd = tree->header()->sectionSize(0);
-        QVERIFY2(tree->horizontalScrollBar()->maximum() >=
-                     columnEnd - tree->viewport()->width(),
+        QVERIFY2(tree->horizontalScrollBar()->maximum() >= columnEnd - tree->viewport()->width(),
                  when);
     };
     check("after scrolling down");
@@ -835,8 +835,8 @@ void TestMainWindow::aboutTextIsOneLine()
                 continue;
             shown = label->text();
             // Lines the label is given room for in its font.
-            lines = qRound(double(label->contentsRect().height()) /
-                           label->fontMetrics().lineSpacing());
+            lines =
+                qRound(double(label->contentsRect().height()) / label->fontMetrics().lineSpacing());
             wideEnough = label->contentsRect().width() >=
                          label->fontMetrics().horizontalAdvance(AboutText());
         }

@@ -1,0 +1,166 @@
+#include "edits/comparepage.h"
+
+#include "edits/listviews.h"
+#include "model/nodetable.h"
+#include "model/vocabulary.h"
+
+#include <QDir>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLocale>
+#include <QTableView>
+#include <QVBoxLayout>
+
+#include <string_view>
+
+namespace quillmark {
+
+namespace {
+
+// The tree's section for each section name the differences use.
+struct TSectionName
+{
+    std::string_view name;
+    int section;
+};
+constexpr TSectionName kSectionNames[] = {
+    {"Header", secHeader},
+    {"Screenshot", secScreenshot},
+    {"Form version", 4},
+    {"Program version", 5},
+    {"Plugin info", secPluginInfo},
+    {"File location table", secFileLocationTable},
+    {"Global data table 1", secGlobalData1},
+    {"Global data table 2", secGlobalData2},
+    {"Change forms", secChangeForms},
+    {"Global data table 3", secGlobalData3},
+    {"Form ID array", secFormIDArray},
+    {"Visited worldspaces", secVisitedWorldspaces},
+    {"Unknown 3 table", secUnknown3},
+};
+
+} // namespace
+
+std::optional<TNodePath> DifferenceNode(const TSaveDifference &d)
+{
+    int section = -1;
+    for (const TSectionName &s : kSectionNames)
+        if (s.name == d.Section)
+            section = s.section;
+    if (section < 0)
+        return std::nullopt;
+    const bool entries = section == secGlobalData1 || section == secGlobalData2 ||
+                         section == secGlobalData3 || section == secChangeForms;
+    switch (d.Kind) {
+    case TDiffKind::Summary:
+        if (section == secHeader && d.IndexA >= 0)
+            return TNodePath::of({section, d.IndexA});
+        return TNodePath::of({section});
+    case TDiffKind::FormOnlyInB:
+        // Nothing of A to show but where it would be.
+        return TNodePath::of({section});
+    default:
+        if (entries && d.IndexA >= 0)
+            return TNodePath::of({section, d.IndexA});
+        return TNodePath::of({section});
+    }
+}
+
+int TDifferencesModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TDifferencesModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant TDifferencesModel::data(const QModelIndex &index, int role) const
+{
+    if (role != Qt::DisplayRole || !index.isValid() ||
+        index.row() >= static_cast<int>(m_rows.size()))
+        return {};
+    const TSaveDifference &d = m_rows[static_cast<size_t>(index.row())];
+    return QString::fromUtf8(AnsiToUtf8(index.column() == 0 ? d.Section : d.Text));
+}
+
+QVariant TDifferencesModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? QString("Section") : section == 1 ? QString("Difference") : QVariant();
+}
+
+void TDifferencesModel::setRows(std::vector<TSaveDifference> rows)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    endResetModel();
+}
+
+TComparePage::TComparePage(QWidget *parent) : TNodePage(epCompare, parent)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+
+    lbCompare = new QLabel;
+    lbCompare->setObjectName("lbCompare");
+    lbCompare->setIndent(4);
+    lbCompare->setTextFormat(Qt::PlainText);
+    layout->addWidget(lbCompare);
+
+    m_model = new TDifferencesModel(this);
+    lvCompare = new QTableView;
+    lvCompare->setObjectName("lvCompare");
+    lvCompare->setModel(m_model);
+    lvCompare->setSelectionBehavior(QAbstractItemView::SelectRows);
+    lvCompare->setSelectionMode(QAbstractItemView::SingleSelection);
+    lvCompare->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    lvCompare->setShowGrid(false);
+    lvCompare->setWordWrap(false);
+    lvCompare->setCornerButtonEnabled(false);
+    lvCompare->setItemDelegate(new TListRowDelegate(lvCompare));
+    QHeaderView *rows = lvCompare->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(lvCompare->fontMetrics().height() + 4);
+    QHeaderView *header = lvCompare->horizontalHeader();
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(true);
+    header->resizeSection(0, 150);
+    connect(lvCompare, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
+        if (index.row() < 0 || index.row() >= static_cast<int>(m_model->rows().size()))
+            return;
+        if (const std::optional<TNodePath> path =
+                DifferenceNode(m_model->rows()[static_cast<size_t>(index.row())]))
+            emit nodeRequested(*path);
+    });
+    layout->addWidget(lvCompare, 1);
+}
+
+void TComparePage::showDifferences(const QString &otherFile,
+                                   std::vector<TSaveDifference> differences)
+{
+    m_otherFile = otherFile;
+    const QString name = QDir::toNativeSeparators(otherFile);
+    if (differences.empty())
+        lbCompare->setText(QString("Compared with %1: no differences").arg(name));
+    else
+        lbCompare->setText(QString("Compared with %1: %2 %3")
+                               .arg(name,
+                                    QLocale().toString(static_cast<qulonglong>(differences.size())),
+                                    differences.size() == 1 ? "difference" : "differences"));
+    m_model->setRows(std::move(differences));
+}
+
+void TComparePage::release()
+{
+    m_otherFile.clear();
+    lbCompare->clear();
+    m_model->setRows({});
+}
+
+} // namespace quillmark
