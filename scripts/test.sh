@@ -23,7 +23,7 @@ if g++ -fsanitize=thread -pthread "$probe_dir/probe.cpp" -o "$probe_dir/probe" 2
     cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_GUI=OFF \
         -DQUILLMARK_BUILD_TESTS=ON -DQUILLMARK_TSAN=ON
     cmake --build "$tsan_dir" -j2 --target model_tests
-    "$tsan_dir/bin/model_tests" --gtest_filter='OrderedWork.*:ParallelSaves.*'
+    "$tsan_dir/bin/model_tests" --gtest_filter='OrderedWork.*:ParallelSaves.*:SaveDiff.*'
 else
     echo "ThreadSanitizer cannot run on this machine; its run of the threaded tests is skipped."
 fi

@@ -9,7 +9,11 @@
 #include "model/formviews.h"
 #include "model/fosedits.h"
 #include "model/fosio.h"
+#include "model/csvrows.h"
 #include "model/fossample.h"
+#include "model/refid.h"
+#include "model/savediff.h"
+#include "model/sizereport.h"
 #include "model/workpool.h"
 
 #include <benchmark/benchmark.h>
@@ -272,8 +276,89 @@ void BM_RemoveChangeForms(benchmark::State &state)
     state.counters["removed"] = double(positions.size());
 }
 
+// The sample resaved in Max compress mode: every compressed form's bytes differ from the
+// sample's, so a comparison of the two inflates them all.
+const std::string &maxPath()
+{
+    static const std::string path = [] {
+        const std::string out = tempPath(std::to_string(formCount()) + "-max.fos");
+        TFOSFile f;
+        if (LoadFOSFile(f, samplePath(false)) != 0 || SaveFOSFileCompressed(f, out, 9) != 0)
+            std::abort();
+        return out;
+    }();
+    return path;
+}
+
+// What `quillmark-cli check` of both files costs: the baseline of a comparison.
+void BM_LoadBoth(benchmark::State &state)
+{
+    for (auto _ : state) {
+        TFOSFile a, b;
+        benchmark::DoNotOptimize(LoadFOSFile(a, samplePath(false)));
+        benchmark::DoNotOptimize(LoadFOSFile(b, maxPath()));
+    }
+}
+
+// The inflating a comparison needs at best: every compressed form of both saves, on range(0)
+// threads, the results dropped in order.
+void BM_InflateBoth(benchmark::State &state)
+{
+    TFOSFile a, b;
+    if (LoadFOSFile(a, samplePath(false)) != 0 || LoadFOSFile(b, maxPath()) != 0)
+        std::abort();
+    std::vector<const TChangeForm *> forms;
+    for (const TFOSFile *f : {&a, &b})
+        for (const TChangeForm &cf : f->ChangeForms)
+            if (cf.isCompressed())
+                forms.push_back(&cf);
+    for (auto _ : state) {
+        TOrderedWork<size_t> work(
+            forms.size(), static_cast<unsigned>(state.range(0)),
+            [&forms](size_t i) { return ChangeFormExportBytes(*forms[i]).size(); },
+            [&forms](size_t i) { return ChangeFormExportCost(*forms[i]); });
+        size_t bytes = 0;
+        for (size_t i = 0; i < forms.size(); ++i)
+            bytes += work.take(i);
+        benchmark::DoNotOptimize(bytes);
+    }
+    state.counters["forms"] = double(forms.size());
+}
+
+// `quillmark-cli diff` of the two files on range(0) threads, loads included.
+void BM_DiffFiles(benchmark::State &state)
+{
+    SetWorkerThreads(static_cast<unsigned>(state.range(0)));
+    size_t lines = 0;
+    for (auto _ : state) {
+        TFOSFile a, b;
+        if (LoadFOSFile(a, samplePath(false)) != 0 || LoadFOSFile(b, maxPath()) != 0)
+            std::abort();
+        lines = CompareSaves(a, b).size();
+    }
+    SetWorkerThreads(0);
+    state.counters["lines"] = double(lines);
+}
+
+// The size report's three tables, on a loaded save.
+void BM_SizeReport(benchmark::State &state)
+{
+    TFOSFile f;
+    if (LoadFOSFile(f, samplePath(false)) != 0)
+        std::abort();
+    for (auto _ : state) {
+        benchmark::DoNotOptimize(SectionSizes(f).size());
+        benchmark::DoNotOptimize(ChangeFormSizes(f, TSizeGroup::Type).size());
+        benchmark::DoNotOptimize(ChangeFormSizes(f, TSizeGroup::Plugin).size());
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_LoadBoth)->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_InflateBoth)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_DiffFiles)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);
+BENCHMARK(BM_SizeReport)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RemoveChangeForms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeFormViews)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortFormViews)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
