@@ -1,4 +1,5 @@
 #include "model/payloads.h"
+#include "testutil.h"
 
 #include <cfloat>
 #include <cstdint>
@@ -12,28 +13,9 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-Bytes u32(uint32_t v)
-{
-    Bytes b(4);
-    std::memcpy(b.data(), &v, 4);
-    return b;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes &p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes stat(const std::string &name, uint8_t category, uint32_t value)
-{
-    Bytes b = {static_cast<uint8_t>(name.size()), 0};
-    b.insert(b.end(), name.begin(), name.end());
-    b.push_back(category);
-    return cat({b, u32(value)});
-}
+using test::cat;
+using test::statRecord;
+using test::u32;
 
 TEST(BufReaders, FailureSetsPositionToZero)
 {
@@ -89,11 +71,11 @@ TEST(BufReaders, VariableSizeIntegers)
         size_t pos;
     };
     const Case cases[] = {
-        {{0x28}, 10, 1},                         // one byte: 40 >> 2
-        {{0x01, 0x10}, 0x1000 >> 2, 2},          // two bytes, low bits 01
+        {{0x28}, 10, 1},                          // one byte: 40 >> 2
+        {{0x01, 0x10}, 0x1000 >> 2, 2},           // two bytes, low bits 01
         {{0x02, 0, 0, 0x01}, 0x01000000 >> 2, 4}, // four bytes
-        {{0x03, 0, 0, 0}, 0, 0},                 // pattern 3 is invalid
-        {{0x01}, 0, 0},                          // announces two, has one
+        {{0x03, 0, 0, 0}, 0, 0},                  // pattern 3 is invalid
+        {{0x01}, 0, 0},                           // announces two, has one
         {{0x02, 0, 0}, 0, 0},
         {{}, 0, 0},
     };
@@ -106,7 +88,8 @@ TEST(BufReaders, VariableSizeIntegers)
 
 TEST(MiscStats, RowsOutcomesAndValueOffsets)
 {
-    const Bytes two = cat({u32(2), stat("Days Passed", 0, 12), stat("Odd", 6, 0xFFFFFFFFu)});
+    const Bytes two =
+        cat({u32(2), statRecord("Days Passed", 0, 12), statRecord("Odd", 6, 0xFFFFFFFFu)});
     std::vector<TMiscStat> rows;
     ASSERT_EQ(ParseMiscStats(two, rows), TParseOutcome::Ok);
     ASSERT_EQ(rows.size(), 2u);
@@ -123,17 +106,17 @@ TEST(MiscStats, RowsOutcomesAndValueOffsets)
         size_t rows;
     };
     const Case cases[] = {
-        {"count larger than the records", cat({u32(3), stat("A", 1, 1), stat("B", 2, 2)}),
-         TParseOutcome::NotEnough, 2},
+        {"count larger than the records",
+         cat({u32(3), statRecord("A", 1, 1), statRecord("B", 2, 2)}), TParseOutcome::NotEnough, 2},
         {"cut inside a value", Bytes(two.begin(), two.end() - 1), TParseOutcome::NotEnough, 1},
         {"bytes left over", cat({two, Bytes{0}}), TParseOutcome::NotAllParsed, 2},
         {"count 0 alone", u32(0), TParseOutcome::Ok, 0},
         {"count 0 with more bytes", cat({u32(0), Bytes{1, 2}}), TParseOutcome::NotAllParsed, 0},
-        {"negative count", cat({u32(0xFFFFFFFFu), stat("A", 1, 1)}),
+        {"negative count", cat({u32(0xFFFFFFFFu), statRecord("A", 1, 1)}),
          TParseOutcome::NotAllParsed, 0},
         {"shorter than the count", Bytes{1, 0}, TParseOutcome::Ok, 0},
         {"empty", Bytes{}, TParseOutcome::Ok, 0},
-        {"two billion claimed", cat({u32(0x7FFFFFFF), stat("A", 1, 1)}),
+        {"two billion claimed", cat({u32(0x7FFFFFFF), statRecord("A", 1, 1)}),
          TParseOutcome::NotEnough, 1},
     };
     for (const Case &c : cases) {
@@ -230,7 +213,8 @@ uint32_t u32At(const TBytes &b, size_t offset)
 
 TEST(PayloadValueWrites, StatisticTextStoresTwosComplementOrNothing)
 {
-    const Bytes payload = cat({u32(2), stat("Days Passed", 0, 5), stat("Locks Picked", 2, 9)});
+    const Bytes payload =
+        cat({u32(2), statRecord("Days Passed", 0, 5), statRecord("Locks Picked", 2, 9)});
     std::vector<TMiscStat> rows;
     ASSERT_EQ(ParseMiscStats(payload, rows), TParseOutcome::Ok);
     const size_t at = rows[1].ValueOffset;
@@ -326,7 +310,7 @@ TEST(PayloadValueWrites, NeverOutsideThePayload)
 
 TEST(PayloadValueWrites, OnlyTheBytesTheOffsetsWereReadFrom)
 {
-    const Bytes payload = cat({u32(1), stat("A", 0, 5)});
+    const Bytes payload = cat({u32(1), statRecord("A", 0, 5)});
     const size_t at = payload.size() - 4;
 
     struct Case
@@ -361,7 +345,7 @@ TEST(PayloadValueWrites, OnlyTheBytesTheOffsetsWereReadFrom)
 TEST(PayloadValueWrites, BindingFollowsItsOwnCopyOnWrite)
 {
     // A freshly loaded entry views the file's buffer; its first write moves it.
-    auto file = std::make_shared<Bytes>(cat({Bytes{9, 9}, u32(1), stat("A", 0, 5)}));
+    auto file = std::make_shared<Bytes>(cat({Bytes{9, 9}, u32(1), statRecord("A", 0, 5)}));
     TBytes data = TBytes::view(file, file->data() + 2, file->size() - 2);
     TBytes snapshot = data; // someone else's copy must keep the old bytes
     TPayloadBinding binding(data);

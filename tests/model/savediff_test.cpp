@@ -27,28 +27,9 @@ public:
     ~Threads() { SetWorkerThreads(0); }
 };
 
-Bytes u32(uint32_t v)
-{
-    Bytes b(4);
-    std::memcpy(b.data(), &v, 4);
-    return b;
-}
-
-Bytes cat(std::initializer_list<Bytes> parts)
-{
-    Bytes out;
-    for (const Bytes &p : parts)
-        out.insert(out.end(), p.begin(), p.end());
-    return out;
-}
-
-Bytes stat(const std::string &name, uint8_t category, uint32_t value)
-{
-    Bytes b = {static_cast<uint8_t>(name.size()), 0};
-    b.insert(b.end(), name.begin(), name.end());
-    b.push_back(category);
-    return cat({b, u32(value)});
-}
+using test::cat;
+using test::statRecord;
+using test::u32;
 
 Bytes variable(TFormID id, float value)
 {
@@ -60,7 +41,8 @@ Bytes variable(TFormID id, float value)
 
 Bytes statsPayload(uint32_t locksPicked = 9)
 {
-    return cat({u32(2), stat("Days Passed", 0, 12), stat("Locks Picked", 2, locksPicked)});
+    return cat(
+        {u32(2), statRecord("Days Passed", 0, 12), statRecord("Locks Picked", 2, locksPicked)});
 }
 
 // One byte of count: 2 << 2.
@@ -282,15 +264,15 @@ TEST(SaveDiff, EachChangeGivesExactlyItsLines)
         {"a statistic added and one changed",
          [](TFOSFile &, TFOSFile &b) {
              b.GlobalDataTable1[0].Data =
-                 TBytes(cat({u32(3), stat("Days Passed", 0, 13), stat("Locks Picked", 2, 9),
-                             stat("New", 0, 1)}));
+                 TBytes(cat({u32(3), statRecord("Days Passed", 0, 13),
+                             statRecord("Locks Picked", 2, 9), statRecord("New", 0, 1)}));
          },
          {{K::Section, "Global data table 1", "section Global data table 1: 97 -> 107 bytes", 0, 0},
           {K::Statistic, "Global data table 1", "stat Days Passed (General): 12 -> 13", 0, 0, 0}}},
         {"a statistic renamed, its value and place kept",
          [](TFOSFile &, TFOSFile &b) {
-             b.GlobalDataTable1[0].Data =
-                 TBytes(cat({u32(2), stat("Days Pissed", 0, 12), stat("Locks Picked", 2, 9)}));
+             b.GlobalDataTable1[0].Data = TBytes(
+                 cat({u32(2), statRecord("Days Pissed", 0, 12), statRecord("Locks Picked", 2, 9)}));
          },
          {{K::Section, "Global data table 1", "section Global data table 1: 97 -> 97 bytes", 0,
            0}}},

@@ -139,4 +139,27 @@ std::vector<uint8_t> saveBytes(TFOSFile &f)
     return readFile(path);
 }
 
+std::vector<uint8_t> u32(uint32_t v)
+{
+    std::vector<uint8_t> b(4);
+    std::memcpy(b.data(), &v, 4);
+    return b;
+}
+
+std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts)
+{
+    std::vector<uint8_t> out;
+    for (const std::vector<uint8_t> &p : parts)
+        out.insert(out.end(), p.begin(), p.end());
+    return out;
+}
+
+std::vector<uint8_t> statRecord(const std::string &name, uint8_t category, uint32_t value)
+{
+    std::vector<uint8_t> b = {static_cast<uint8_t>(name.size()), 0};
+    b.insert(b.end(), name.begin(), name.end());
+    b.push_back(category);
+    return cat({b, u32(value)});
+}
+
 } // namespace quillmark::test

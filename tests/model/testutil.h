@@ -3,6 +3,7 @@
 #include "model/fosfile.h"
 
 #include <cstdint>
+#include <initializer_list>
 #include <string>
 #include <vector>
 
@@ -50,5 +51,11 @@ TChangeForm changeForm(uint8_t type, std::vector<uint8_t> data, uint32_t length2
 
 std::vector<uint8_t> pattern(size_t n, uint32_t seed = 1);       // incompressible
 std::vector<uint8_t> compressible(size_t n, uint8_t fill = 'a'); // deflates well
+
+// Payload builders: a 32-bit value as the file stores it (little-endian), parts joined in
+// order, and one misc statistic's record (name, category, value).
+std::vector<uint8_t> u32(uint32_t v);
+std::vector<uint8_t> cat(std::initializer_list<std::vector<uint8_t>> parts);
+std::vector<uint8_t> statRecord(const std::string &name, uint8_t category, uint32_t value);
 
 } // namespace quillmark::test
