@@ -115,21 +115,8 @@ TComparePage::TComparePage(QWidget *parent) : TNodePage(epCompare, parent)
     lvCompare = new QTableView;
     lvCompare->setObjectName("lvCompare");
     lvCompare->setModel(m_model);
-    lvCompare->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvCompare->setSelectionMode(QAbstractItemView::SingleSelection);
-    lvCompare->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvCompare->setShowGrid(false);
-    lvCompare->setWordWrap(false);
-    lvCompare->setCornerButtonEnabled(false);
-    lvCompare->setItemDelegate(new TListRowDelegate(lvCompare));
-    QHeaderView *rows = lvCompare->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(lvCompare->fontMetrics().height() + 4);
+    SetUpList(lvCompare, QAbstractItemView::SingleSelection);
     QHeaderView *header = lvCompare->horizontalHeader();
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStretchLastSection(true);
     header->resizeSection(0, 150);
     connect(lvCompare, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.row() < 0 || index.row() >= static_cast<int>(m_model->rows().size()))

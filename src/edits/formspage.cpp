@@ -117,28 +117,12 @@ TFormsPage::TFormsPage(QWidget *parent) : TNodePage(epForms, parent)
     lvForms = new QTableView;
     lvForms->setObjectName("lvForms");
     lvForms->setModel(m_model);
-    lvForms->setSelectionBehavior(QAbstractItemView::SelectRows);
-    lvForms->setSelectionMode(QAbstractItemView::ExtendedSelection);
-    lvForms->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    lvForms->setShowGrid(false);
-    lvForms->setWordWrap(false);
-    lvForms->setCornerButtonEnabled(false);
-    lvForms->setItemDelegate(new TListRowDelegate(lvForms));
+    SetUpList(lvForms, QAbstractItemView::ExtendedSelection);
     QPalette pal = lvForms->palette();
     pal.setColor(QPalette::Base, QColor(0xF0, 0xF0, 0xF0));
     lvForms->setPalette(pal);
-
-    // Fixed sizes keep the view from measuring rows: a list of any length costs the same.
-    QHeaderView *rowsHeader = lvForms->verticalHeader();
-    rowsHeader->hide();
-    rowsHeader->setSectionResizeMode(QHeaderView::Fixed);
-    rowsHeader->setDefaultSectionSize(lvForms->fontMetrics().height() + 4);
     QHeaderView *header = lvForms->horizontalHeader();
     header->setSectionsClickable(true);
-    header->setSectionsMovable(false);
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStretchLastSection(true);
     for (int c = 0; c < TFormsModel::kColumnCount; ++c) {
         header->setSectionResizeMode(c, QHeaderView::Interactive);
         header->resizeSection(c, kColumns[c].width);

@@ -9,6 +9,7 @@
 #include <QPushButton>
 #include <QStyle>
 #include <QStyleOptionFocusRect>
+#include <QTableView>
 
 #ifdef Q_OS_WIN
 #include <qt_windows.h>
@@ -109,6 +110,26 @@ void TListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
         view->style()->drawPrimitive(QStyle::PE_FrameFocusRect, &focus, painter, view);
     }
     painter->restore();
+}
+
+void SetUpList(QTableView *view, QAbstractItemView::SelectionMode mode)
+{
+    view->setSelectionBehavior(QAbstractItemView::SelectRows);
+    view->setSelectionMode(mode);
+    view->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    view->setShowGrid(false);
+    view->setWordWrap(false);
+    view->setCornerButtonEnabled(false);
+    view->setItemDelegate(new TListRowDelegate(view));
+    QHeaderView *rows = view->verticalHeader();
+    rows->hide();
+    rows->setSectionResizeMode(QHeaderView::Fixed);
+    rows->setDefaultSectionSize(view->fontMetrics().height() + 4);
+    QHeaderView *header = view->horizontalHeader();
+    header->setSectionsMovable(false);
+    header->setHighlightSections(false);
+    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    header->setStretchLastSection(true);
 }
 
 void SetSortArrow(QHeaderView *header, int sortColumn, bool ascending)

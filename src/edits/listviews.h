@@ -5,14 +5,15 @@
 // cell's text 4 pixels in), the sort arrow in a header, the list-separator character of CSV
 // exports and the CSV save dialog.
 
+#include <QAbstractItemView>
 #include <QString>
 #include <QStyledItemDelegate>
 
 #include <functional>
 #include <string>
 
-class QAbstractItemView;
 class QHeaderView;
+class QTableView;
 class QWidget;
 
 namespace quillmark {
@@ -28,6 +29,12 @@ public:
     void paint(QPainter *painter, const QStyleOptionViewItem &option,
                const QModelIndex &index) const override;
 };
+
+// Sets `view` up as the editor pages' lists look and behave: whole rows selected in `mode`,
+// nothing edited in place, no grid, rows painted by TListRowDelegate at one fixed height (a
+// list of any length costs the same to lay out), no row numbers, captions on the left and the
+// last column stretched to the edge.
+void SetUpList(QTableView *view, QAbstractItemView::SelectionMode mode);
 
 // Shows the arrow of `sortColumn` in `header` (up when ascending) and none in the others.
 void SetSortArrow(QHeaderView *header, int sortColumn, bool ascending);

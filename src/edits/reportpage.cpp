@@ -183,22 +183,13 @@ void TReportPage::makeTab(TTab &tab, const char *name, const QString &caption,
     tab.view = new QTableView;
     tab.view->setObjectName(name);
     tab.view->setModel(tab.proxy);
-    tab.view->setSelectionBehavior(QAbstractItemView::SelectRows);
-    tab.view->setSelectionMode(QAbstractItemView::SingleSelection);
-    tab.view->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    tab.view->setShowGrid(false);
-    tab.view->setWordWrap(false);
-    tab.view->setCornerButtonEnabled(false);
+    SetUpList(tab.view, QAbstractItemView::SingleSelection);
+    // Painted by a delegate of its own, the list's look and a bar.
+    QAbstractItemDelegate *plain = tab.view->itemDelegate();
     tab.view->setItemDelegate(new TBarDelegate(tab.view, tab.model->barColumn()));
-    QHeaderView *rows = tab.view->verticalHeader();
-    rows->hide();
-    rows->setSectionResizeMode(QHeaderView::Fixed);
-    rows->setDefaultSectionSize(tab.view->fontMetrics().height() + 4);
+    delete plain;
     QHeaderView *header = tab.view->horizontalHeader();
     header->setSectionsClickable(true);
-    header->setHighlightSections(false);
-    header->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
-    header->setStretchLastSection(true);
     header->resizeSection(0, groups ? 200 : 170);
     for (int c = 1; c < tab.model->columnCount(); ++c)
         header->resizeSection(c, c == tab.model->barColumn() ? 160 : 110);
