@@ -87,7 +87,9 @@ namespace quillmark {
 
 void TfMain::CompareWith()
 {
-    if (m_busy || !HoldsSave(m_fos) || !m_tree->isBuilt())
+    // Written back before the dialog, so that a refused edit is told before a file is chosen;
+    // a cancelled dialog leaves the node selected and edited.
+    if (m_busy || !HoldsSave(m_fos) || !m_tree->isBuilt() || !CommitEditedNode())
         return;
     CompareWithFile(chooseOpenFileName());
 }

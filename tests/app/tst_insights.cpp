@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QHeaderView>
+#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -45,6 +46,7 @@ private slots:
     void pluginFormsAreRemovedAfterConfirmation();
     void compareListsTheDifferencesAndSelectsTheirNodes();
     void compareRefusesWhatIsNotASave();
+    void theEditedNodeIsWrittenBackFirst();
 
 private:
     void open(const QString &path);
@@ -413,6 +415,42 @@ void TestInsights::compareRefusesWhatIsNotASave()
     QVERIFY(fromContextMenu("miCompare"));
     QCOMPARE(w->messages.size(), 1);
     QVERIFY(!fromContextMenu("miShowComparison"));
+}
+
+void TestInsights::theEditedNodeIsWrittenBackFirst()
+{
+    open(m_sample);
+    QTreeView *tree = w->findChild<QTreeView *>("vtStructure");
+    const TNodePath location = TNodePath::of({secHeader, 4});
+    const auto typeAtEnd = [&](const QString &text) {
+        tree->setCurrentIndex(w->structureModel()->indexOf(location));
+        auto *edit = w->findChild<QLineEdit *>("edWString");
+        edit->setFocus();
+        QTest::keyClick(edit, Qt::Key_End);
+        for (const QChar c : text) {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_unknown, Qt::NoModifier, QString(c));
+            QApplication::sendEvent(edit, &press);
+        }
+    };
+    auto *report = w->findChild<TGlassButton *>("btnReport");
+    typeAtEnd("x");
+    QTest::mouseClick(report, Qt::LeftButton);
+    QCOMPARE(shownPage()->objectName(), QString("tsReport"));
+    QVERIFY(WStringToStr(w->fosFile().Header.PlayerLocation).ends_with("x"));
+
+    // "Ł" has no byte in Windows-1252: the string page refuses it and stays on its node.
+    typeAtEnd(QString::fromUtf8("\xC5\x81"));
+    QTest::mouseClick(report, Qt::LeftButton);
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(shownPage()->objectName(), QString("tsString"));
+    QCOMPARE(*w->editedNode(), location);
+    QTRY_COMPARE(w->structureModel()->pathOf(tree->currentIndex()), location);
+    // Nor is a comparison started, nor its dialog shown.
+    w->openAnswers = {m_sample};
+    QVERIFY(fromContextMenu("miCompare"));
+    QCOMPARE(w->messages.size(), 2);
+    QCOMPARE(w->openAnswers.size(), 1);
+    QCOMPARE(shownPage()->objectName(), QString("tsString"));
 }
 
 QTEST_MAIN(TestInsights)
