@@ -2,6 +2,7 @@
 
 #include "edits/listviews.h"
 #include "model/nodetable.h"
+#include "model/sizereport.h"
 #include "model/vocabulary.h"
 
 #include <QDir>
@@ -11,42 +12,11 @@
 #include <QTableView>
 #include <QVBoxLayout>
 
-#include <string_view>
-
 namespace quillmark {
-
-namespace {
-
-// The tree's section for each section name the differences use.
-struct TSectionName
-{
-    std::string_view name;
-    int section;
-};
-constexpr TSectionName kSectionNames[] = {
-    {"Header", secHeader},
-    {"Screenshot", secScreenshot},
-    {"Form version", 4},
-    {"Program version", 5},
-    {"Plugin info", secPluginInfo},
-    {"File location table", secFileLocationTable},
-    {"Global data table 1", secGlobalData1},
-    {"Global data table 2", secGlobalData2},
-    {"Change forms", secChangeForms},
-    {"Global data table 3", secGlobalData3},
-    {"Form ID array", secFormIDArray},
-    {"Visited worldspaces", secVisitedWorldspaces},
-    {"Unknown 3 table", secUnknown3},
-};
-
-} // namespace
 
 std::optional<TNodePath> DifferenceNode(const TSaveDifference &d)
 {
-    int section = -1;
-    for (const TSectionName &s : kSectionNames)
-        if (s.name == d.Section)
-            section = s.section;
+    const int section = SectionPosition(d.Section);
     if (section < 0)
         return std::nullopt;
     const bool entries = section == secGlobalData1 || section == secGlobalData2 ||

@@ -37,6 +37,8 @@ enum TSection : int {
     secMagic = 0,
     secHeader = 2,
     secScreenshot = 3,
+    secFormVersion = 4,
+    secProgramVersion = 5,
     secPluginInfo = 7,
     secFileLocationTable = 8,
     secGlobalData1 = 9,

@@ -1,12 +1,43 @@
 #include "model/sizereport.h"
 
+#include "model/nodetable.h"
 #include "model/refid.h"
 #include "model/vocabulary.h"
 
 #include <algorithm>
+#include <iterator>
 #include <map>
+#include <string_view>
 
 namespace quillmark {
+
+namespace {
+
+// The sections a size report and a comparison name, in file order, with their positions in the
+// structure tree. The derived size and count fields are counted with the section they belong
+// to.
+struct TSectionName
+{
+    std::string_view name;
+    int position;
+};
+constexpr TSectionName kSectionNames[] = {
+    {"Header", secHeader},
+    {"Screenshot", secScreenshot},
+    {"Form version", secFormVersion},
+    {"Program version", secProgramVersion},
+    {"Plugin info", secPluginInfo},
+    {"File location table", secFileLocationTable},
+    {"Global data table 1", secGlobalData1},
+    {"Global data table 2", secGlobalData2},
+    {"Change forms", secChangeForms},
+    {"Global data table 3", secGlobalData3},
+    {"Form ID array", secFormIDArray},
+    {"Visited worldspaces", secVisitedWorldspaces},
+    {"Unknown 3 table", secUnknown3},
+};
+
+} // namespace
 
 std::vector<TSizeRow> SectionSizes(const TFOSFile &f)
 {
@@ -19,21 +50,34 @@ std::vector<TSizeRow> SectionSizes(const TFOSFile &f)
     // its size field.
     const uint64_t plugins = l.GlobalDataTable1 - table - header - shot - 1 - program;
     const uint64_t formIDs = 4 + 4 * uint64_t{f.FormIDArray.size()};
-    return {
-        {"Header", 0, header, 0},
-        {"Screenshot", 0, shot, 0},
-        {"Form version", 0, 1, 0},
-        {"Program version", 0, program, 0},
-        {"Plugin info", 0, plugins, 0},
-        {"File location table", 0, table, 0},
-        {"Global data table 1", 0, l.GlobalDataTable2 - l.GlobalDataTable1, 0},
-        {"Global data table 2", 0, l.ChangeForms - l.GlobalDataTable2, 0},
-        {"Change forms", 0, l.GlobalDataTable3 - l.ChangeForms, 0},
-        {"Global data table 3", 0, l.FormIDArrayCount - l.GlobalDataTable3, 0},
-        {"Form ID array", 0, formIDs, 0},
-        {"Visited worldspaces", 0, l.Unknown3Table - l.FormIDArrayCount - formIDs, 0},
-        {"Unknown 3 table", 0, l.End - l.Unknown3Table, 0},
+    const uint64_t bytes[std::size(kSectionNames)] = {
+        header,
+        shot,
+        1,
+        program,
+        plugins,
+        table,
+        l.GlobalDataTable2 - l.GlobalDataTable1,
+        l.ChangeForms - l.GlobalDataTable2,
+        l.GlobalDataTable3 - l.ChangeForms,
+        l.FormIDArrayCount - l.GlobalDataTable3,
+        formIDs,
+        l.Unknown3Table - l.FormIDArrayCount - formIDs,
+        l.End - l.Unknown3Table,
     };
+    std::vector<TSizeRow> rows;
+    rows.reserve(std::size(kSectionNames));
+    for (size_t i = 0; i < std::size(kSectionNames); ++i)
+        rows.push_back({std::string(kSectionNames[i].name), 0, bytes[i], 0});
+    return rows;
+}
+
+int SectionPosition(std::string_view name)
+{
+    for (const TSectionName &s : kSectionNames)
+        if (s.name == name)
+            return s.position;
+    return -1;
 }
 
 std::vector<TSizeRow> ChangeFormSizes(const TFOSFile &f, TSizeGroup group)

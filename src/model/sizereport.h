@@ -7,6 +7,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -23,6 +24,10 @@ struct TSizeRow
 // The sections in file order; their bytes add up to the size of the file the model was loaded
 // from (its records' lengths counted in the widths that file used).
 std::vector<TSizeRow> SectionSizes(const TFOSFile &f);
+
+// The position among the structure tree's sections (TSection, model/nodetable.h) of the section
+// SectionSizes calls `name`; -1 for a name it does not give.
+int SectionPosition(std::string_view name);
 
 enum class TSizeGroup { Type, Plugin };
 

@@ -1,9 +1,11 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
+#include "model/nodetable.h"
 #include "model/refid.h"
 #include "model/sizereport.h"
 #include "testutil.h"
 
+#include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <map>
@@ -91,16 +93,38 @@ TEST(SizeReport, SectionsAddUpToTheFile)
         std::cout << "no real save at " << kRealSave << "; samples only\n";
 }
 
+TEST(SizeReport, EachSectionNamesItsNodeInTheTree)
+{
+    TFOSFile f = MakeSampleSave({.Forms = 10, .FormVersion = 68});
+    int last = -1;
+    for (const TSizeRow &r : SectionSizes(f)) {
+        const int position = SectionPosition(r.Name);
+        // In file order, as the tree has them.
+        EXPECT_GT(position, last) << r.Name;
+        last = position;
+        const auto lower = [](std::string t) {
+            for (char &c : t)
+                c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+            return t;
+        };
+        const std::string firstWord = lower(r.Name.substr(0, r.Name.find(' ')));
+        EXPECT_EQ(lower(NodeInfo(f, TNodePath::of({position})).Caption).rfind(firstWord, 0), 0u)
+            << r.Name;
+    }
+    EXPECT_EQ(SectionPosition("Magic"), -1);
+}
+
 TEST(SizeReport, SharesHaveOneRoundedDecimal)
 {
     const struct
     {
         uint64_t part, whole;
         const char *text;
-    } cases[] = {{0, 0, "0.0"},       {0, 10, "0.0"},        {10, 10, "100.0"},
-                 {1, 3, "33.3"},      {2, 3, "66.7"},        {1, 2000, "0.1"},
-                 {1, 2001, "0.0"},    {999, 1000, "99.9"},   {9999, 10000, "100.0"},
-                 {3'000'000'000, 4'294'967'295, "69.8"}};
+    } cases[] = {{0, 0, "0.0"},          {0, 10, "0.0"},
+                 {10, 10, "100.0"},      {1, 3, "33.3"},
+                 {2, 3, "66.7"},         {1, 2000, "0.1"},
+                 {1, 2001, "0.0"},       {999, 1000, "99.9"},
+                 {9999, 10000, "100.0"}, {3'000'000'000, 4'294'967'295, "69.8"}};
     for (const auto &c : cases)
         EXPECT_EQ(SharePercent(c.part, c.whole), c.text) << c.part << " of " << c.whole;
 }
