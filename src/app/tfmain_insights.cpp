@@ -1,4 +1,5 @@
-// The window's part of the save insights: the Report page and what it leads to.
+// The window's part of the save insights: the Report page and what it leads to, and the
+// comparison with a second save.
 
 #include "app/tfmain.h"
 
@@ -80,10 +81,6 @@ void TfMain::StripPluginForms(const QByteArray &name)
     if (!pcEditors->isHidden() && pcEditors->currentWidget() == tsReport)
         tsReport->showReport(m_fos);
 }
-
-} // namespace quillmark
-
-namespace quillmark {
 
 void TfMain::CompareWith()
 {
