@@ -14,9 +14,9 @@
 #include "browser/structuremodel.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
+#include "edits/comparepage.h"
 #include "edits/formspage.h"
 #include "edits/globaldatapages.h"
-#include "edits/comparepage.h"
 #include "edits/reportpage.h"
 
 #include <QApplication>
@@ -62,8 +62,7 @@ QString DroppedSave(const QMimeData *mime)
 
 } // namespace
 
-TfMain::TfMain(QWidget *parent)
-    : QMainWindow(parent), m_taskbar(CreateTaskbarProgress(this))
+TfMain::TfMain(QWidget *parent) : QMainWindow(parent), m_taskbar(CreateTaskbarProgress(this))
 {
     setObjectName("fMain");
     // Before anything shows a text of a save.
@@ -259,9 +258,9 @@ void TfMain::createPages()
     tsReport = new TReportPage;
     tsCompare = new TComparePage;
     for (TNodePage *page : std::initializer_list<TNodePage *>{
-             new TMainPage, new TScreenPage, tsData, tsForms, new TIntegerPage,
-             new TReadCalcPage, new TStringPage, new TFloatPage, new TFlagsPage,
-             new TMiscStatsPage, new TGlobalVariablesPage, tsReport, tsCompare})
+             new TMainPage, new TScreenPage, tsData, tsForms, new TIntegerPage, new TReadCalcPage,
+             new TStringPage, new TFloatPage, new TFlagsPage, new TMiscStatsPage,
+             new TGlobalVariablesPage, tsReport, tsCompare})
         pcEditors->addPage(page);
     connect(pcEditors, &TEditorHost::message, this,
             [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
@@ -276,10 +275,15 @@ void TfMain::createPages()
             Qt::DirectConnection);
     connect(tsReport, &TReportPage::formsFilterRequested, this, &TfMain::showFormsFiltered);
     connect(tsReport, &TReportPage::pluginStripRequested, this, &TfMain::StripPluginForms);
-    connect(tsCompare, &TComparePage::nodeRequested, this, [this](const TNodePath &path) {
-        if (!m_busy && m_tree->isBuilt())
-            revealNode(path);
-    });
+    connect(tsCompare, &TComparePage::nodeRequested, this,
+            [this](const TNodePath &path, int valueRow) {
+                if (m_busy || !m_tree->isBuilt())
+                    return;
+                revealNode(path);
+                auto *list = qobject_cast<TGlobalDataPage *>(pcEditors->currentWidget());
+                if (list && valueRow >= 0 && !pcEditors->isHidden())
+                    list->selectPayloadRow(valueRow);
+            });
     pcEditors->setCurrentIndex(epMain);
     pcEditors->hide();
 }
@@ -508,7 +512,8 @@ void TfMain::dropEvent(QDropEvent *event)
         return;
     event->acceptProposedAction();
     // Not from inside the drop: the load runs its own event handling for the progress bar.
-    QMetaObject::invokeMethod(this, [this, name] { OpenFile(name); }, Qt::QueuedConnection);
+    QMetaObject::invokeMethod(
+        this, [this, name] { OpenFile(name); }, Qt::QueuedConnection);
 }
 
 } // namespace quillmark

@@ -91,9 +91,10 @@ TComparePage::TComparePage(QWidget *parent) : TNodePage(epCompare, parent)
     connect(lvCompare, &QAbstractItemView::doubleClicked, this, [this](const QModelIndex &index) {
         if (index.row() < 0 || index.row() >= static_cast<int>(m_model->rows().size()))
             return;
-        if (const std::optional<TNodePath> path =
-                DifferenceNode(m_model->rows()[static_cast<size_t>(index.row())]))
-            emit nodeRequested(*path);
+        const TSaveDifference &d = m_model->rows()[static_cast<size_t>(index.row())];
+        const bool value = d.Kind == TDiffKind::Statistic || d.Kind == TDiffKind::GlobalVariable;
+        if (const std::optional<TNodePath> path = DifferenceNode(d))
+            emit nodeRequested(*path, value ? d.RowA : -1);
     });
     layout->addWidget(lvCompare, 1);
 }

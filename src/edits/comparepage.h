@@ -56,8 +56,10 @@ public:
     const std::vector<TSaveDifference> &differences() const { return m_model->rows(); }
 
 signals:
-    // A double-click on a difference about the node at `path` of the open save.
-    void nodeRequested(const TNodePath &path);
+    // A double-click on a difference about the node at `path` of the open save; for a
+    // statistic or global variable `valueRow` is its row in that entry's list in file order,
+    // else -1.
+    void nodeRequested(const TNodePath &path, int valueRow);
 
 private:
     QLabel *lbCompare = nullptr;

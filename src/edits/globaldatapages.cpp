@@ -182,6 +182,19 @@ size_t TGlobalDataList::valueOffset(const QTreeWidgetItem *row)
     return size_t(row->data(0, kRowOffsetRole).toULongLong());
 }
 
+bool TGlobalDataList::selectValueAt(size_t offset)
+{
+    for (int i = 0; i < topLevelItemCount(); ++i) {
+        QTreeWidgetItem *row = topLevelItem(i);
+        if (valueOffset(row) == offset) {
+            setCurrentItem(row);
+            scrollToItem(row);
+            return true;
+        }
+    }
+    return false;
+}
+
 void TGlobalDataList::sortByHeader(int column)
 {
     if (column == m_sortColumn)
@@ -381,6 +394,19 @@ void TMiscStatsPage::rebuild()
     pcGD01->setCurrentIndex(0);
 }
 
+bool TMiscStatsPage::selectPayloadRow(int row)
+{
+    const TBytes *data = payload();
+    std::vector<TMiscStat> stats;
+    if (!data || row < 0)
+        return false;
+    ParseMiscStats(data->span(), stats);
+    if (static_cast<size_t>(row) >= stats.size())
+        return false;
+    pcGD01->setCurrentIndex(pcGD01->count() - 1); // "All", the last tab
+    return lvGD01All->selectValueAt(stats[static_cast<size_t>(row)].ValueOffset);
+}
+
 void TMiscStatsPage::valueEdited(QTreeWidgetItem *row, const QString &typed)
 {
     const QString trimmed = typed.trimmed();
@@ -422,6 +448,18 @@ void TGlobalVariablesPage::rebuild()
     }
     // The value column has always ended one pixel wider than its designed 200.
     lvGD04->setColumnWidth(0, 201);
+}
+
+bool TGlobalVariablesPage::selectPayloadRow(int row)
+{
+    const TBytes *data = payload();
+    std::vector<TGlobalVariable> vars;
+    if (!data || row < 0)
+        return false;
+    ParseGlobalVariables(data->span(), vars);
+    if (static_cast<size_t>(row) >= vars.size())
+        return false;
+    return lvGD04->selectValueAt(vars[static_cast<size_t>(row)].ValueOffset);
 }
 
 void TGlobalVariablesPage::valueEdited(QTreeWidgetItem *row, const QString &typed)

@@ -42,6 +42,9 @@ public:
     void clearRows();
     QTreeWidgetItem *addRow(const QStringList &texts, size_t valueOffset);
     static size_t valueOffset(const QTreeWidgetItem *row);
+    // Makes the row of the value at `valueOffset` the current, selected and visible one; false
+    // when no row holds that value.
+    bool selectValueAt(size_t valueOffset);
 
     // Called when an edit of a row's value ends with `typed`; the handler writes the model and
     // sets the cell's text when it takes the value. Left alone, the cell keeps its old text.
@@ -89,6 +92,10 @@ public:
 
     const std::optional<TNodePath> &dataNode() const { return m_dataNode; }
 
+    // Shows the value that is row `row` (0-based) of the payload's list in file order, in
+    // whatever order the list is sorted; false when the payload has no such row.
+    virtual bool selectPayloadRow(int row) = 0;
+
 protected:
     // Clears the lists and fills them from payload(), binding the rows to those bytes.
     virtual void rebuild() = 0;
@@ -128,6 +135,8 @@ class TMiscStatsPage : public TGlobalDataPage
     Q_OBJECT
 public:
     explicit TMiscStatsPage(QWidget *parent = nullptr);
+    // On the tab with every statistic.
+    bool selectPayloadRow(int row) override;
 
     QTabWidget *pcGD01 = nullptr;
     TGlobalDataList *lvGD01Type[7] = {}; // lvGD01Type1 ... lvGD01Type7
@@ -148,6 +157,7 @@ class TGlobalVariablesPage : public TGlobalDataPage
     Q_OBJECT
 public:
     explicit TGlobalVariablesPage(QWidget *parent = nullptr);
+    bool selectPayloadRow(int row) override;
 
     TGlobalDataList *lvGD04 = nullptr;
     QWidget *pnGD04 = nullptr;

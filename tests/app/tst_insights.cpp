@@ -9,6 +9,7 @@
 #include "controls/styled/tglassbutton.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
+#include "model/payloads.h"
 #include "model/refid.h"
 #include "model/sizereport.h"
 #include "model/vocabulary.h"
@@ -24,9 +25,10 @@
 #include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
-#include <QTimer>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
+#include <QTreeWidget>
 
 #include <functional>
 
@@ -343,11 +345,17 @@ void TestInsights::pluginFormsAreRemovedAfterConfirmation()
 
 void TestInsights::compareListsTheDifferencesAndSelectsTheirNodes()
 {
-    // Another level and one change form fewer, every other form recompressed.
+    // Another level, the fifth statistic changed and one change form fewer, every other form
+    // recompressed.
+    std::vector<TMiscStat> stats;
+    QCOMPARE(ParseMiscStats(m_model.GlobalDataTable1[0].Data.span(), stats), TParseOutcome::Ok);
+    QVERIFY(stats.size() > 5);
+    const TMiscStat fifth = stats[4];
     const QString other = writeOther(
         "other.fos",
-        [](TFOSFile &f) {
+        [&fifth](TFOSFile &f) {
             ++f.Header.PlayerLevel;
+            f.GlobalDataTable1[0].Data.edit()[fifth.ValueOffset] ^= 1;
             f.ChangeForms.erase(f.ChangeForms.begin() + 7);
         },
         TSaveMode::MaxCompress);
@@ -359,22 +367,24 @@ void TestInsights::compareListsTheDifferencesAndSelectsTheirNodes()
     QTRY_COMPARE(shownPage()->objectName(), QString("tsCompare"));
     QTableView *list = table("lvCompare");
     const QStringList lines = columnTexts(list, 1);
-    QCOMPARE(lines.size(), 2);
+    QCOMPARE(lines.size(), 3);
     QCOMPARE(lines[0], QString("summary Player level: %1 -> %2")
                            .arg(m_model.Header.PlayerLevel)
                            .arg(m_model.Header.PlayerLevel + 1));
-    QVERIFY2(lines[1].startsWith(QString("form only in A: %1 ")
-                                     .arg(QString::fromStdString(
-                                         FormIDToStr(m_model.ChangeForms[7].FormID)))),
+    QVERIFY2(lines[1].startsWith("stat " + QString::fromStdString(WStringToStr(fifth.Name))),
              qPrintable(lines[1]));
-    QCOMPARE(columnTexts(list, 0), QStringList({"Header", "Change forms"}));
-    QVERIFY(w->findChild<QLabel *>("lbCompare")->text().contains("2 differences"));
+    QVERIFY2(lines[2].startsWith(
+                 QString("form only in A: %1 ")
+                     .arg(QString::fromStdString(FormIDToStr(m_model.ChangeForms[7].FormID)))),
+             qPrintable(lines[2]));
+    QCOMPARE(columnTexts(list, 0), QStringList({"Header", "Global data table 1", "Change forms"}));
+    QVERIFY(w->findChild<QLabel *>("lbCompare")->text().contains("3 differences"));
     // The open save is untouched by the comparison.
     QCOMPARE(w->fosFile().ChangeForms.size(), size_t(2000));
 
     // A double-click selects the node the line is about.
     QTreeView *tree = w->findChild<QTreeView *>("vtStructure");
-    clickCell(list, 1, 1, true);
+    clickCell(list, 2, 1, true);
     QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), TNodePath::of({secChangeForms, 7}));
     QVERIFY(fromContextMenu("miShowComparison"));
     QCOMPARE(shownPage()->objectName(), QString("tsCompare"));
@@ -382,9 +392,19 @@ void TestInsights::compareListsTheDifferencesAndSelectsTheirNodes()
     clickCell(list, 0, 1, true);
     QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()), TNodePath::of({secHeader, 3}));
     QCOMPARE(shownPage()->objectName(), QString("tsInteger"));
+    // A statistic: its entry's list, on the tab of all statistics, at its row.
+    QVERIFY(fromContextMenu("miShowComparison"));
+    clickCell(list, 1, 1, true);
+    QCOMPARE(shownPage()->objectName(), QString("tsGD01"));
+    auto *all = w->findChild<QTreeWidget *>("lvGD01All");
+    QVERIFY(all->isVisible());
+    QVERIFY(all->currentItem());
+    QCOMPARE(all->currentItem()->text(2), QString::fromStdString(WStringToStr(fifth.Name)));
+    QCOMPARE(all->currentItem()->text(0), QString::number(fifth.Value));
 
     // The same save written in another mode has no differences.
-    const QString same = writeOther("same.fos", [](TFOSFile &) {}, TSaveMode::Uncompressed);
+    const QString same = writeOther(
+        "same.fos", [](TFOSFile &) {}, TSaveMode::Uncompressed);
     w->openAnswers = {same};
     QVERIFY(fromContextMenu("miCompare"));
     QTRY_COMPARE(shownPage()->objectName(), QString("tsCompare"));
