@@ -3,8 +3,6 @@
 #include "model/compression.h"
 #include "model/vocabulary.h"
 
-#include <cstdio>
-
 namespace quillmark {
 
 TFormView MakeFormView(const TChangeForm &cf, int32_t index)
@@ -31,11 +29,9 @@ std::vector<TFormView> MakeFormViews(const TFOSFile &f)
 
 std::array<std::string, 9> FormViewTexts(const TFormView &row)
 {
-    char flags[9];
-    std::snprintf(flags, sizeof flags, "%08X", row.ChangeFlags);
     return {std::to_string(row.Index),
             FormIDToStr(row.FormID),
-            flags,
+            UInt32ToHex(row.ChangeFlags),
             std::to_string(row.ChangeFlags),
             std::to_string(row.Type),
             ChangeFormTypeName(row.Type).substr(0, 4),

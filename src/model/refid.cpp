@@ -2,8 +2,6 @@
 
 #include "model/vocabulary.h"
 
-#include <cstdio>
-
 namespace quillmark {
 
 TRefKind RefKindOf(const TFormID &id)
@@ -148,9 +146,7 @@ std::vector<int32_t> FormsOfPlugin(const TFOSFile &f, const std::string &name)
 
 std::string FormIDText(uint32_t formID)
 {
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", formID);
-    return text;
+    return UInt32ToHex(formID);
 }
 
 } // namespace quillmark

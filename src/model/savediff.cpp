@@ -8,10 +8,9 @@
 #include "model/workpool.h"
 
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
-#include <numeric>
 #include <iterator>
+#include <numeric>
 #include <optional>
 #include <string_view>
 
@@ -35,21 +34,6 @@ uint32_t floatBits(float v)
     uint32_t bits;
     std::memcpy(&bits, &v, sizeof bits);
     return bits;
-}
-
-uint64_t fileTimeTicks(const std::array<uint8_t, 8> &t)
-{
-    uint64_t ticks = 0;
-    for (size_t i = t.size(); i-- > 0;)
-        ticks = ticks << 8 | t[i];
-    return ticks;
-}
-
-std::string hex8(uint32_t v)
-{
-    char text[9];
-    std::snprintf(text, sizeof text, "%08X", v);
-    return text;
 }
 
 // For each of A's keys the index of its partner among B's, or -1: the n-th occurrence of a
@@ -258,8 +242,8 @@ private:
             // The text shows whole seconds and only a range of years; a difference it cannot
             // show is told in the raw 100 ns ticks.
             if (old.empty() || now.empty() || old == now) {
-                old = std::to_string(fileTimeTicks(x.FileTime));
-                now = std::to_string(fileTimeTicks(y.FileTime));
+                old = std::to_string(FileTimeTicks(x.FileTime));
+                now = std::to_string(FileTimeTicks(y.FileTime));
             }
             field("Header", "File time", false, old, now);
         }
@@ -443,7 +427,8 @@ private:
     {
         std::vector<std::string> parts;
         if (x.ChangeFlags != y.ChangeFlags)
-            parts.push_back("flags " + hex8(x.ChangeFlags) + " -> " + hex8(y.ChangeFlags));
+            parts.push_back("flags " + UInt32ToHex(x.ChangeFlags) + " -> " +
+                            UInt32ToHex(y.ChangeFlags));
         if (x.Version != y.Version)
             parts.push_back("version " + std::to_string(x.Version) + " -> " +
                             std::to_string(y.Version));

@@ -174,11 +174,24 @@ std::string FormIDToHex(const TFormID &id)
     return hexBytes(id, "");
 }
 
-std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime)
+std::string UInt32ToHex(uint32_t value)
+{
+    char text[9];
+    std::snprintf(text, sizeof text, "%08X", value);
+    return text;
+}
+
+uint64_t FileTimeTicks(const std::array<uint8_t, 8> &fileTime)
 {
     uint64_t ticks = 0;
     for (int i = 7; i >= 0; --i)
         ticks = ticks << 8 | fileTime[static_cast<size_t>(i)];
+    return ticks;
+}
+
+std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime)
+{
+    const uint64_t ticks = FileTimeTicks(fileTime);
     // 100 ns ticks since 1601-01-01; Unix time starts 11644473600 s later. Years past 9999
     // cannot be shown by the platform's converters either.
     constexpr int64_t kEpochDelta = 11644473600;

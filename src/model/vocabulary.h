@@ -33,6 +33,10 @@ wstring StrToWString(const std::string &text);
 
 std::string FormIDToStr(const TFormID &id); // "0A 1B 2C"
 std::string FormIDToHex(const TFormID &id); // "0A1B2C"
+std::string UInt32ToHex(uint32_t value);    // "0001A2B3": eight upper-case digits
+
+// FILETIME's 8 bytes (low word first) as its count of 100 ns ticks since 1601-01-01 UTC.
+uint64_t FileTimeTicks(const std::array<uint8_t, 8> &fileTime);
 
 // FILETIME (100 ns since 1601-01-01 UTC, low word first) in local time as the C library's
 // locale date and time ("%x %X"; the date alone at midnight). Empty when out of range.
