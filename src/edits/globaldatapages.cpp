@@ -25,6 +25,21 @@ namespace quillmark {
 namespace {
 
 constexpr QRgb kListBackground = 0xF0F0F0;
+
+// The value offset of row `row` (0-based, file order) of the list `parse` reads from `data`;
+// none when there is no payload or no such row.
+template <class Row>
+std::optional<size_t> PayloadRowOffset(const TBytes *data, int row,
+                                       TParseOutcome (*parse)(TBuffer, std::vector<Row> &))
+{
+    if (!data || row < 0)
+        return std::nullopt;
+    std::vector<Row> rows;
+    parse(data->span(), rows);
+    if (static_cast<size_t>(row) >= rows.size())
+        return std::nullopt;
+    return rows[static_cast<size_t>(row)].ValueOffset;
+}
 constexpr int kExportPanelHeight = 27;
 constexpr int kRowOffsetRole = Qt::UserRole;
 
@@ -396,15 +411,11 @@ void TMiscStatsPage::rebuild()
 
 bool TMiscStatsPage::selectPayloadRow(int row)
 {
-    const TBytes *data = payload();
-    std::vector<TMiscStat> stats;
-    if (!data || row < 0)
-        return false;
-    ParseMiscStats(data->span(), stats);
-    if (static_cast<size_t>(row) >= stats.size())
+    const std::optional<size_t> offset = PayloadRowOffset(payload(), row, &ParseMiscStats);
+    if (!offset)
         return false;
     pcGD01->setCurrentIndex(pcGD01->count() - 1); // "All", the last tab
-    return lvGD01All->selectValueAt(stats[static_cast<size_t>(row)].ValueOffset);
+    return lvGD01All->selectValueAt(*offset);
 }
 
 void TMiscStatsPage::valueEdited(QTreeWidgetItem *row, const QString &typed)
@@ -452,14 +463,8 @@ void TGlobalVariablesPage::rebuild()
 
 bool TGlobalVariablesPage::selectPayloadRow(int row)
 {
-    const TBytes *data = payload();
-    std::vector<TGlobalVariable> vars;
-    if (!data || row < 0)
-        return false;
-    ParseGlobalVariables(data->span(), vars);
-    if (static_cast<size_t>(row) >= vars.size())
-        return false;
-    return lvGD04->selectValueAt(vars[static_cast<size_t>(row)].ValueOffset);
+    const std::optional<size_t> offset = PayloadRowOffset(payload(), row, &ParseGlobalVariables);
+    return offset && lvGD04->selectValueAt(*offset);
 }
 
 void TGlobalVariablesPage::valueEdited(QTreeWidgetItem *row, const QString &typed)
