@@ -1,6 +1,6 @@
 #!/usr/bin/env bash
 # Runs one libFuzzer target on a corpus seeded with whole saves: the real save beside the
-# project (when it is there), samples of both form versions and their first 64 KiB.
+# project or in QUILLMARK_REAL_SAVES (when it is there), samples of both form versions and their first 64 KiB.
 # Usage: fuzz/run.sh BUILD_DIR TARGET SECONDS [CORPUS_DIR]
 #   e.g. fuzz/run.sh build-fuzz load_fuzz 600
 set -euo pipefail
@@ -9,7 +9,7 @@ target=$2
 seconds=$3
 corpus=${4:-$(mktemp -d)}
 here=$(cd "$(dirname "$0")/.." && pwd)
-real="$here/../shared/real-saves/launch-era-sample.fos"
+real="${QUILLMARK_REAL_SAVES:-$here/../shared/real-saves}/launch-era-sample.fos"
 mkdir -p "$corpus"
 if [ -f "$real" ]; then
     cp "$real" "$corpus/real.fos"

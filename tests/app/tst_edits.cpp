@@ -10,6 +10,7 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/vocabulary.h"
+#include "../realsaves.h"
 
 #include <QDir>
 #include <QFile>
@@ -565,9 +566,9 @@ void TestEdits::playerButtons()
 
 void TestEdits::realSaveEditedAndSaved()
 {
-    const QString real = QStringLiteral(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+    const QString real = QString::fromStdString(realsaves::LaunchEraSample());
     if (!QFile::exists(real))
-        QSKIP("the real save is not present");
+        QSKIP(realsaves::NotFound(real.toStdString()).c_str());
     w->OpenFile(real);
     QVERIFY(w->messages.isEmpty());
     const TFOSFile &f = w->fosFile();

@@ -10,6 +10,7 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/summary.h"
+#include "../realsaves.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -480,10 +481,10 @@ void TestSummaryPages::failedSaveSaysWhetherTheFileWasThere()
 
 void TestSummaryPages::realSaveShowsItsSummary()
 {
-    const QDir real(QUILLMARK_REAL_SAVES_DIR);
+    const QDir real(QString::fromStdString(realsaves::Dir()));
     const QStringList saves = real.entryList({"*.fos"}, QDir::Files, QDir::Name);
     if (saves.isEmpty())
-        QSKIP("no real save in " QUILLMARK_REAL_SAVES_DIR);
+        QSKIP(realsaves::NotFound(real.filePath("*.fos").toStdString()).c_str());
     const QString path = real.filePath(saves.front());
     w->OpenFile(path);
     QVERIFY(!w->currentFileName().isEmpty());

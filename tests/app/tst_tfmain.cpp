@@ -11,6 +11,7 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/vocabulary.h"
+#include "../realsaves.h"
 
 #include <QAction>
 #include <QApplication>
@@ -752,9 +753,9 @@ void TestMainWindow::droppedSaveOpens()
 
 void TestMainWindow::realSaveOpens()
 {
-    const QString real = QStringLiteral(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+    const QString real = QString::fromStdString(realsaves::LaunchEraSample());
     if (!QFile::exists(real))
-        QSKIP("the real save is not here");
+        QSKIP(realsaves::NotFound(real.toStdString()).c_str());
     w->OpenFile(real);
     QVERIFY(w->messages.isEmpty());
     QCOMPARE(nodeText(P({4})), QString("Form version: 61"));

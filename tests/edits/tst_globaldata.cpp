@@ -15,6 +15,7 @@
 #include <QTest>
 
 #include "../pagehost.h"
+#include "../realsaves.h"
 
 #include <cstring>
 #include <memory>
@@ -620,9 +621,9 @@ void TestGlobalData::aReplacedPayloadIsNotWrittenButReread()
 
 void TestGlobalData::realSaveRows()
 {
-    const QString path = QUILLMARK_REAL_SAVES_DIR "/launch-era-sample.fos";
+    const QString path = QString::fromStdString(realsaves::LaunchEraSample());
     if (!QFile::exists(path))
-        QSKIP("the real save is not present");
+        QSKIP(realsaves::NotFound(path.toStdString()).c_str());
     TFOSFile f;
     QCOMPARE(LoadFOSFile(f, path.toStdString()), 0);
     THarness h(std::move(f));

@@ -3,6 +3,7 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/workpool.h"
+#include "../realsaves.h"
 #include "testutil.h"
 
 #include <atomic>
@@ -16,7 +17,7 @@ namespace {
 
 using test::TempDir;
 
-const std::string kRealSave = std::string(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+const std::string kRealSave = realsaves::LaunchEraSample();
 
 // Sets the model's thread count for one test and puts the default back.
 class Threads
@@ -158,7 +159,7 @@ TEST(ParallelSaves, EveryThreadCountWritesTheSameBytes)
     if (std::filesystem::exists(kRealSave))
         sources.push_back(kRealSave);
     else
-        std::cout << "no real save at " << kRealSave << "; samples only\n";
+        std::cout << realsaves::NotFound(kRealSave) << "; samples only\n";
 
     for (const std::string &source : sources) {
         for (const TSaveMode mode :

@@ -4,6 +4,7 @@
 #include "model/csvrows.h"
 #include "model/fosio.h"
 #include "model/payloads.h"
+#include "../realsaves.h"
 #include "testutil.h"
 #include "model/vocabulary.h"
 
@@ -13,7 +14,7 @@
 namespace quillmark {
 namespace {
 
-const std::string kRealSave = std::string(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+const std::string kRealSave = realsaves::LaunchEraSample();
 
 class RealSave : public ::testing::Test
 {
@@ -21,7 +22,7 @@ protected:
     void SetUp() override
     {
         if (!std::filesystem::exists(kRealSave))
-            GTEST_SKIP() << "no real save at " << kRealSave;
+            GTEST_SKIP() << realsaves::NotFound(kRealSave);
         int io = -1;
         ASSERT_EQ(LoadFOSFile(m_f, kRealSave, {}, &io), 0) << IOResultText(io);
     }

@@ -3,6 +3,7 @@
 #include "model/fossample.h"
 #include "model/refid.h"
 #include "model/vocabulary.h"
+#include "../realsaves.h"
 #include "testutil.h"
 
 #include <algorithm>
@@ -13,7 +14,7 @@
 namespace quillmark {
 namespace {
 
-const std::string kRealSave = std::string(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+const std::string kRealSave = realsaves::LaunchEraSample();
 
 TFOSFile saveWithLists(uint8_t formVersion)
 {
@@ -118,7 +119,7 @@ TEST(RefID, SamplesOwnFormsThroughEveryKindOfList)
 TEST(RefID, RealSaveFormsAreTheBaseGamesOrCreated)
 {
     if (!std::filesystem::exists(kRealSave))
-        GTEST_SKIP() << "no real save at " << kRealSave;
+        GTEST_SKIP() << realsaves::NotFound(kRealSave);
     TFOSFile f;
     ASSERT_EQ(LoadFOSFile(f, kRealSave), 0);
     size_t created = 0;

@@ -6,6 +6,7 @@
 #include "model/payloads.h"
 #include "model/vocabulary.h"
 #include "model/workpool.h"
+#include "../realsaves.h"
 #include "testutil.h"
 
 #include <cstring>
@@ -18,7 +19,7 @@ namespace {
 
 using Bytes = std::vector<uint8_t>;
 
-const std::string kRealSave = std::string(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+const std::string kRealSave = realsaves::LaunchEraSample();
 
 class Threads
 {
@@ -428,7 +429,7 @@ TEST(SaveDiff, StopsWhenAskedWithTheLinesFoundSoFar)
 TEST(SaveDiff, RealSaveAndItsMaxResaveHaveNone)
 {
     if (!std::filesystem::exists(kRealSave))
-        GTEST_SKIP() << "no real save at " << kRealSave;
+        GTEST_SKIP() << realsaves::NotFound(kRealSave);
     const TFOSFile a = loaded(kRealSave);
     TFOSFile copy = loaded(kRealSave);
     test::TempDir dir;

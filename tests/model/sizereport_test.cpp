@@ -3,6 +3,7 @@
 #include "model/nodetable.h"
 #include "model/refid.h"
 #include "model/sizereport.h"
+#include "../realsaves.h"
 #include "testutil.h"
 
 #include <cctype>
@@ -13,7 +14,7 @@
 namespace quillmark {
 namespace {
 
-const std::string kRealSave = std::string(QUILLMARK_REAL_SAVES_DIR) + "/launch-era-sample.fos";
+const std::string kRealSave = realsaves::LaunchEraSample();
 
 uint64_t storedSum(const std::vector<TSizeRow> &rows)
 {
@@ -90,7 +91,7 @@ TEST(SizeReport, SectionsAddUpToTheFile)
     if (std::filesystem::exists(kRealSave))
         expectSizesAddUp(kRealSave);
     else
-        std::cout << "no real save at " << kRealSave << "; samples only\n";
+        std::cout << realsaves::NotFound(kRealSave) << "; samples only\n";
 }
 
 TEST(SizeReport, EachSectionNamesItsNodeInTheTree)
