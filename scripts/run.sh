@@ -1,12 +1,14 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds the programs into build/bin/ and starts the editor.
-# Arguments are passed to the program (a save file to open, for example).
+# Sets up the machine, builds the two programs into build/bin/ (no test is built) and starts
+# the editor. Arguments are passed to the program (a save file to open, for example).
+# QUILLMARK_BUILD_DIR names another build folder.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
-cmake -S . -B build -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo
-cmake --build build -j2
-if [ -x build/bin/quillmark ]; then
-    exec build/bin/quillmark "$@"
+build_dir=${QUILLMARK_BUILD_DIR:-build}
+if [ ! -f "$build_dir/build.ninja" ]; then
+    echo "First build of the editor and quillmark-cli: about 4 minutes on 2 cores." >&2
 fi
-exec build/bin/quillmark-cli "$@"
+cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+cmake --build "$build_dir" -j2 --target quillmark quillmark-cli
+exec "$build_dir/bin/quillmark" "$@"

@@ -5,6 +5,10 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${QUILLMARK_BUILD_DIR:-build}
+if [ ! -f "$build_dir/build.ninja" ]; then
+    echo "First build of the programs and every test: about 9 minutes on 2 cores," \
+        "then the tests and a ThreadSanitizer build of the threaded ones take about 5 more."
+fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_TESTS=ON \
     -DQUILLMARK_WERROR=ON "$@"
 cmake --build "$build_dir" -j2
