@@ -203,6 +203,17 @@ bool TFormsPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
     return true;
 }
 
+void TFormsPage::formsAdded()
+{
+    if (!m_file || !isVisible())
+        return;
+    const std::vector<int32_t> selected = selectedIndexes();
+    const QModelIndex current = lvForms->selectionModel()->currentIndex();
+    const int32_t currentForm = current.isValid() ? current.data(Qt::UserRole).toInt() : 0;
+    showNode(*m_file, {}, {});
+    reselect(selected, currentForm);
+}
+
 void TFormsPage::release()
 {
     m_file = nullptr;

@@ -63,6 +63,10 @@ public:
     // Takes a new snapshot of the change forms, sorted the way the list is sorted.
     bool showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec) override;
     void release() override;
+    // The file the list shows gained change forms at its end: while the page is shown, the
+    // list takes a new snapshot at once, keeping what was selected (the forms before keep
+    // their Indexes).
+    void formsAdded();
     // Empties the list, as when the tree has nothing selected.
     void clearRows();
 
