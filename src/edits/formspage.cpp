@@ -208,10 +208,15 @@ void TFormsPage::formsAdded()
     if (!m_file || !isVisible())
         return;
     const std::vector<int32_t> selected = selectedIndexes();
-    const QModelIndex current = lvForms->selectionModel()->currentIndex();
-    const int32_t currentForm = current.isValid() ? current.data(Qt::UserRole).toInt() : 0;
+    const int32_t current = currentForm();
     showNode(*m_file, {}, {});
-    reselect(selected, currentForm);
+    reselect(selected, current);
+}
+
+int32_t TFormsPage::currentForm() const
+{
+    const QModelIndex current = lvForms->selectionModel()->currentIndex();
+    return current.isValid() ? current.data(Qt::UserRole).toInt() : 0;
 }
 
 void TFormsPage::release()
@@ -310,12 +315,10 @@ bool TFormsPage::keepsRow(const TFormView &row, const TFilterMatch &match) const
 void TFormsPage::applyFilter(bool keepSelection)
 {
     std::vector<int32_t> selected;
-    int32_t currentForm = 0;
+    int32_t current = 0;
     if (keepSelection) {
         selected = selectedIndexes();
-        const QModelIndex current = lvForms->selectionModel()->currentIndex();
-        if (current.isValid() && current.row() < m_model->rowCount())
-            currentForm = m_model->rows()[size_t(current.row())].Index;
+        current = currentForm();
     }
     if (m_filter.isEmpty()) {
         m_model->setRows(std::move(m_all));
@@ -344,7 +347,7 @@ void TFormsPage::applyFilter(bool keepSelection)
                 shown.push_back(row);
         m_model->setRows(std::move(shown));
     }
-    reselect(selected, currentForm);
+    reselect(selected, current);
 }
 
 void TFormsPage::reselect(const std::vector<int32_t> &indexes, int32_t current)

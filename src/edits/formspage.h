@@ -122,6 +122,8 @@ private:
     // Selects the rows of the change forms at `indexes` and makes that of `current` the
     // current row, where the list shows them.
     void reselect(const std::vector<int32_t> &indexes, int32_t current);
+    // The Index of the list's current row, 0 when there is none.
+    int32_t currentForm() const;
 
     // What the filter looks in for each change form (by position), besides the row's own
     // form ID and type: the form ID its RefID stands for (0 when unknown) and its owner's

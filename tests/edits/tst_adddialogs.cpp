@@ -290,39 +290,40 @@ void TestAddDialogs::leavingFormIDField()
     QCOMPARE(dialog.result() == QDialog::Accepted, addEnabled);
 }
 
+namespace {
+
+// Enables the add button with a whole id, then cuts the id to "12 __ __" and clicks the button
+// straight away, without leaving the field. True when the dialog refused: still open, not
+// accepted, its button disabled again.
+bool RefusesACutShortFormID(QDialog &dialog, const char *editName, const char *buttonName)
+{
+    ShowActive(dialog);
+    auto *edit = Child<QLineEdit>(&dialog, editName);
+    auto *add = Child<QPushButton>(&dialog, buttonName);
+    TypeFromStart(edit, "ABCDE1");
+    Leave(edit);
+    if (!add->isEnabled())
+        return false;
+    TypeFromStart(edit, "12");
+    QTest::mouseClick(add, Qt::LeftButton);
+    return dialog.isVisible() && dialog.result() != QDialog::Accepted && !add->isEnabled();
+}
+
+} // namespace
+
 void TestAddDialogs::aFormIDCutShortAfterLeavingIsNotAdded()
 {
-    // Enabled by a whole id, then cut to "12 __ __" and the button clicked straight away.
     const TFOSFile f = SmallModel();
     TChangeForm form;
     TfAddForm dialog(form, f);
-    ShowActive(dialog);
-    auto *edit = Child<QLineEdit>(&dialog, "meFormID");
-    auto *add = Child<QPushButton>(&dialog, "Add form");
-    TypeFromStart(edit, "ABCDEF");
-    Leave(edit);
-    QVERIFY(add->isEnabled());
-    TypeFromStart(edit, "12");
-    QTest::mouseClick(add, Qt::LeftButton);
-    QVERIFY(dialog.isVisible());
-    QVERIFY(dialog.result() != QDialog::Accepted);
+    QVERIFY(RefusesACutShortFormID(dialog, "meFormID", "Add form"));
     QCOMPARE(form.FormID, TFormID{});
-    QVERIFY(!add->isEnabled());
     QCOMPARE(Child<QLabel>(&dialog, "stIDExists")->text(), QString("FormID can't be empty"));
 
     TFormIDEntry entry;
     TfAddFormIDArray array(entry, f);
-    ShowActive(array);
-    auto *arrayEdit = Child<QLineEdit>(&array, "meFormIDArray");
-    auto *addArray = Child<QPushButton>(&array, "Add formID array");
-    TypeFromStart(arrayEdit, "ABCDE1");
-    Leave(arrayEdit);
-    QVERIFY(addArray->isEnabled());
-    TypeFromStart(arrayEdit, "12");
-    QTest::mouseClick(addArray, Qt::LeftButton);
-    QVERIFY(array.isVisible());
+    QVERIFY(RefusesACutShortFormID(array, "meFormIDArray", "Add formID array"));
     QCOMPARE(entry.FormID, TFormID{});
-    QVERIFY(!addArray->isEnabled());
 }
 
 void TestAddDialogs::confirmWithoutDataStoresEveryField()
