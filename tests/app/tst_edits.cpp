@@ -62,6 +62,7 @@ private slots:
     void deleteFromEachCollection_data();
     void deleteFromEachCollection();
     void formsListDeletesExactlyTheSelectedRows();
+    void formsListDeletesTheFormsSelectedBeforeASort_data();
     void formsListDeletesTheFormsSelectedBeforeASort();
     void formAddedFromTheTreeShowsInTheFormsListAtOnce();
     void playerButtons();
@@ -525,9 +526,22 @@ void TestEdits::formsListDeletesExactlyTheSelectedRows()
                          [&](const TChangeForm &cf) { return cf.FormID == goneID; }));
 }
 
+void TestEdits::formsListDeletesTheFormsSelectedBeforeASort_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sample") << m_sample;
+    // There Index 5 is 40 00 07 (NPC_), and sorting by Length put 56 51 EB (INFO) in its row.
+    QTest::newRow("real save") << QStringLiteral(QUILLMARK_REAL_SAVES_DIR) +
+                                      "/launch-era-sample.fos";
+}
+
 void TestEdits::formsListDeletesTheFormsSelectedBeforeASort()
 {
-    w->OpenFile(m_sample);
+    QFETCH(QString, file);
+    if (!QFile::exists(file))
+        QSKIP("the real save is not present");
+    w->OpenFile(file);
+    QVERIFY(w->messages.isEmpty());
     w->realFormDeletes = true;
     select(P({11}));
     auto *lv = w->findChild<QTableView *>("lvForms");
