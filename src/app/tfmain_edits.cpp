@@ -89,6 +89,7 @@ void TfMain::AddToStructure()
             return;
         }
         m_tree->AddChildNode(node, [&] { AddChangeForm(m_fos, std::move(*cf)); });
+        tsForms->formsAdded();
         break;
     }
     case secFormIDArray: {

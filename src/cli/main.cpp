@@ -5,6 +5,7 @@
 #include "model/csvfile.h"
 #include "model/csvrows.h"
 #include "model/fileresult.h"
+#include "model/formexport.h"
 #include "model/fosedits.h"
 #include "model/fosio.h"
 #include "model/fossample.h"
@@ -18,6 +19,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 #include <fstream>
 #include <functional>
 #include <iostream>
@@ -540,29 +542,21 @@ int cmdExportData(const std::vector<std::string> &args)
     std::string dir = a.pos[1];
     if (dir.empty() || dir.back() != '/')
         dir += '/';
-    const std::vector<TChangeForm> &forms = f.ChangeForms;
-    TOrderedWork<TBytes> inflated(
-        forms.size(), WorkerThreads(),
-        [&forms](size_t i) { return ChangeFormExportBytes(forms[i]); },
-        [&forms](size_t i) { return ChangeFormExportCost(forms[i]); });
-    size_t failures = 0;
-    for (size_t i = 0; i < forms.size(); ++i) {
-        // Every file is whole once written; those written before the interrupt stay.
-        if (g_interrupted)
-            return reportResult(TFileOperation::Write, kResultBreak, 0);
-        const TChangeForm &cf = forms[i];
-        const std::string path = dir + ChangeFormExportName(cf.FormID);
-        const TBytes bytes = inflated.take(i);
-        std::ofstream out(path, std::ios::binary | std::ios::trunc);
-        if (!out || !out.write(reinterpret_cast<const char *>(bytes.data()),
-                               static_cast<std::streamsize>(bytes.size()))) {
-            ++failures;
-            continue;
-        }
+    std::error_code made;
+    std::filesystem::create_directories(dir, made);
+    if (made) {
+        std::cerr << FileErrorMessage(TFileError::Create, a.pos[1], made.value()) << "\n";
+        return kExitFailed;
     }
-    if (failures) {
-        std::cerr << FileErrorCaption(TFileError::Create) << " " << failures << " of "
-                  << f.ChangeForms.size() << " files in " << a.pos[1] << "\n";
+    std::vector<size_t> all(f.ChangeForms.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    // Every file is whole once written; those written before an interrupt stay.
+    const TFormExportResult result = ExportFormData(f, all, dir, breakOnInterrupt);
+    if (result.Broken)
+        reportResult(TFileOperation::Write, kResultBreak, 0);
+    if (result.Broken || result.Failed != 0) {
+        std::cerr << FormExportReport(result, dir) << "\n";
         return kExitFailed;
     }
     return kExitOk;
@@ -645,8 +639,11 @@ const std::map<std::string, TCommand> &commands()
           cmdDiff}},
         {"export-data",
          {"export-data FILE DIR [--threads N]",
-          "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN; N threads "
-          "inflate them, as for resave.",
+          "Writes the data of every change form, inflated, to DIR/<FORMID>.BIN, creating DIR "
+          "and its parents when missing; N threads inflate them, as for resave. A file that "
+          "cannot be written does not stop the others: at the end stderr says how many were "
+          "written, how many failed and why the first failed, and the exit status is 1. An "
+          "interrupt stops after the files written so far and says how many those are.",
           cmdExportData}},
         {"sample",
          {"sample OUT [--forms N] [--seed S] [--form-version 61|68]",

@@ -26,7 +26,6 @@ namespace {
 constexpr int kTypeCount = 49;
 constexpr int kNewVersion = 74;
 const QString kFormIDMask = "HH HH HH;_";
-const char kZeroFormID[] = "00 00 00";
 
 int HexDigit(char c)
 {
@@ -159,12 +158,6 @@ void CenterOnScreen(QWidget *window)
         frame.moveCenter(screen->availableGeometry().center());
         window->move(frame.topLeft());
     }
-}
-
-bool IsUsableFormIDText(const QString &text)
-{
-    const QString trimmed = text.trimmed();
-    return !trimmed.isEmpty() && trimmed != kZeroFormID;
 }
 
 TFormID FormIDOfEdit(const QLineEdit *edit)
@@ -344,8 +337,9 @@ bool TfAddForm::eventFilter(QObject *watched, QEvent *event)
 
 void TfAddForm::formIDLeft()
 {
-    btnAdd->setEnabled(IsUsableFormIDText(meFormID->text()));
+    // A text that does not read as a form ID (a part typed, "12 __ __") would add 00 00 00.
     const TFormID id = FormIDOfEdit(meFormID);
+    btnAdd->setEnabled(!IsZero(id));
     if (IsZero(id)) {
         stIDExists->setText("FormID can't be empty");
         stIDExists->show();
@@ -391,6 +385,11 @@ void TfAddForm::showDataSize()
 
 void TfAddForm::addForm()
 {
+    // The field may have been changed since it was last left.
+    if (IsZero(FormIDOfEdit(meFormID))) {
+        formIDLeft();
+        return;
+    }
     uint32_t flags = 0;
     for (int bit = 0; bit < 32; ++bit)
         if (GetFlagChecked(tvFlags, bit))
@@ -488,8 +487,8 @@ bool TfAddFormIDArray::eventFilter(QObject *watched, QEvent *event)
 
 void TfAddFormIDArray::formIDLeft()
 {
-    btnAdd->setEnabled(IsUsableFormIDText(meFormIDArray->text()));
     const TFormID id = FormIDOfEdit(meFormIDArray);
+    btnAdd->setEnabled(!IsZero(id));
     if (IsZero(id)) {
         stIDExists->setText("FormID array can't be empty");
         stIDExists->show();
@@ -506,6 +505,10 @@ void TfAddFormIDArray::formIDLeft()
 
 void TfAddFormIDArray::addEntry()
 {
+    if (IsZero(FormIDOfEdit(meFormIDArray))) {
+        formIDLeft();
+        return;
+    }
     m_entry.FormID = FormIDOfEdit(meFormIDArray);
     m_entry.Count = LowByteOf(edCount->text(), 1);
     accept();

@@ -4,10 +4,10 @@
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
 #include "model/csvfile.h"
+#include "model/formexport.h"
 #include "model/formviews.h"
 #include "model/refid.h"
 #include "model/vocabulary.h"
-#include "model/workpool.h"
 
 #include <QDir>
 #include <QFile>
@@ -20,8 +20,9 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cmath>
 #include <cstring>
+#include <string_view>
+#include <unordered_map>
 
 namespace quillmark {
 
@@ -36,8 +37,9 @@ struct TColumn
 };
 
 constexpr TColumn kColumns[TFormsModel::kColumnCount] = {
-    {"Index", 75},      {"Form ID", 90}, {"Change flags", 110}, {"Change flags", 110}, {"Type", 75},
-    {"Type name", 100}, {"Version", 85}, {"Length", 75},        {"Uncompressed", 100},
+    {"Index", 75},         {"Form ID", 90}, {"Change flags (hex)", 150},
+    {"Change flags", 110}, {"Type", 75},    {"Type name", 100},
+    {"Version", 85},       {"Length", 75},  {"Uncompressed", 100},
 };
 
 } // namespace
@@ -81,11 +83,34 @@ void TFormsModel::setRows(std::vector<TFormView> rows)
 
 void TFormsModel::sort(int column, bool ascending)
 {
-    // The rows move under fixed positions, as in a list that asks for its rows by position:
-    // what was selected stays selected where it was, and no persistent index is followed.
-    emit layoutAboutToBeChanged();
+    // The selection and the current row belong to the change forms, not to the positions:
+    // every persistent index (the selection keeps one per selected row) moves with its row.
+    emit layoutAboutToBeChanged({}, QAbstractItemModel::VerticalSortHint);
+    const QModelIndexList before = persistentIndexList();
+    std::vector<int32_t> formAt;
+    formAt.reserve(static_cast<size_t>(before.size()));
+    for (const QModelIndex &index : before)
+        formAt.push_back(m_rows[static_cast<size_t>(index.row())].Index);
     SortFormViews(m_rows, 0, static_cast<int>(m_rows.size()) - 1, column, ascending);
-    emit layoutChanged();
+    if (!before.isEmpty()) {
+        // Indexes are 1-based positions in the file, so a table by Index finds each new row.
+        int32_t last = 0;
+        for (const TFormView &row : m_rows)
+            last = std::max(last, row.Index);
+        std::vector<int> rowOf(static_cast<size_t>(last) + 1, -1);
+        for (size_t r = 0; r < m_rows.size(); ++r)
+            if (m_rows[r].Index > 0)
+                rowOf[static_cast<size_t>(m_rows[r].Index)] = static_cast<int>(r);
+        QModelIndexList after;
+        after.reserve(before.size());
+        for (qsizetype i = 0; i < before.size(); ++i) {
+            const int32_t form = formAt[static_cast<size_t>(i)];
+            const int row = form > 0 ? rowOf[static_cast<size_t>(form)] : -1;
+            after.push_back(row < 0 ? QModelIndex() : index(row, before[i].column()));
+        }
+        changePersistentIndexList(before, after);
+    }
+    emit layoutChanged({}, QAbstractItemModel::VerticalSortHint);
 }
 
 TFormsPage::TFormsPage(QWidget *parent) : TNodePage(epForms, parent)
@@ -165,15 +190,33 @@ bool TFormsPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
     }
     std::vector<TFormView> rows = MakeFormViews(f);
     SortFormViews(rows, 0, static_cast<int>(rows.size()) - 1, m_sortColumn, m_ascending);
-    m_filterTexts.clear();
+    m_filterKeys.clear();
+    m_ownerTexts.clear();
     if (m_filter.isEmpty()) {
         m_model->setRows(std::move(rows));
     } else {
         m_all = std::move(rows);
-        applyFilter();
+        // A new snapshot: an Index may now stand for another form.
+        applyFilter(false);
     }
     updateSortArrow();
     return true;
+}
+
+void TFormsPage::formsAdded()
+{
+    if (!m_file || !isVisible())
+        return;
+    const std::vector<int32_t> selected = selectedIndexes();
+    const int32_t current = currentForm();
+    showNode(*m_file, {}, {});
+    reselect(selected, current);
+}
+
+int32_t TFormsPage::currentForm() const
+{
+    const QModelIndex current = lvForms->selectionModel()->currentIndex();
+    return current.isValid() ? current.data(Qt::UserRole).toInt() : 0;
 }
 
 void TFormsPage::release()
@@ -188,8 +231,9 @@ void TFormsPage::clearRows()
 {
     m_all.clear();
     m_all.shrink_to_fit();
-    m_filterTexts.clear();
-    m_filterTexts.shrink_to_fit();
+    m_filterKeys.clear();
+    m_filterKeys.shrink_to_fit();
+    m_ownerTexts.clear();
     if (!m_model->rows().empty())
         m_model->clear();
 }
@@ -204,45 +248,145 @@ QString TFormsPage::filter() const
     return edFormsFilter->text();
 }
 
-void TFormsPage::makeFilterTexts()
+void TFormsPage::makeFilterKeys()
 {
-    m_filterTexts.clear();
+    m_filterKeys.clear();
+    m_ownerTexts.clear();
     if (!m_file)
         return;
+    // A save has a few dozen owners but up to hundreds of thousands of forms: each owner's
+    // text is made once, and a form keeps only which owner is its.
+    std::unordered_map<uint64_t, uint32_t> slotOf;
     const std::vector<TChangeForm> &forms = m_file->ChangeForms;
-    m_filterTexts.reserve(forms.size());
+    m_filterKeys.reserve(forms.size());
     for (const TChangeForm &cf : forms) {
         const TResolvedForm resolved = ResolveChangeForm(*m_file, cf);
-        // One field a line, so that a typed text never matches across two of them.
-        std::string text = ChangeFormTypeName(cf.Type);
-        text += '\n';
-        text += FormIDToStr(cf.FormID);
-        if (resolved.FormID != 0) {
-            text += '\n';
-            text += FormIDText(resolved.FormID);
-        }
-        text += '\n';
-        text += AnsiToUtf8(OwnerText(*m_file, resolved.Owner));
-        m_filterTexts.push_back(QString::fromUtf8(text).toCaseFolded());
+        const uint64_t owner =
+            uint64_t{static_cast<uint8_t>(resolved.Owner.Kind)} << 32 | resolved.Owner.Index;
+        const auto [slot, added] = slotOf.try_emplace(owner, uint32_t(m_ownerTexts.size()));
+        if (added)
+            m_ownerTexts.push_back(
+                QString::fromUtf8(AnsiToUtf8(OwnerText(*m_file, resolved.Owner))).toCaseFolded());
+        m_filterKeys.push_back({resolved.FormID, slot->second});
     }
 }
 
-void TFormsPage::applyFilter()
+namespace {
+
+// Lower-case hex digits of `value`'s low `digits` nibbles, most significant first, into `out`;
+// with `spaced`, a blank after every two digits but the last ones. Returns the end.
+char *HexText(char *out, uint32_t value, int digits, bool spaced)
 {
+    static constexpr char kDigits[] = "0123456789abcdef";
+    for (int d = digits - 1; d >= 0; --d) {
+        *out++ = kDigits[value >> (4 * d) & 15];
+        if (spaced && d > 0 && d % 2 == 0)
+            *out++ = ' ';
+    }
+    return out;
+}
+
+} // namespace
+
+bool TFormsPage::keepsRow(const TFormView &row, const TFilterMatch &match) const
+{
+    const size_t form = static_cast<size_t>(row.Index) - 1;
+    if (form >= m_filterKeys.size())
+        return false;
+    if (match.types[ChangeFormTypeNumber(row.Type)] || match.owners[m_filterKeys[form].Owner])
+        return true;
+    if (match.ascii.empty())
+        return false;
+    // The form ID as the list shows it, and the one its RefID stands for, folded as the
+    // filter is.
+    char text[16];
+    const uint32_t stored =
+        uint32_t{row.FormID[0]} << 16 | uint32_t{row.FormID[1]} << 8 | row.FormID[2];
+    std::string_view shown(text, size_t(HexText(text, stored, 6, true) - text));
+    if (shown.find(match.ascii) != std::string_view::npos)
+        return true;
+    const uint32_t resolved = m_filterKeys[form].FormID;
+    if (resolved == 0)
+        return false;
+    std::string_view full(text, size_t(HexText(text, resolved, 8, false) - text));
+    return full.find(match.ascii) != std::string_view::npos;
+}
+
+void TFormsPage::applyFilter(bool keepSelection)
+{
+    std::vector<int32_t> selected;
+    int32_t current = 0;
+    if (keepSelection) {
+        selected = selectedIndexes();
+        current = currentForm();
+    }
     if (m_filter.isEmpty()) {
         m_model->setRows(std::move(m_all));
         m_all.clear();
+    } else {
+        if (m_filterKeys.empty())
+            makeFilterKeys();
+        // Each type's and each owner's text is asked once per filter, not once per form.
+        TFilterMatch match;
+        for (unsigned t = 0; t < match.types.size(); ++t)
+            match.types[t] = QString::fromLatin1(ChangeFormTypeName(uint8_t(t)))
+                                 .toCaseFolded()
+                                 .contains(m_filter);
+        match.owners.reserve(m_ownerTexts.size());
+        for (const QString &owner : m_ownerTexts)
+            match.owners.push_back(owner.contains(m_filter));
+        // Form IDs are hex digits and blanks: a filter with anything else never matches one.
+        bool ascii = true;
+        for (const QChar c : m_filter)
+            ascii = ascii && c.unicode() < 128;
+        if (ascii)
+            match.ascii = m_filter.toLatin1().toStdString();
+        std::vector<TFormView> shown;
+        for (const TFormView &row : m_all)
+            if (keepsRow(row, match))
+                shown.push_back(row);
+        m_model->setRows(std::move(shown));
+    }
+    reselect(selected, current);
+}
+
+void TFormsPage::reselect(const std::vector<int32_t> &indexes, int32_t current)
+{
+    if (indexes.empty() && current == 0)
         return;
+    const std::vector<TFormView> &rows = m_model->rows();
+    int32_t last = current;
+    for (const int32_t index : indexes)
+        last = std::max(last, index);
+    std::vector<bool> chosen(static_cast<size_t>(std::max(last, 0)) + 1);
+    for (const int32_t index : indexes)
+        if (index > 0)
+            chosen[size_t(index)] = true;
+    // Consecutive rows make one range: a selection of every row stays one range.
+    QItemSelection selection;
+    int currentRow = -1;
+    for (size_t r = 0; r < rows.size(); ++r) {
+        const int32_t index = rows[r].Index;
+        if (index == current)
+            currentRow = int(r);
+        if (index <= 0 || index > last || !chosen[size_t(index)])
+            continue;
+        size_t end = r;
+        while (end + 1 < rows.size() && rows[end + 1].Index > 0 && rows[end + 1].Index <= last &&
+               chosen[size_t(rows[end + 1].Index)]) {
+            ++end;
+            if (rows[end].Index == current)
+                currentRow = int(end);
+        }
+        selection.select(m_model->index(int(r), 0),
+                         m_model->index(int(end), TFormsModel::kColumnCount - 1));
+        r = end;
     }
-    if (m_filterTexts.empty())
-        makeFilterTexts();
-    std::vector<TFormView> shown;
-    for (const TFormView &row : m_all) {
-        const size_t form = static_cast<size_t>(row.Index) - 1;
-        if (form < m_filterTexts.size() && m_filterTexts[form].contains(m_filter))
-            shown.push_back(row);
-    }
-    m_model->setRows(std::move(shown));
+    QItemSelectionModel *model = lvForms->selectionModel();
+    if (currentRow >= 0)
+        model->setCurrentIndex(m_model->index(currentRow, 0), QItemSelectionModel::NoUpdate);
+    if (!selection.isEmpty())
+        model->select(selection, QItemSelectionModel::Select);
 }
 
 void TFormsPage::updateSortArrow()
@@ -364,53 +508,30 @@ void TFormsPage::btnFormsDataClick()
         return;
     if (!folder.endsWith(QDir::separator()) && !folder.endsWith('/'))
         folder += QDir::separator();
-    withProgress(
-        [this, &folder](const TProgressEvent &onProgress) { exportData(folder, onProgress); });
+    const std::string where = QFile::encodeName(folder).toStdString();
+    TFormExportResult result;
+    withProgress([this, &where, &result](const TProgressEvent &onProgress) {
+        result = exportData(where, onProgress);
+    });
+    // Told once the progress display has gone.
+    const QString text = QString::fromLocal8Bit(FormExportReport(result, where));
+    if (result.Failed != 0)
+        emit message(QMessageBox::Warning, "Warning", text);
+    else
+        emit message(QMessageBox::Information, "Information", text);
 }
 
-void TFormsPage::exportData(const QString &folder, const TProgressEvent &onProgress)
+TFormExportResult TFormsPage::exportData(const std::string &folder,
+                                         const TProgressEvent &onProgress)
 {
     // The rows are the snapshot of the last showing; the model has not changed since, as
     // every edit of a change form goes through the tree and shows the page again.
     const std::vector<TFormView> &rows = m_model->rows();
-    const std::vector<TChangeForm> &forms = m_file->ChangeForms;
-    const size_t n = rows.size();
-    auto formOf = [&rows, &forms](size_t k) -> const TChangeForm * {
-        const size_t form = static_cast<size_t>(rows[k].Index) - 1;
-        return form < forms.size() ? &forms[form] : nullptr;
-    };
-    // Workers inflate the forms ahead of the files being written, in the list's order.
-    TOrderedWork<TBytes> inflated(
-        n, WorkerThreads(),
-        [&formOf](size_t k) {
-            const TChangeForm *cf = formOf(k);
-            return cf ? ChangeFormExportBytes(*cf) : TBytes();
-        },
-        [&formOf](size_t k) {
-            const TChangeForm *cf = formOf(k);
-            return cf ? ChangeFormExportCost(*cf) : 0;
-        });
-    int position = 0;
-    bool stop = false;
-    if (onProgress)
-        onProgress(0, stop);
-    for (size_t k = 0; k < n && !stop; ++k) {
-        const TBytes bytes = inflated.take(k);
-        if (const TChangeForm *cf = formOf(k)) {
-            QFile out(folder + QString::fromLatin1(ChangeFormExportName(cf->FormID)));
-            // A file that cannot be made is left out; the rest are still written.
-            if (out.open(QIODevice::WriteOnly | QIODevice::Truncate))
-                out.write(reinterpret_cast<const char *>(bytes.data()),
-                          static_cast<qint64>(bytes.size()));
-        }
-        const int p = static_cast<int>(
-            std::nearbyint(100.0 * static_cast<double>(k + 1) / static_cast<double>(n)));
-        if (p > position) {
-            position = p;
-            if (onProgress)
-                onProgress(p, stop);
-        }
-    }
+    std::vector<size_t> positions;
+    positions.reserve(rows.size());
+    for (const TFormView &row : rows)
+        positions.push_back(static_cast<size_t>(row.Index) - 1);
+    return ExportFormData(*m_file, positions, folder, onProgress);
 }
 
 } // namespace quillmark

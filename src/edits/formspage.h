@@ -6,12 +6,15 @@
 
 #include "browser/nodepage.h"
 #include "model/csvrows.h"
+#include "model/formexport.h"
 #include "model/fosio.h"
 
 #include <QAbstractTableModel>
 
+#include <array>
 #include <cstdint>
 #include <functional>
+#include <string>
 #include <vector>
 
 class QLineEdit;
@@ -43,7 +46,7 @@ public:
 
     void setRows(std::vector<TFormView> rows);
     void clear() { setRows({}); }
-    // Reorders the rows; the views keep their selection at the same positions.
+    // Reorders the rows; selected and current rows stay those of the same change forms.
     void sort(int column, bool ascending);
     const std::vector<TFormView> &rows() const { return m_rows; }
 
@@ -60,6 +63,10 @@ public:
     // Takes a new snapshot of the change forms, sorted the way the list is sorted.
     bool showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec) override;
     void release() override;
+    // The file the list shows gained change forms at its end: while the page is shown, the
+    // list takes a new snapshot at once, keeping what was selected (the forms before keep
+    // their Indexes).
+    void formsAdded();
     // Empties the list, as when the tree has nothing selected.
     void clearRows();
 
@@ -73,7 +80,9 @@ public:
     void setFilter(const QString &text);
     QString filter() const;
 
-    // The two exports, asking for their file or folder first.
+    // The two exports, asking for their file or folder first. "Export data" tells at the end
+    // how it went (FormExportReport): "Information" when every file was written or the user
+    // broke off, "Warning" when any failed.
     void btnFormsClick();
     void btnFormsDataClick();
 
@@ -102,14 +111,37 @@ protected:
 
 private:
     void exportList(const QString &fileName, const TProgressEvent &onProgress);
-    void exportData(const QString &folder, const TProgressEvent &onProgress);
+    // Writes the shown rows' forms into `folder` (8-bit, ending with a separator).
+    TFormExportResult exportData(const std::string &folder, const TProgressEvent &onProgress);
     // Runs `work` through runWithProgress, or without progress when nobody listens.
     void withProgress(const TProgressWork &work);
     void updateSortArrow();
-    // Puts the rows of m_all that the filter keeps into the list.
-    void applyFilter();
-    // What the filter looks in, for each change form (by position), folded to one case.
-    void makeFilterTexts();
+    // Puts the rows of m_all that the filter keeps into the list. With `keepSelection` the
+    // selected rows that are still shown stay selected, and so does the current row.
+    void applyFilter(bool keepSelection = true);
+    // Selects the rows of the change forms at `indexes` and makes that of `current` the
+    // current row, where the list shows them.
+    void reselect(const std::vector<int32_t> &indexes, int32_t current);
+    // The Index of the list's current row, 0 when there is none.
+    int32_t currentForm() const;
+
+    // What the filter looks in for each change form (by position), besides the row's own
+    // form ID and type: the form ID its RefID stands for (0 when unknown) and its owner's
+    // slot in m_ownerTexts.
+    struct TFilterKey
+    {
+        uint32_t FormID = 0;
+        uint32_t Owner = 0;
+    };
+    // One filter text's answers for the texts that many forms share.
+    struct TFilterMatch
+    {
+        std::array<bool, 64> types{}; // by type number
+        std::vector<bool> owners;     // by slot
+        std::string ascii;            // the filter, when it could match hex digits
+    };
+    void makeFilterKeys();
+    bool keepsRow(const TFormView &row, const TFilterMatch &match) const;
 
     TFOSFile *m_file = nullptr;
     TFormsModel *m_model = nullptr;
@@ -120,8 +152,10 @@ private:
     TGlassButton *btnFormsData = nullptr;
     // Every row in list order while a filter is set; the list holds them all otherwise.
     std::vector<TFormView> m_all;
-    std::vector<QString> m_filterTexts; // made once a filter is typed, dropped with the rows
-    QString m_filter;                   // folded
+    // Made once a filter is typed, dropped with the rows.
+    std::vector<TFilterKey> m_filterKeys;
+    std::vector<QString> m_ownerTexts; // folded
+    QString m_filter;                  // folded
     int m_sortColumn = 0;
     bool m_ascending = true;
 };

@@ -5,6 +5,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QHeaderView>
+#include <QLocale>
 #include <QPainter>
 #include <QPushButton>
 #include <QStyle>
@@ -147,6 +148,7 @@ bool SortArrowAscending(const QHeaderView *header)
 
 std::string ListSeparator()
 {
+    std::string separator = ",";
 #ifdef Q_OS_WIN
     wchar_t wide[8] = {};
     const int n = GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SLIST, wide, 8);
@@ -155,11 +157,14 @@ std::string ListSeparator()
         const int bytes =
             WideCharToMultiByte(CP_ACP, 0, wide, n - 1, narrow, sizeof narrow, nullptr, nullptr);
         if (bytes > 0)
-            return std::string(narrow, static_cast<size_t>(bytes));
+            separator.assign(narrow, static_cast<size_t>(bytes));
     }
 #endif
-    // This platform's regional settings have no list separator.
-    return ",";
+    // The lists write numbers with the locale's decimal separator (0,100000001490116): a list
+    // separator that is the same character would split every such number in two.
+    if (QString::fromLocal8Bit(separator) == QLocale().decimalPoint())
+        return ";";
+    return separator;
 }
 
 QString ChooseCsvFile(QWidget *owner)

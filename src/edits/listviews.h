@@ -43,7 +43,7 @@ void SetSortArrow(QHeaderView *header, int sortColumn, bool ascending);
 bool SortArrowAscending(const QHeaderView *header);
 
 // The list-separator character of the user's regional settings where the platform has one,
-// else a comma.
+// else a comma; a semicolon instead when that is also the locale's decimal separator.
 std::string ListSeparator();
 
 // Asks for a CSV file to write ("CSV files (*.csv)", "All files (*)", default suffix "csv",

@@ -26,11 +26,11 @@ std::string CsvText(const std::vector<std::string> &lines)
 
 namespace {
 
-int writeAll(int fd, const std::string &text)
+int writeAll(int fd, const char *data, size_t size)
 {
     size_t done = 0;
-    while (done < text.size()) {
-        const ssize_t w = ::write(fd, text.data() + done, text.size() - done);
+    while (done < size) {
+        const ssize_t w = ::write(fd, data + done, size - done);
         if (w < 0 && errno == EINTR)
             continue;
         if (w < 0)
@@ -45,20 +45,27 @@ int writeAll(int fd, const std::string &text)
 
 } // namespace
 
+TFileWrite WriteWholeFile(const std::string &fileName, const void *data, size_t size)
+{
+    TFileWrite result;
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        result.Error = errno;
+        return result;
+    }
+    result.Created = true;
+    result.Error = writeAll(fd, static_cast<const char *>(data), size);
+    // close reports what a network file system could only say once the data left.
+    if (::close(fd) != 0 && result.Error == 0)
+        result.Error = errno;
+    return result;
+}
+
 bool WriteCsvFile(const std::string &fileName, const std::vector<std::string> &lines,
                   int *errorCode)
 {
     const std::string text = CsvText(lines);
-    int error = 0;
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-    if (fd < 0) {
-        error = errno;
-    } else {
-        error = writeAll(fd, text);
-        // close reports what a network file system could only say once the data left.
-        if (::close(fd) != 0 && error == 0)
-            error = errno;
-    }
+    const int error = WriteWholeFile(fileName, text.data(), text.size()).Error;
     if (errorCode)
         *errorCode = error;
     return error == 0;

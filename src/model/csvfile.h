@@ -17,4 +17,14 @@ std::string CsvText(const std::vector<std::string> &lines);
 bool WriteCsvFile(const std::string &fileName, const std::vector<std::string> &lines,
                   int *errorCode = nullptr);
 
+// How writing a whole file ended: the system's error code (0 on success) and whether the file
+// could be created at all (a later failure may leave it holding part of the bytes).
+struct TFileWrite
+{
+    int Error = 0;
+    bool Created = false;
+};
+// Writes `size` bytes at `data` to fileName, created or truncated.
+TFileWrite WriteWholeFile(const std::string &fileName, const void *data, size_t size);
+
 } // namespace quillmark

@@ -33,8 +33,8 @@ std::array<std::string, 9> FormViewTexts(const TFormView &row)
             FormIDToStr(row.FormID),
             UInt32ToHex(row.ChangeFlags),
             std::to_string(row.ChangeFlags),
-            std::to_string(row.Type),
-            ChangeFormTypeName(row.Type).substr(0, 4),
+            std::to_string(ChangeFormTypeNumber(row.Type)),
+            ChangeFormTypeName(row.Type),
             std::to_string(row.Version),
             std::to_string(row.Length),
             row.UncompressedLength ? std::to_string(row.UncompressedLength) : std::string()};

@@ -29,7 +29,8 @@ TFormView MakeFormView(const TChangeForm &cf, int32_t index);
 // Rows for every change form in file order.
 std::vector<TFormView> MakeFormViews(const TFOSFile &f);
 
-// The nine cell texts; the last is empty when the data is stored uncompressed.
+// The nine cell texts; the last is empty when the data is stored uncompressed. The type shows
+// as ChangeFormTypeNumber and ChangeFormTypeName, whatever its top bits.
 std::array<std::string, 9> FormViewTexts(const TFormView &row);
 
 // One CSV line without its line end; a row stored uncompressed has eight fields.

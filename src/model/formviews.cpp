@@ -1,5 +1,7 @@
 #include "model/formviews.h"
 
+#include "model/vocabulary.h"
+
 #include <utility>
 
 namespace quillmark {
@@ -87,7 +89,8 @@ void SortFormViews(std::vector<TFormView> &rows, int first, int last, int column
         break;
     case 4:
     case 5:
-        SortByKey(rows, first, last, ascending, [](const TFormView &r) { return r.Type; });
+        SortByKey(rows, first, last, ascending,
+                  [](const TFormView &r) { return ChangeFormTypeNumber(r.Type); });
         break;
     case 6:
         SortByKey(rows, first, last, ascending, [](const TFormView &r) { return r.Version; });

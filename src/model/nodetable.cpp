@@ -322,7 +322,7 @@ void GlobalDataTypeText(std::string &s, const TGlobalData &e)
     s += GlobalDataTypeName(e.Type);
 }
 
-// "128 [REFR-63]": a type number and its name.
+// "128 [REFR]": a type number and its name.
 void TypeLine(std::string &s, unsigned type, const std::string &name)
 {
     AppendNumber(s, type);
@@ -340,7 +340,7 @@ void ChangeFormTitle(std::string &s, const TChangeForm &cf)
 {
     s += FormIDToStr(cf.FormID);
     s += "] ";
-    s.append(ChangeFormTypeName(cf.Type), 0, 4);
+    s += ChangeFormTypeName(cf.Type);
 }
 
 void ChangeFormTypeLine(std::string &s, const TChangeForm &cf)

@@ -88,7 +88,7 @@ std::vector<TSizeRow> ChangeFormSizes(const TFOSFile &f, TSizeGroup group)
     for (const TChangeForm &cf : f.ChangeForms) {
         uint64_t key;
         if (group == TSizeGroup::Type) {
-            key = cf.Type & 63u;
+            key = ChangeFormTypeNumber(cf.Type);
         } else {
             const TOwner owner = ResolveChangeForm(f, cf).Owner;
             key = (uint64_t{static_cast<uint8_t>(owner.Kind)} << 32) | owner.Index;

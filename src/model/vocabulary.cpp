@@ -16,20 +16,23 @@ namespace {
 // Fallout 4 has no NOTE change-form type: from 28 on the codes follow one lower than in the
 // sister game's table.
 constexpr std::array<const char *, 48> kChangeFormTypeNames = {
-    "REFR-63", "ACHR-64",  "PMIS-65", "PGRE-67",  "PBEA-68",  "PFLA-69",  "CELL-62",
-    "INFO-78", "QUST-79",  "NPC_-45", "ACTI-25",  "TACT-26",  "ARMO-27",  "BOOK-28",
-    "CONT-29", "DOOR-30",  "INGR-31", "LIGH-32",  "MISC-33",  "APPA-34",  "STAT-35",
-    "MSTT-37", "FURN-42",  "WEAP-43", "AMMO-44",  "KEYM-47",  "ALCH-48",  "IDLM-49",
-    "ECZN-105", "CLAS-10", "FACT-11", "PACK-81",  "NAVM-75",  "WOOP-120", "MGEF-19",
-    "SMQN-115", "SCEN-124", "LCTN-106", "RELA-123", "PHZD-72", "PBAR-71", "PCON-70",
-    "FLST-93", "LVLN-46",  "LVLI-55", "LVSP-84",  "PARW-66",  "ENCH-22",
+    "REFR", "ACHR", "PMIS", "PGRE", "PBEA", "PFLA", "CELL", "INFO", "QUST", "NPC_",
+    "ACTI", "TACT", "ARMO", "BOOK", "CONT", "DOOR", "INGR", "LIGH", "MISC", "APPA",
+    "STAT", "MSTT", "FURN", "WEAP", "AMMO", "KEYM", "ALCH", "IDLM", "ECZN", "CLAS",
+    "FACT", "PACK", "NAVM", "WOOP", "MGEF", "SMQN", "SCEN", "LCTN", "RELA", "PHZD",
+    "PBAR", "PCON", "FLST", "LVLN", "LVLI", "LVSP", "PARW", "ENCH",
 };
 } // namespace
 
+unsigned ChangeFormTypeNumber(uint8_t type)
+{
+    return type & 63u;
+}
+
 std::string ChangeFormTypeName(uint8_t type)
 {
-    const unsigned t = type & 63u;
-    return t < kChangeFormTypeNames.size() ? kChangeFormTypeNames[t] : "UNKN-???";
+    const unsigned t = ChangeFormTypeNumber(type);
+    return t < kChangeFormTypeNames.size() ? kChangeFormTypeNames[t] : "type " + std::to_string(t);
 }
 
 std::string GlobalDataTypeName(uint32_t type)

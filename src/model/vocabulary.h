@@ -14,8 +14,12 @@
 
 namespace quillmark {
 
-// Type and 63 selects the name; "UNKN-???" for values without one.
+// The one way a change form's type is shown to people: its record code ("FACT", "NPC_"), or
+// "type 52" for a number that has none. The type is the stored byte's low six bits; the top
+// two (the widths of the form's lengths) never change the name.
 std::string ChangeFormTypeName(uint8_t type);
+// The type as a number, where one is shown beside or instead of the name: Type & 63.
+unsigned ChangeFormTypeNumber(uint8_t type);
 std::string GlobalDataTypeName(uint32_t type);
 std::string StatCategoryName(uint8_t category);
 extern const std::array<const char *, 32> kChangeFlagLabels;

@@ -63,6 +63,9 @@ private slots:
     void deleteFromEachCollection_data();
     void deleteFromEachCollection();
     void formsListDeletesExactlyTheSelectedRows();
+    void formsListDeletesTheFormsSelectedBeforeASort_data();
+    void formsListDeletesTheFormsSelectedBeforeASort();
+    void formAddedFromTheTreeShowsInTheFormsListAtOnce();
     void playerButtons();
     void realSaveEditedAndSaved();
 
@@ -522,6 +525,67 @@ void TestEdits::formsListDeletesExactlyTheSelectedRows()
     QCOMPARE(f.ChangeForms.size(), size_t(56));
     QVERIFY(std::none_of(f.ChangeForms.begin(), f.ChangeForms.end(),
                          [&](const TChangeForm &cf) { return cf.FormID == goneID; }));
+}
+
+void TestEdits::formsListDeletesTheFormsSelectedBeforeASort_data()
+{
+    QTest::addColumn<QString>("file");
+    QTest::newRow("sample") << m_sample;
+    // There Index 5 is 40 00 07 (NPC_), and sorting by Length put 56 51 EB (INFO) in its row.
+    QTest::newRow("real save") << QStringLiteral(QUILLMARK_REAL_SAVES_DIR) +
+                                      "/launch-era-sample.fos";
+}
+
+void TestEdits::formsListDeletesTheFormsSelectedBeforeASort()
+{
+    QFETCH(QString, file);
+    if (!QFile::exists(file))
+        QSKIP("the real save is not present");
+    w->OpenFile(file);
+    QVERIFY(w->messages.isEmpty());
+    w->realFormDeletes = true;
+    select(P({11}));
+    auto *lv = w->findChild<QTableView *>("lvForms");
+    const std::vector<TChangeForm> before = w->fosFile().ChangeForms;
+    // The row of Index 5 while the list stands in file order, then a click on "Length".
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {},
+                      lv->visualRect(lv->model()->index(4, 1)).center());
+    QCOMPARE(lv->model()->index(4, 0).data().toString(), QString("5"));
+    QHeaderView *header = lv->horizontalHeader();
+    QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
+                      QPoint(header->sectionViewportPosition(7) + 10, header->height() / 2));
+    QVERIFY(lv->model()->index(4, 0).data().toString() != QString("5")); // the rows moved
+    lv->setFocus();
+    QTest::keyClick(lv, Qt::Key_Delete);
+
+    const std::vector<TChangeForm> &after = w->fosFile().ChangeForms;
+    QCOMPARE(after.size(), before.size() - 1);
+    for (size_t i = 0; i < after.size(); ++i) {
+        const TChangeForm &kept = before[i < 4 ? i : i + 1];
+        QVERIFY2(after[i].FormID == kept.FormID && after[i].Type == kept.Type,
+                 qPrintable(QString::fromStdString(FormIDToStr(after[i].FormID))));
+    }
+}
+
+void TestEdits::formAddedFromTheTreeShowsInTheFormsListAtOnce()
+{
+    w->OpenFile(m_sample);
+    select(P({11}));
+    auto *lv = w->findChild<QTableView *>("lvForms");
+    QVERIFY(lv->isVisible());
+    QCOMPARE(lv->model()->rowCount(), 60);
+    // A row selected before the add stays selected.
+    QTest::mouseClick(lv->viewport(), Qt::LeftButton, {},
+                      lv->visualRect(lv->model()->index(2, 1)).center());
+    w->changeFormAnswers = {NewForm(0x7F, 0x00, 0x01)};
+    QTest::mouseClick(button("Add"), Qt::LeftButton);
+    QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.value(0).text));
+    QCOMPARE(lv->model()->rowCount(), 61);
+    QCOMPARE(lv->model()->index(60, 0).data().toString(), QString("61"));
+    QCOMPARE(lv->model()->index(60, 1).data().toString(), QString("7F 00 01"));
+    const QModelIndexList selected = lv->selectionModel()->selectedRows();
+    QCOMPARE(selected.size(), 1);
+    QCOMPARE(selected.front().data(Qt::UserRole).toInt(), 3);
 }
 
 void TestEdits::playerButtons()

@@ -246,12 +246,21 @@ void TestInsights::reportTablesSortByTheClickedColumn()
     };
     QVERIFY(numbers(2).size() > 5);
     QCOMPARE(numbers(2), sorted(numbers(2), false)); // stored bytes, largest first
-    clickHeader(1);                                  // change forms: largest first
+    // The selected row is the same plugin's through every sort below.
+    clickCell(byPlugin, rowNamed(byPlugin, "DLCRobot.esm"), 1);
+    const auto selectedName = [&] {
+        const QModelIndexList rows = byPlugin->selectionModel()->selectedRows();
+        return rows.size() == 1 ? rows.front().data().toString() : QString();
+    };
+    clickHeader(1); // change forms: largest first
     QCOMPARE(numbers(1), sorted(numbers(1), false));
     QVERIFY(numbers(2) != sorted(numbers(2), false)); // the sample's counts and sizes disagree
+    QCOMPARE(selectedName(), QString("DLCRobot.esm"));
     clickHeader(1);
     QCOMPARE(numbers(1), sorted(numbers(1), true));
+    QCOMPARE(selectedName(), QString("DLCRobot.esm"));
     clickHeader(0); // names from A, in any case
+    QCOMPARE(selectedName(), QString("DLCRobot.esm"));
     QStringList names = columnTexts(byPlugin, 0);
     QStringList expected = names;
     std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {

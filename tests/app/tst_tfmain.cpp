@@ -958,7 +958,12 @@ void TestMainWindow::formsExportsRunWithProgressAndBreak()
     const int written = QDir(out.path()).entryList(QDir::Files).size();
     QVERIFY2(written > 0 && written < 10, qPrintable(QString::number(written)));
     QVERIFY(!w->isBusy());
-    QVERIFY(w->messages.isEmpty());
+    // Once the progress display has gone, the user is told where the export stopped.
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(w->messages.front().icon, QMessageBox::Information);
+    QCOMPARE(w->messages.front().title, QString("Information"));
+    QCOMPARE(w->messages.front().text,
+             QString("Export broken off after %1 of 60 files.").arg(written));
     QCOMPARE(lv->model()->rowCount(), 60);
 }
 

@@ -93,7 +93,7 @@ void TestStructureTree::texts_data()
     row("change form mended type", P({11, 12}), "13 [", nkEntry);
     row("change form id", P({11, 11, 0}), "Form ID: 0A 00 00", nkLabel);
     row("change flags", P({11, 11, 1}), "Change flags: [0x00000401] 1025", nkFlags);
-    row("type with top bits", P({11, 11, 2}), "Type: 128 [REFR-63]", nkLabel);
+    row("type with top bits", P({11, 11, 2}), "Type: 128 [REFR]", nkLabel);
     row("change form data", P({11, 11, 6}), "Data", nkFormData);
     row("form id entry", P({14, 0}), "0 [00 10 AB] ", nkEntry);
     row("form id count", P({14, 2, 1}), "Count: 2", nkInteger);

@@ -131,7 +131,7 @@ check "diff: no differences, no lines" test ! -s "$T/out"
 check "diff after a strip" status 1 "$CLI" diff "$T/s.fos" "$T/stripped.fos" --threads 2
 check "diff: one line per stripped form" test "$(wc -l <"$T/out")" -eq "$would"
 check "diff: the forms the lists lack" test \
-    "$(sed -E 's/^form only in A: (.*) ([A-Z_]{4})-[0-9]+$/\1,\2/' "$T/out" | sort)" = \
+    "$(sed -E 's/^form only in A: ([0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2}) (.*)$/\1,\2/' "$T/out" | sort)" = \
     "$(comm -23 <("$CLI" forms "$T/s.fos" | tr -d '\r' | cut -d, -f2,6 | sort) \
         <("$CLI" forms "$T/stripped.fos" | tr -d '\r' | cut -d, -f2,6 | sort))"
 check "diff: nothing on stderr" test ! -s "$T/err"
@@ -147,7 +147,22 @@ mkdir "$T/data1"
 check "export data with one thread" status 0 "$CLI" export-data --threads 1 "$T/s.fos" "$T/data1"
 check "the same files with one thread" diff -r "$T/data" "$T/data1"
 check "six-digit names" bash -c "ls '$T/data' | grep -qE '^[0-9A-F]{6}\.BIN$'"
-check "export into a missing folder fails" status 1 "$CLI" export-data "$T/s.fos" "$T/nope"
+check "export into a missing folder creates it" status 0 "$CLI" export-data "$T/s.fos" "$T/new/sub"
+check "the created folder holds every file" diff -r "$T/data" "$T/new/sub"
+check "export: nothing said when all were written" test ! -s "$T/err"
+printf 'x' >"$T/afile"
+check "export into a file fails" status 1 "$CLI" export-data "$T/s.fos" "$T/afile"
+check "export into a file: why" test "$(head -2 "$T/err")" = "Can't create selected file:
+$T/afile"
+first=$(ls "$T/data" | head -1)
+mkdir -p "$T/clash/$first"
+check "export with one name taken by a folder" status 1 "$CLI" export-data "$T/s.fos" "$T/clash"
+check "export: the others are written" test "$(ls "$T/clash" | wc -l)" -eq 300
+check "export: counts and the first failure" test "$(head -4 "$T/err")" = \
+    "299 of 300 files written to $T/clash/, 1 failed.
+The first failure:
+Can't create selected file:
+$T/clash/$first"
 
 # Ctrl+C or SIGTERM in the middle of a save: it stops at its next progress report, the hidden
 # temporary beside the target goes and the target keeps its bytes. Max compression of a large
@@ -211,7 +226,9 @@ mkdir "$T/part"
 stopped INT "$T/part/*.BIN" "$CLI" export-data "$T/big.fos" "$T/part"
 check "export: files were there before the signal" $seen
 check "export: exit status 1" test "$rc" -eq 1
-check "export: user break" test "$(cat "$T/err")" = "User break"
+check "export: user break" test "$(head -1 "$T/err")" = "User break"
+check "export: broken off after the files written" test "$(sed -n 2p "$T/err")" = \
+    "Export broken off after $(ls "$T/part" | wc -l) of 100000 files."
 check "export: stopped before the last file" test "$(ls "$T/part" | wc -l)" -lt 100000
 check "export: the files written stay" test "$(ls "$T/part" | wc -l)" -gt 0
 

@@ -150,6 +150,7 @@ private slots:
     void formIDTypingTakesOnlyHexInUpperCase();
     void leavingFormIDField_data();
     void leavingFormIDField();
+    void aFormIDCutShortAfterLeavingIsNotAdded();
     void confirmWithoutDataStoresEveryField();
     void versionAndType_data();
     void versionAndType();
@@ -221,7 +222,7 @@ void TestAddDialogs::startsWithHintAndAddDisabled()
     QCOMPARE(Child<QLineEdit>(&dialog, "meFormID")->text(), QString("00 00 00"));
     QCOMPARE(Child<QLineEdit>(&dialog, "edVersion")->text(), QString("74"));
     QCOMPARE(Child<QLabel>(&dialog, "stSize")->text(), QString("0 bytes"));
-    QCOMPARE(Child<QLabel>(&dialog, "stTypeView")->text(), QString("REFR-63"));
+    QCOMPARE(Child<QLabel>(&dialog, "stTypeView")->text(), QString("REFR"));
     auto *types = Child<QComboBox>(&dialog, "cbType");
     QCOMPARE(types->count(), 49);
     QCOMPARE(types->itemText(48), QString::fromStdString(ChangeFormTypeName(48)));
@@ -259,9 +260,11 @@ void TestAddDialogs::leavingFormIDField_data()
                                                  << "FormID already exists" << true << false;
     QTest::newRow("zero id") << "000000"
                              << "FormID can't be empty" << true << false;
-    // An incomplete id still enables the button, but it reads as zero.
+    // A part of an id reads as none: the button stays disabled rather than add 00 00 00.
     QTest::newRow("incomplete") << "1234"
-                                << "FormID can't be empty" << true << true;
+                                << "FormID can't be empty" << true << false;
+    QTest::newRow("first byte only") << "12"
+                                     << "FormID can't be empty" << true << false;
 }
 
 void TestAddDialogs::leavingFormIDField()
@@ -285,6 +288,42 @@ void TestAddDialogs::leavingFormIDField()
     QCOMPARE(add->isEnabled(), addEnabled);
     QTest::mouseClick(add, Qt::LeftButton);
     QCOMPARE(dialog.result() == QDialog::Accepted, addEnabled);
+}
+
+namespace {
+
+// Enables the add button with a whole id, then cuts the id to "12 __ __" and clicks the button
+// straight away, without leaving the field. True when the dialog refused: still open, not
+// accepted, its button disabled again.
+bool RefusesACutShortFormID(QDialog &dialog, const char *editName, const char *buttonName)
+{
+    ShowActive(dialog);
+    auto *edit = Child<QLineEdit>(&dialog, editName);
+    auto *add = Child<QPushButton>(&dialog, buttonName);
+    TypeFromStart(edit, "ABCDE1");
+    Leave(edit);
+    if (!add->isEnabled())
+        return false;
+    TypeFromStart(edit, "12");
+    QTest::mouseClick(add, Qt::LeftButton);
+    return dialog.isVisible() && dialog.result() != QDialog::Accepted && !add->isEnabled();
+}
+
+} // namespace
+
+void TestAddDialogs::aFormIDCutShortAfterLeavingIsNotAdded()
+{
+    const TFOSFile f = SmallModel();
+    TChangeForm form;
+    TfAddForm dialog(form, f);
+    QVERIFY(RefusesACutShortFormID(dialog, "meFormID", "Add form"));
+    QCOMPARE(form.FormID, TFormID{});
+    QCOMPARE(Child<QLabel>(&dialog, "stIDExists")->text(), QString("FormID can't be empty"));
+
+    TFormIDEntry entry;
+    TfAddFormIDArray array(entry, f);
+    QVERIFY(RefusesACutShortFormID(array, "meFormIDArray", "Add formID array"));
+    QCOMPARE(entry.FormID, TFormID{});
 }
 
 void TestAddDialogs::confirmWithoutDataStoresEveryField()
@@ -316,20 +355,20 @@ void TestAddDialogs::versionAndType_data()
     QTest::addColumn<int>("storedType");
     QTest::addColumn<QString>("typeView");
     QTest::newRow("low byte of version") << "300"
-                                         << "" << 44 << 0 << "REFR-63";
+                                         << "" << 44 << 0 << "REFR";
     QTest::newRow("empty version") << ""
-                                   << "" << 74 << 0 << "REFR-63";
+                                   << "" << 74 << 0 << "REFR";
     QTest::newRow("letters are not typed") << "1x2"
-                                           << "" << 12 << 0 << "REFR-63";
+                                           << "" << 12 << 0 << "REFR";
     QTest::newRow("integer type") << "74"
-                                  << "65" << 74 << 65 << "ACHR-64";
+                                  << "65" << 74 << 65 << "ACHR";
     QTest::newRow("item text") << "74"
-                               << "NPC_-45" << 74 << 9 << "NPC_-45";
+                               << "NPC_" << 74 << 9 << "NPC_";
     QTest::newRow("type past a byte") << "74"
-                                      << "300" << 74 << 44 << "LVLI-55";
+                                      << "300" << 74 << 44 << "LVLI";
     // Text that is neither keeps the last chosen type: "6" was read on the way to "6x".
     QTest::newRow("neither item nor integer") << "74"
-                                              << "6x" << 74 << 6 << "CELL-62";
+                                              << "6x" << 74 << 6 << "CELL";
 }
 
 void TestAddDialogs::versionAndType()
@@ -367,7 +406,7 @@ void TestAddDialogs::dropDownOpensOnChosenType()
     Retype(types->lineEdit(), "9");
     QCOMPARE(dialog.chosenType(), 9);
     types->showPopup();
-    QCOMPARE(types->currentText(), QString("NPC_-45"));
+    QCOMPARE(types->currentText(), QString("NPC_"));
     QCOMPARE(dialog.chosenType(), 9);
     types->hidePopup();
 }
@@ -578,6 +617,7 @@ void TestAddDialogs::formIDArrayDuplicateOnlyHints()
     const Case cases[] = {
         {"abcdef", "FormID array already exists", true, true},
         {"000000", "FormID array can't be empty", true, false},
+        {"12", "FormID array can't be empty", true, false}, // 12 __ __ would add 00 00 00
         {"111111", "FormID can't be empty", false, true},
     };
     for (const Case &c : cases) {

@@ -94,6 +94,9 @@ private slots:
     void releaseAndNoSaveEmptyTheList();
     void filterKeepsRowsByTypeFormIDOrPlugin();
     void filterOutlivesSortingAndNewSnapshots();
+    void selectionFollowsTheFormsThroughSortsAndFilters();
+    void exportDataTellsHowItWent();
+    void csvSeparatorIsNeverTheDecimalSeparator();
 
 private:
     void show(TFOSFile &f) { QVERIFY(m_page->showNode(f, TNodePath::of({11}), TMyRec())); }
@@ -177,9 +180,10 @@ void TestFormsPage::rowsShowEveryChangeForm()
     QVERIFY(lv);
     QCOMPARE(lv->model()->rowCount(), 4);
     QCOMPARE(lv->model()->columnCount(), 9);
-    const QStringList captions = {"Index",     "Form ID", "Change flags", "Change flags", "Type",
-                                  "Type name", "Version", "Length",       "Uncompressed"};
-    const int widths[] = {75, 90, 110, 110, 75, 100, 85, 75};
+    const QStringList captions = {"Index",     "Form ID", "Change flags (hex)", "Change flags",
+                                  "Type",      "Type name", "Version",          "Length",
+                                  "Uncompressed"};
+    const int widths[] = {75, 90, 150, 110, 75, 100, 85, 75};
     for (int c = 0; c < 9; ++c) {
         QCOMPARE(lv->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
         if (c < 8)
@@ -189,9 +193,9 @@ void TestFormsPage::rowsShowEveryChangeForm()
     QStringList first;
     for (int c = 0; c < 9; ++c)
         first << lv->model()->index(0, c).data().toString();
-    // The type byte keeps its top bits; its name is that of the type without them.
+    // The type shows as its number and its name, both without the width bits of byte 65.
     QCOMPARE(first,
-             QStringList({"1", "00 00 14", "80000002", "2147483650", "65", "ACHR", "68", "3", ""}));
+             QStringList({"1", "00 00 14", "80000002", "2147483650", "1", "ACHR", "68", "3", ""}));
     QCOMPARE(column(8), QStringList({"", "300", "", ""}));
     QCOMPARE(lv->model()->index(1, 0).data().toString(), "2");
     QCOMPARE(lv->model()->index(3, 5).data(Qt::UserRole).toInt(), 4);
@@ -222,9 +226,10 @@ void TestFormsPage::headerClicksSortAndKeepTheirState()
     const Step steps[] = {
         {0, 0, {"4", "3", "2", "1"}},  // the same column flips
         {0, 1, {"1", "2", "3", "4"}},  // and back: file order
-        {5, 11, {"2", "3", "1", "4"}}, // another column keeps ascending; by the byte, not name
-        {5, 10, {"4", "1", "3", "2"}},
-        {1, 2, {"4", "3", "1", "2"}}, // descending kept; form IDs by their first stored byte
+        // Another column keeps ascending; by the type number, neither the byte nor the name.
+        {5, 11, {"2", "4", "1", "3"}},
+        {5, 10, {"3", "1", "4", "2"}},
+        {1, 2, {"4", "1", "3", "2"}}, // descending kept; form IDs by their first stored byte
     };
     for (const Step &s : steps) {
         clickHeader(s.click);
@@ -234,9 +239,9 @@ void TestFormsPage::headerClicksSortAndKeepTheirState()
         QCOMPARE(ArrowPointsUp(header, (s.tag / 2 + 1) % 9), std::nullopt);
     }
     clickHeader(5);
-    // Type byte order, which is not the order of the names.
-    QCOMPARE(column(5), QStringList({"ACHR", "ACHR", "PMIS", "REFR"}));
-    QCOMPARE(column(4), QStringList({"129", "65", "2", "0"}));
+    // Type number order, which is not the order of the names.
+    QCOMPARE(column(5), QStringList({"PMIS", "ACHR", "ACHR", "REFR"}));
+    QCOMPARE(column(4), QStringList({"2", "1", "1", "0"}));
     clickHeader(1);
 
     // A new snapshot (another file, or the same one again) is sorted the way the list is.
@@ -328,11 +333,11 @@ void TestFormsPage::exportListWritesTheRowsInListOrder()
     QByteArray expected;
     for (const QString &index : column(0)) {
         const QByteArray lines[] = {
-            "1,00 00 14,80000002,2147483650,65,ACHR,68,3\r\n",
+            "1,00 00 14,80000002,2147483650,1,ACHR,68,3\r\n",
             "2,00 00 07,00000001,1,0,REFR,68," + QByteArray::number(m_file.ChangeForms[1].Length1) +
                 ",300\r\n",
             "3,00 00 14,00000000,0,2,PMIS,68,5\r\n",
-            "4,FF 00 01,00000010,16,129,ACHR,68,0\r\n",
+            "4,FF 00 01,00000010,16,1,ACHR,68,0\r\n",
         };
         expected += lines[index.toInt() - 1];
     }
@@ -542,6 +547,121 @@ void TestFormsPage::filterOutlivesSortingAndNewSnapshots()
     QCOMPARE(edit->text(), QString());
     show(m_file);
     QCOMPARE(column(0), QStringList({"3", "2", "1"}));
+}
+
+void TestFormsPage::selectionFollowsTheFormsThroughSortsAndFilters()
+{
+    m_file = OwnedForms();
+    show(m_file);
+    QTableView *lv = list();
+    auto *edit = m_page->findChild<QLineEdit *>("edFormsFilter");
+    QSignalSpy deleted(m_page, &TFormsPage::deleteRequested);
+    const auto rowOf = [&](int32_t index) {
+        return int(column(0).indexOf(QString::number(index)));
+    };
+    const auto click = [&](int32_t index, Qt::KeyboardModifiers modifiers) {
+        QTest::mouseClick(lv->viewport(), Qt::LeftButton, modifiers,
+                          lv->visualRect(lv->model()->index(rowOf(index), 1)).center());
+    };
+    const auto deleteAsks = [&] {
+        lv->setFocus();
+        QTest::keyClick(lv, Qt::Key_Delete);
+        std::vector<int32_t> asked = deleted.takeLast().front().value<std::vector<int32_t>>();
+        std::sort(asked.begin(), asked.end());
+        return asked;
+    };
+    const auto currentForm = [&] { return lv->currentIndex().data(Qt::UserRole).toInt(); };
+
+    // Selected in file order, then the list is reordered under the selection.
+    click(2, {});
+    click(4, Qt::ControlModifier);
+    const struct
+    {
+        int header;
+        QStringList order;
+    } sorts[] = {{0, {"4", "3", "2", "1"}}, {5, {"3", "1", "4", "2"}}, {1, {"4", "2", "3", "1"}}};
+    for (const auto &s : sorts) {
+        clickHeader(s.header);
+        QCOMPARE(column(0), s.order);
+        QCOMPARE(deleteAsks(), (std::vector<int32_t>{2, 4}));
+        QCOMPARE(currentForm(), 4);
+    }
+    // A filter keeps the selected forms it shows and drops the others for good.
+    TypeFilter(edit, "achr");
+    QCOMPARE(column(0).size(), 2);
+    QCOMPARE(deleteAsks(), std::vector<int32_t>{4});
+    QCOMPARE(currentForm(), 4);
+    TypeFilter(edit, "");
+    QCOMPARE(column(0).size(), 4);
+    QCOMPARE(deleteAsks(), std::vector<int32_t>{4});
+    // Every row selected stays one selection through a sort.
+    lv->setFocus();
+    QTest::keyClick(lv, Qt::Key_A, Qt::ControlModifier);
+    clickHeader(7);
+    QCOMPARE(deleteAsks(), (std::vector<int32_t>{1, 2, 3, 4}));
+    // A new snapshot may number the forms otherwise: nothing of the old selection is kept.
+    TypeFilter(edit, "0");
+    show(m_file);
+    QVERIFY(lv->selectionModel()->selection().isEmpty());
+}
+
+void TestFormsPage::exportDataTellsHowItWent()
+{
+    show(m_file);
+    QSignalSpy messages(m_page, &TFormsPage::message);
+    QTemporaryDir out;
+    QString folder = out.path();
+    SetFolderChooser([&](QWidget *, const QString &) { return folder; });
+    const auto exportData = [&] {
+        QTest::mouseClick(m_page->findChild<TGlassButton *>("Export data"), Qt::LeftButton);
+        return messages.isEmpty() ? QVariantList() : messages.takeFirst();
+    };
+    const QString shown = QDir::toNativeSeparators(out.path()) + QDir::separator();
+
+    QVariantList said = exportData();
+    QCOMPARE(said.value(0).value<QMessageBox::Icon>(), QMessageBox::Information);
+    QCOMPARE(said.value(1).toString(), "Information");
+    // Four forms, two of them 00 00 14: four files written, the later one's bytes kept.
+    QCOMPARE(said.value(2).toString(), "4 files written to " + shown + ".");
+
+    // A folder where one file should go: the others are still written, the first failure told.
+    QVERIFY(QDir(out.path()).removeRecursively() && QDir().mkpath(out.filePath("000014.BIN")));
+    said = exportData();
+    QCOMPARE(said.value(0).value<QMessageBox::Icon>(), QMessageBox::Warning);
+    QCOMPARE(said.value(1).toString(), "Warning");
+    QCOMPARE(said.value(2).toString(),
+             "2 of 4 files written to " + shown + ", 2 failed.\nThe first failure:\n" +
+                 "Can't create selected file:\n" + shown + "000014.BIN\n" +
+                 QString::fromLocal8Bit(std::strerror(EISDIR)));
+    QCOMPARE(ReadFile(out.filePath("FF0001.BIN")), QByteArray());
+
+    // Break half-way: the files before it stay, and the message says where it stopped.
+    QTemporaryDir broken;
+    folder = broken.path();
+    QList<int> reports;
+    connect(m_page, &TFormsPage::runWithProgress, this, [&](const TProgressWork &work) {
+        work([&](int position, bool &stop) {
+            reports << position;
+            stop = position >= 50;
+        });
+    });
+    said = exportData();
+    QCOMPARE(reports, QList<int>({0, 25, 50}));
+    QCOMPARE(QDir(broken.path()).entryList(QDir::Files).size(), 2);
+    QCOMPARE(said.value(0).value<QMessageBox::Icon>(), QMessageBox::Information);
+    QCOMPARE(said.value(2).toString(), QString("Export broken off after 2 of 4 files."));
+}
+
+void TestFormsPage::csvSeparatorIsNeverTheDecimalSeparator()
+{
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const std::string separator = ListSeparator();
+    QLocale::setDefault(QLocale(QLocale::English, QLocale::UnitedStates));
+    const std::string english = ListSeparator();
+    QLocale::setDefault(before);
+    QCOMPARE(separator, std::string(";"));
+    QCOMPARE(english, std::string(","));
 }
 
 QTEST_MAIN(TestFormsPage)

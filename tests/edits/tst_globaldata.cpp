@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
+#include <QScopeGuard>
 #include <QSignalSpy>
 #include <QTabWidget>
 #include <QTemporaryDir>
@@ -217,6 +218,8 @@ private slots:
     void headerClicksSortStably();
     void exportWritesTheCellsAsTheyStand();
     void exportReportsAFileThatCannotBeCreated();
+    void exportWithADecimalCommaSeparatesBySemicolons();
+    void sortingKeepsTheSelectedRow();
     void aReplacedPayloadIsNotWrittenButReread_data();
     void aReplacedPayloadIsNotWrittenButReread();
     void realSaveRows();
@@ -576,6 +579,55 @@ void TestGlobalData::exportReportsAFileThatCannotBeCreated()
     QCOMPARE(h.messages[0].title, QString("Error"));
     QCOMPARE(h.messages[0].text,
              QString("Cannot create file \"%1\". %2").arg(file, std::strerror(ENOENT)));
+}
+
+void TestGlobalData::exportWithADecimalCommaSeparatesBySemicolons()
+{
+    // German numbers read 0,1: a comma between the fields would split the value in two.
+    const QLocale before;
+    QLocale::setDefault(QLocale(QLocale::German, QLocale::Germany));
+    const auto restore = qScopeGuard([&] { QLocale::setDefault(before); });
+    QTemporaryDir dir;
+    QVERIFY(dir.isValid());
+    const QString file = dir.filePath("list.csv");
+    SetCsvFileChooser([&](QWidget *) { return file; });
+    THarness h(StatsPayload({{"Zed", 1, 2}}),
+               GlobalsPayload({2 << 2}, {{{0x0A, 0x1B, 0x2C}, 0.1f}, {{1, 2, 3}, -3}}));
+    h.select(kGlobalsEntry);
+    QTest::mouseClick(h.child<QPushButton>("btnGD04"), Qt::LeftButton);
+    QCOMPARE(ReadFile(file), QByteArray("0,100000001490116;0A 1B 2C\r\n"
+                                        "-3;01 02 03\r\n"));
+    h.select(kStatsEntry);
+    QTest::mouseClick(h.child<QPushButton>("btnGD01All"), Qt::LeftButton);
+    QCOMPARE(ReadFile(file), QByteArray("2;Quest;Zed\r\n"));
+    QVERIFY(h.messages.isEmpty());
+}
+
+void TestGlobalData::sortingKeepsTheSelectedRow()
+{
+    THarness h(StatsPayload({{"b", 0, 5}, {"D", 0, 3}, {"a", 0, 10}, {"C", 0, 7}}),
+               GlobalsPayload({3 << 2}, {{{3, 0, 0}, 1}, {{1, 0, 0}, 3}, {{2, 0, 0}, 2}}));
+    const struct
+    {
+        TNodePath entry;
+        const char *list;
+        int column; // the column that names the row
+    } lists[] = {{kStatsEntry, "lvGD01Type1", 1}, {kGlobalsEntry, "lvGD04", 1}};
+    for (const auto &l : lists) {
+        h.select(l.entry);
+        QTreeWidget *list = h.list(l.list);
+        QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(list, 1, 1));
+        const QString chosen = list->topLevelItem(1)->text(l.column);
+        bool moved = false;
+        for (int header : {0, 0, 1, 1}) {
+            ClickHeader(list, header);
+            QCOMPARE(list->selectedItems().size(), 1);
+            QCOMPARE(list->selectedItems().front()->text(l.column), chosen);
+            QCOMPARE(list->currentItem()->text(l.column), chosen);
+            moved = moved || list->indexOfTopLevelItem(list->currentItem()) != 1;
+        }
+        QVERIFY(moved); // the row went elsewhere, and the selection with it
+    }
 }
 
 void TestGlobalData::aReplacedPayloadIsNotWrittenButReread_data()

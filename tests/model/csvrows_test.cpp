@@ -15,12 +15,13 @@ TEST(FormRows, TextsAndCsvLines)
     plain.ChangeFlags = 0x80000002u;
     plain.Version = 68;
     const TFormView row = MakeFormView(plain, 3);
-    EXPECT_EQ(FormViewCsvLine(row, ","), "3,00 00 14,80000002,2147483650,65,ACHR,68,30");
+    // The type's number and name leave out the width bits.
+    EXPECT_EQ(FormViewCsvLine(row, ","), "3,00 00 14,80000002,2147483650,1,ACHR,68,30");
     TChangeForm packed = plain;
-    packed.Type = 48;
+    packed.Type = 0x80 | 48;
     packed.Length2 = 4000;
     EXPECT_EQ(FormViewCsvLine(MakeFormView(packed, 1), ";"),
-              "1;00 00 14;80000002;2147483650;48;UNKN;68;30;4000");
+              "1;00 00 14;80000002;2147483650;48;type 48;68;30;4000");
     EXPECT_EQ(FormViewTexts(row)[8], "");
 }
 

@@ -31,7 +31,7 @@ int KeyCompare(const TFormView &a, const TFormView &b, int column)
         return cmp(a.ChangeFlags, b.ChangeFlags);
     case 4:
     case 5:
-        return cmp(a.Type, b.Type);
+        return cmp(a.Type & 63, b.Type & 63);
     case 6:
         return cmp(a.Version, b.Version);
     case 7:
@@ -177,10 +177,11 @@ TEST(SortFormViews, EveryColumnAndDirectionMatchesThePlainQuicksort)
 
 TEST(SortFormViews, KeysOfTheirColumn)
 {
-    // Type sorts by the whole byte, top bits included, never by the type's name; form IDs
-    // compare their first stored byte first; Index is signed.
+    // Type sorts by the number the list shows (Type & 63): neither by the whole byte, whose top
+    // bits would put 65 after 2, nor by the name, which would put ACHR first; form IDs compare
+    // their first stored byte first; Index is signed.
     std::vector<TFormView> rows(4);
-    const uint8_t types[] = {65, 1, 0, 130};
+    const uint8_t types[] = {65, 2, 0, 131};
     const TFormID ids[] = {
         {0x00, 0xFF, 0xFF}, {0x01, 0x00, 0x00}, {0x00, 0x00, 0x14}, {0xFF, 0x00, 0x00}};
     const int32_t indexes[] = {3, -1, 2, 1};
@@ -190,7 +191,8 @@ TEST(SortFormViews, KeysOfTheirColumn)
         rows[k].FormID = ids[k];
     }
     SortFormViews(rows, 0, 3, 5, true);
-    EXPECT_EQ(Indexes(rows), (std::vector<int32_t>{2, -1, 3, 1}));
+    EXPECT_EQ(Indexes(rows), (std::vector<int32_t>{2, 3, -1, 1}));
+    SortFormViews(rows, 0, 3, 0, true);
     SortFormViews(rows, 0, 3, 1, true);
     EXPECT_EQ(Indexes(rows), (std::vector<int32_t>{2, 3, -1, 1}));
     SortFormViews(rows, 0, 3, 0, false);

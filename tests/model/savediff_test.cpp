@@ -200,7 +200,7 @@ TEST(SaveDiff, EachChangeGivesExactlyItsLines)
         f.ChangeForms.push_back(twin1);
         f.ChangeForms.push_back(twin2);
     };
-    const std::string twin = "00 00 20 PMIS-65";
+    const std::string twin = "00 00 20 PMIS";
 
     struct Case
     {
@@ -296,21 +296,21 @@ TEST(SaveDiff, EachChangeGivesExactlyItsLines)
         {"a form's flags",
          [](TFOSFile &, TFOSFile &b) { b.ChangeForms[0].ChangeFlags = 0x80000003u; },
          {{K::FormDiffers, "Change forms",
-           "form differs: 00 00 14 REFR-63 (flags 80000002 -> 80000003)", 0, 0}}},
+           "form differs: 00 00 14 REFR (flags 80000002 -> 80000003)", 0, 0}}},
         {"a form's version and data",
          [](TFOSFile &, TFOSFile &b) {
              b.ChangeForms[2].Version = 62;
              b.ChangeForms[2].Data = TBytes(Bytes{1, 2, 3});
          },
          {{K::FormDiffers, "Change forms",
-           "form differs: FF 00 01 QUST-79 (version 61 -> 62, data 0 -> 3 bytes)", 2, 2}}},
+           "form differs: FF 00 01 QUST (version 61 -> 62, data 0 -> 3 bytes)", 2, 2}}},
         {"a compressed form that does not inflate",
          [](TFOSFile &, TFOSFile &b) {
              TChangeForm &cf = b.ChangeForms[1];
              cf.Data = TBytes(cf.Data.data(), 10);
          },
          {{K::FormDiffers, "Change forms",
-           "form differs: 01 C2 1C ACHR-64 (data 600 -> 600 bytes, B's does not inflate)", 1, 1}}},
+           "form differs: 01 C2 1C ACHR (data 600 -> 600 bytes, B's does not inflate)", 1, 1}}},
         {"a compressed form stored inflated",
          [](TFOSFile &, TFOSFile &b) {
              b.ChangeForms[1].Data = TBytes(test::compressible(600));
@@ -324,7 +324,7 @@ TEST(SaveDiff, EachChangeGivesExactlyItsLines)
              b.ChangeForms[1].Data = TBytes(plain);
              b.ChangeForms[1].Length2 = 0;
          },
-         {{K::FormDiffers, "Change forms", "form differs: 01 C2 1C ACHR-64 (data 600 -> 600 bytes)",
+         {{K::FormDiffers, "Change forms", "form differs: 01 C2 1C ACHR (data 600 -> 600 bytes)",
            1, 1}}},
         {"a form added in B",
          [](TFOSFile &, TFOSFile &b) {
@@ -332,11 +332,11 @@ TEST(SaveDiff, EachChangeGivesExactlyItsLines)
              cf.FormID = {0x00, 0x00, 0x15};
              b.ChangeForms.push_back(cf);
          },
-         {{K::FormOnlyInB, "Change forms", "form only in B: 00 00 15 REFR-63", -1, 3}}},
+         {{K::FormOnlyInB, "Change forms", "form only in B: 00 00 15 REFR", -1, 3}}},
         {"a form's type: another form, listed after A's",
          [](TFOSFile &, TFOSFile &b) { b.ChangeForms[0].Type = 1; },
-         {{K::FormOnlyInA, "Change forms", "form only in A: 00 00 14 REFR-63", 0, -1},
-          {K::FormOnlyInB, "Change forms", "form only in B: 00 00 14 ACHR-64", -1, 0}}},
+         {{K::FormOnlyInA, "Change forms", "form only in A: 00 00 14 REFR", 0, -1},
+          {K::FormOnlyInB, "Change forms", "form only in B: 00 00 14 ACHR", -1, 0}}},
         {"twins, the second changed",
          [=](TFOSFile &a, TFOSFile &b) {
              twins(a);
@@ -375,7 +375,7 @@ TEST(SaveDiff, EachChangeGivesExactlyItsLines)
            "summary Program version: \"1.10.163.0\" -> \"1.10.984.0\""},
           {K::GlobalVariable, "Global data table 1", "global 00 00 3A: 1.5 -> 2.5", 3, 3, 0},
           {K::FormDiffers, "Change forms",
-           "form differs: 00 00 14 REFR-63 (flags 80000002 -> 00000000)", 0, 0},
+           "form differs: 00 00 14 REFR (flags 80000002 -> 00000000)", 0, 0},
           {K::Section, "Global data table 3", "section Global data table 3: 22 -> 22 bytes", 0, 0},
           {K::Section, "Unknown 3 table", "section Unknown 3 table: 17 -> 17 bytes"}}},
     };

@@ -94,6 +94,21 @@ TEST(SizeReport, SectionsAddUpToTheFile)
         std::cout << realsaves::NotFound(kRealSave) << "; samples only\n";
 }
 
+TEST(SizeReport, TypeGroupsAreNamedAsTheListNamesTypes)
+{
+    // The width bits in a type's top two bits never split a group; a type without a record
+    // code is named by its number.
+    TFOSFile f = test::tinySave();
+    f.ChangeForms.clear();
+    for (const uint8_t type : {uint8_t{0x40 | 1}, uint8_t{1}, uint8_t{52}, uint8_t{0x80 | 52},
+                               uint8_t{0xC0 | 52}, uint8_t{30}})
+        f.ChangeForms.push_back(test::changeForm(type, test::pattern(10)));
+    std::map<std::string, uint64_t> forms;
+    for (const TSizeRow &r : ChangeFormSizes(f, TSizeGroup::Type))
+        forms[r.Name] = r.Forms;
+    EXPECT_EQ(forms, (std::map<std::string, uint64_t>{{"ACHR", 2}, {"FACT", 1}, {"type 52", 3}}));
+}
+
 TEST(SizeReport, EachSectionNamesItsNodeInTheTree)
 {
     TFOSFile f = MakeSampleSave({.Forms = 10, .FormVersion = 68});

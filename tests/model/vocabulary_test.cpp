@@ -9,20 +9,26 @@
 #include <limits>
 #include <optional>
 #include <random>
+#include <tuple>
 
 namespace quillmark {
 namespace {
 
 TEST(Vocabulary, ChangeFormTypeNamesOfFallout4)
 {
-    const std::pair<uint8_t, const char *> cases[] = {
-        {0, "REFR-63"},   {1, "ACHR-64"},   {0x43, "PGRE-67"},  {9, "NPC_-45"},
-        {27, "IDLM-49"},  {28, "ECZN-105"}, {29, "CLAS-10"},    {30, "FACT-11"},
-        {35, "SMQN-115"}, {36, "SCEN-124"}, {37, "LCTN-106"},   {47, "ENCH-22"},
-        {48, "UNKN-???"}, {63, "UNKN-???"}, {0xC0 | 30, "FACT-11"},
+    // The name and the number come from the low six bits alone; a type without a record
+    // code is named by that number.
+    const std::tuple<uint8_t, const char *, unsigned> cases[] = {
+        {0, "REFR", 0},        {1, "ACHR", 1},      {0x43, "PGRE", 3},    {9, "NPC_", 9},
+        {27, "IDLM", 27},      {28, "ECZN", 28},    {29, "CLAS", 29},     {30, "FACT", 30},
+        {35, "SMQN", 35},      {36, "SCEN", 36},    {37, "LCTN", 37},     {47, "ENCH", 47},
+        {48, "type 48", 48},   {52, "type 52", 52}, {63, "type 63", 63},  {0xC0 | 30, "FACT", 30},
+        {0x80 | 52, "type 52", 52},
     };
-    for (const auto &[type, name] : cases)
+    for (const auto &[type, name, number] : cases) {
         EXPECT_EQ(ChangeFormTypeName(type), name) << int{type};
+        EXPECT_EQ(ChangeFormTypeNumber(type), number) << int{type};
+    }
 }
 
 TEST(Vocabulary, GlobalDataAndCategoryNames)

@@ -1,0 +1,175 @@
+#include "model/formexport.h"
+#include "model/workpool.h"
+#include "testutil.h"
+
+#include <gtest/gtest.h>
+
+#include <cerrno>
+#include <cstring>
+#include <filesystem>
+#include <unistd.h>
+
+namespace quillmark {
+namespace {
+
+namespace fs = std::filesystem;
+
+// The tiny save's forms: 000014.BIN (20 bytes), 01C21C.BIN (600 inflated), FF0001.BIN (empty).
+const std::vector<size_t> kAll = {0, 1, 2};
+
+class FormExport : public ::testing::TestWithParam<unsigned>
+{
+protected:
+    void SetUp() override { SetWorkerThreads(GetParam()); }
+    void TearDown() override { SetWorkerThreads(0); }
+
+    TFOSFile m_file = test::tinySave();
+    test::TempDir m_dir;
+    std::string folder() const { return m_dir.path() + "/"; }
+};
+
+TEST_P(FormExport, WritesEveryFormInflated)
+{
+    const TFormExportResult r = ExportFormData(m_file, kAll, folder());
+    EXPECT_EQ(r.Total, 3u);
+    EXPECT_EQ(r.Written, 3u);
+    EXPECT_EQ(r.Failed, 0u);
+    EXPECT_FALSE(r.Broken);
+    EXPECT_EQ(m_dir.entries(),
+              (std::vector<std::string>{"000014.BIN", "01C21C.BIN", "FF0001.BIN"}));
+    EXPECT_EQ(test::readFile(m_dir.file("000014.BIN")), test::pattern(20, 7));
+    EXPECT_EQ(test::readFile(m_dir.file("01C21C.BIN")), test::compressible(600));
+    EXPECT_TRUE(test::readFile(m_dir.file("FF0001.BIN")).empty());
+    EXPECT_EQ(FormExportReport(r, folder()), "3 files written to " + folder() + ".");
+}
+
+TEST_P(FormExport, OrderAndPositionsDecide)
+{
+    // A form ID that comes twice keeps the bytes of the later one; a position past the list
+    // is no file at all.
+    m_file.ChangeForms[2].FormID = m_file.ChangeForms[0].FormID;
+    const TFormExportResult r = ExportFormData(m_file, {2, 0, 7}, folder());
+    EXPECT_EQ(r.Total, 2u);
+    EXPECT_EQ(r.Written, 2u);
+    EXPECT_EQ(m_dir.entries(), std::vector<std::string>{"000014.BIN"});
+    EXPECT_EQ(test::readFile(m_dir.file("000014.BIN")), test::pattern(20, 7));
+}
+
+TEST_P(FormExport, FailuresAreCountedAndTheFirstIsKept)
+{
+    // Tests may run as root, who may write anywhere: the folders are made unwritable by what
+    // stands in the way, not by their modes.
+    test::writeFile(m_dir.file("plain"), {1, 2, 3});
+    fs::create_directories(m_dir.file("clash/01C21C.BIN"));
+    fs::create_directories(m_dir.file("clash/FF0001.BIN"));
+    struct Case
+    {
+        const char *name;
+        std::string folder;
+        size_t written;
+        std::string firstFile;
+        int error;
+    };
+    const Case cases[] = {
+        {"a file, not a folder", m_dir.file("plain/"), 0, m_dir.file("plain/000014.BIN"), ENOTDIR},
+        {"a missing folder", m_dir.file("none/"), 0, m_dir.file("none/000014.BIN"), ENOENT},
+        {"folders in the names' way", m_dir.file("clash/"), 1, m_dir.file("clash/01C21C.BIN"),
+         EISDIR},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        const TFormExportResult r = ExportFormData(m_file, kAll, c.folder);
+        EXPECT_EQ(r.Written, c.written);
+        EXPECT_EQ(r.Failed, 3u - c.written);
+        EXPECT_FALSE(r.Broken);
+        EXPECT_EQ(r.FirstFailedFile, c.firstFile);
+        EXPECT_EQ(r.FirstFailure, TFileError::Create);
+        EXPECT_EQ(r.FirstError, c.error);
+        EXPECT_EQ(FormExportReport(r, c.folder),
+                  std::to_string(c.written) + " of 3 files written to " + c.folder + ", " +
+                      std::to_string(3 - c.written) +
+                      " failed.\nThe first failure:\nCan't create selected file:\n" + c.firstFile +
+                      "\n" + std::strerror(c.error));
+    }
+    EXPECT_EQ(test::readFile(m_dir.file("clash/000014.BIN")), test::pattern(20, 7));
+}
+
+TEST_P(FormExport, AFileThatTakesNoBytesIsAWriteFailure)
+{
+    if (!fs::exists("/dev/full"))
+        GTEST_SKIP() << "no /dev/full";
+    fs::create_symlink("/dev/full", m_dir.file("000014.BIN"));
+    const TFormExportResult r = ExportFormData(m_file, kAll, folder());
+    EXPECT_EQ(r.Written, 2u);
+    EXPECT_EQ(r.Failed, 1u);
+    EXPECT_EQ(r.FirstFailure, TFileError::Write);
+    EXPECT_EQ(r.FirstError, ENOSPC);
+    EXPECT_NE(FormExportReport(r, folder())
+                  .find("Can't write to selected file:\n" + m_dir.file("000014.BIN") + "\n"),
+              std::string::npos);
+}
+
+TEST_P(FormExport, BreakStopsAfterTheReportThatAskedIt)
+{
+    // Ten forms: a report after each file (10, 20, ... percent).
+    for (int i = 0; i < 7; ++i) {
+        m_file.ChangeForms.push_back(test::changeForm(0, test::pattern(5, uint32_t(i))));
+        m_file.ChangeForms.back().FormID = {0x10, 0x00, uint8_t(i)};
+    }
+    std::vector<size_t> all(m_file.ChangeForms.size());
+    for (size_t i = 0; i < all.size(); ++i)
+        all[i] = i;
+    struct Case
+    {
+        int breakAt; // the position whose report answers with a break
+        size_t written;
+        bool broken;
+    };
+    for (const Case c : {Case{0, 0, true}, Case{50, 5, true}, Case{100, 10, false}}) {
+        SCOPED_TRACE(c.breakAt);
+        test::TempDir out;
+        std::vector<int> reports;
+        const TFormExportResult r =
+            ExportFormData(m_file, all, out.path() + "/", [&](int position, bool &stop) {
+                reports.push_back(position);
+                stop = position == c.breakAt;
+            });
+        EXPECT_EQ(reports.back(), c.breakAt);
+        EXPECT_EQ(reports.size(), size_t(c.breakAt / 10 + 1));
+        EXPECT_EQ(r.Written, c.written);
+        EXPECT_EQ(r.Broken, c.broken);
+        EXPECT_EQ(out.entries().size(), c.written);
+        if (c.broken) {
+            EXPECT_EQ(FormExportReport(r, "D/"),
+                      "Export broken off after " + std::to_string(c.written) + " of 10 files.");
+        }
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(Threads, FormExport, ::testing::Values(1u, 3u));
+
+TEST(FormExportReport, SaysCountsBreakAndFirstFailure)
+{
+    TFormExportResult one;
+    one.Total = one.Written = 1;
+    EXPECT_EQ(FormExportReport(one, "out/"), "1 file written to out/.");
+    TFormExportResult none;
+    EXPECT_EQ(FormExportReport(none, "out/"), "0 files written to out/.");
+
+    TFormExportResult both;
+    both.Total = 100000;
+    both.Written = 46499;
+    both.Failed = 2;
+    both.Broken = true;
+    both.FirstFailedFile = "out/000014.BIN";
+    both.FirstFailure = TFileError::Write;
+    both.FirstError = ENOSPC;
+    EXPECT_EQ(FormExportReport(both, "out/"),
+              "Export broken off after 46501 of 100000 files.\n"
+              "46499 of 46501 files written to out/, 2 failed.\nThe first failure:\n"
+              "Can't write to selected file:\nout/000014.BIN\n" +
+                  std::string(std::strerror(ENOSPC)));
+}
+
+} // namespace
+} // namespace quillmark
