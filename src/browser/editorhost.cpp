@@ -2,6 +2,8 @@
 
 #include "browser/structuremodel.h"
 
+#include <QTimer>
+
 namespace quillmark {
 
 TEditorHost::TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent)
@@ -74,6 +76,26 @@ bool TEditorHost::CommitEditedNode()
     for (const TNodePath &changed : m_editedPage->commit(m_file, *m_edited, rec))
         m_tree.RefreshNode(changed);
     return !m_editedPage->commitRefused();
+}
+
+void TEditorHost::forgetEditedNode()
+{
+    m_edited.reset();
+    m_editedPage = nullptr;
+}
+
+void TEditorHost::setVisible(bool visible)
+{
+    QWidget *focus = window()->focusWidget();
+    if (!visible && isVisible() && m_focusFallback && focus && isAncestorOf(focus)) {
+        m_lostFocus = focus;
+        m_focusFallback->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] { m_lostFocus.clear(); });
+    }
+    QStackedWidget::setVisible(visible);
+    if (visible && m_lostFocus && window()->focusWidget() == m_focusFallback &&
+        isAncestorOf(m_lostFocus) && m_lostFocus->isVisible() && m_lostFocus->isEnabled())
+        m_lostFocus->setFocus(Qt::OtherFocusReason);
 }
 
 void TEditorHost::release()

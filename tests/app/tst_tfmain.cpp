@@ -21,6 +21,7 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
@@ -879,6 +880,8 @@ void TestMainWindow::formsListFollowsTheTree()
 
 void TestMainWindow::formsListRowsDeleteAndJump()
 {
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     w->OpenFile(m_sample);
     select(P({11}));
     auto *lv = w->findChild<QTableView *>("lvForms");
@@ -908,14 +911,29 @@ void TestMainWindow::formsListRowsDeleteAndJump()
     lv->selectionModel()->clearSelection();
     QVERIFY(del->isVisible());
 
+    // A tree narrower than its captions, scrolled to its right end: the jump shows the form
+    // from the start of its caption.
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    w->findChild<QSplitter *>("spSplit")->setSizes({130, 885});
+    QScrollBar *sideways = tree->horizontalScrollBar();
+    QTRY_VERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    QVERIFY(sideways->value() > 0);
     QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(41));
     QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(41));
-    auto *tree = w->findChild<QTreeView *>("vtStructure");
     const QModelIndex node = tree->currentIndex();
     QCOMPARE(w->structureModel()->pathOf(node), P({11, 41}));
     QVERIFY(tree->selectionModel()->isSelected(node));
     QVERIFY(tree->isExpanded(node));
     QVERIFY(tree->isExpanded(w->structureModel()->indexOf(P({11}))));
+    QTest::qWait(20); // the column is fitted to the rows shown once events run
+    QCOMPARE(sideways->value(), 0);
+    const QRect shown = tree->visualRect(node);
+    QVERIFY(shown.top() >= 0 && shown.bottom() < tree->viewport()->height());
+    // The list went away with its page: the keys go to the tree, not to the next button.
+    QCOMPARE(QApplication::focusWidget(), tree);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w->openDialogs, 0);
 }
 
 void TestMainWindow::formsExportsRunWithProgressAndBreak()
