@@ -240,6 +240,10 @@ void TestTreeSearch::noMatchSaysSoAndKeepsTheSelection()
         QVERIFY(notFound()->isHidden());
         QTest::keyClick(edit(), Qt::Key_Return);
         QVERIFY2(notFound()->isVisible(), qPrintable(text));
+        // The whole caption in the font it has, clear of the label before it.
+        QVERIFY(notFound()->contentsRect().width() >=
+                notFound()->fontMetrics().horizontalAdvance(notFound()->text()));
+        QVERIFY(notFound()->x() > w->findChild<QLabel *>("lbSearch")->geometry().right());
         QCOMPARE(w->sounds, ++sounds);
         QCOMPARE(selectedPath(), P({2, 5}));
         // Editing takes the message away.

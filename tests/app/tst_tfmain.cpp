@@ -25,6 +25,8 @@
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +70,7 @@ private slots:
     void damagedFormDataHidesTheEditor();
     void typedBytesReachTheSavedFile();
     void globalDataListsDoNotWriteTheHexEditorBack();
+    void currentStatisticsTabStandsOut();
     void directSelectionCommitsThePendingEdit();
     void valuePagesTakeKeysAndMouse();
     void refusedStringKeepsItsNodeSelected();
@@ -527,6 +530,27 @@ void TestMainWindow::globalDataListsDoNotWriteTheHexEditorBack()
                 ->isExpanded(w->structureModel()->indexOf(P({9, 0}))));
     select(P({2}));
     QCOMPARE(w->fosFile().GlobalDataTable1[0].Data, stats);
+}
+
+void TestMainWindow::currentStatisticsTabStandsOut()
+{
+    w->OpenFile(m_sample);
+    select(P({9, 0}));
+    auto *tabs = w->findChild<QTabWidget *>("pcGD01");
+    QVERIFY(tabs && tabs->isVisible());
+    QTabBar *bar = tabs->tabBar();
+    // A corner of each tab's face, clear of its caption and of the line under it.
+    const auto face = [bar](int tab) {
+        return bar->grab().toImage().pixelColor(bar->tabRect(tab).topLeft() + QPoint(2, 2));
+    };
+    QCOMPARE(tabs->currentIndex(), 0);
+    const QColor current = face(0);
+    for (int other = 1; other < bar->count(); ++other)
+        QVERIFY2(face(other) != current, qPrintable(bar->tabText(other)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QCOMPARE(tabs->currentIndex(), 3);
+    QCOMPARE(face(3), current);
+    QVERIFY(face(0) != current);
 }
 
 void TestMainWindow::directSelectionCommitsThePendingEdit()
