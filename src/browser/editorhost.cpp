@@ -35,8 +35,7 @@ bool TEditorHost::leaveEditedNode()
 {
     if (m_edited && !CommitEditedNode() && m_editedPage->keepsRefusedInput())
         return false;
-    m_edited.reset();
-    m_editedPage = nullptr;
+    forgetEditedNode();
     return true;
 }
 
@@ -44,8 +43,6 @@ bool TEditorHost::selectNode(const QModelIndex &node)
 {
     if (!leaveEditedNode())
         return true;
-    m_edited.reset();
-    m_editedPage = nullptr;
     if (!node.isValid() || !m_tree.isBuilt())
         return false;
 
@@ -100,8 +97,7 @@ void TEditorHost::setVisible(bool visible)
 
 void TEditorHost::release()
 {
-    m_edited.reset();
-    m_editedPage = nullptr;
+    forgetEditedNode();
     for (int i = 0; i < count(); ++i)
         if (auto *p = qobject_cast<TNodePage *>(widget(i)))
             p->release();
