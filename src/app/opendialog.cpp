@@ -1,6 +1,7 @@
 #include "app/opendialog.h"
 
 #include "app/screenshot.h"
+#include "app/uhelper.h"
 #include "browser/nodetext.h"
 #include "model/fosio.h"
 #include "model/summary.h"
@@ -9,11 +10,20 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QAbstractItemView>
+#include <QDateTime>
+#include <QFileSystemModel>
 #include <QGridLayout>
+#include <QHeaderView>
 #include <QItemSelectionModel>
 #include <QLabel>
+#include <QLocale>
 #include <QScreen>
+#include <QSettings>
+#include <QStyle>
 #include <QTimer>
+#include <QTreeView>
+
+#include <algorithm>
 
 #include <cmath>
 #include <condition_variable>
@@ -40,6 +50,25 @@ struct TPreviewShared
 namespace {
 
 constexpr int kLabelGap = 10;
+const char *const kSizeKey = "openDialogSize";
+
+// The widest texts the detail list's Size, Type and Date columns show for a save folder, as
+// the file system model writes them: sizes and dates in the system locale's form.
+QStringList DetailSamples(int column)
+{
+    const QLocale locale = QLocale::system();
+    switch (column) {
+    case 1:
+        return {locale.formattedDataSize(999'999'999)};
+    case 2:
+        return {QStringLiteral("Folder"), QStringLiteral("FOS File")};
+    case 3:
+        return {locale.toString(QDateTime(QDate(2028, 12, 28), QTime(23, 58, 58)),
+                                QLocale::ShortFormat)};
+    default:
+        return {};
+    }
+}
 
 } // namespace
 
@@ -85,8 +114,7 @@ TExOpenDialog::TExOpenDialog(QWidget *parent)
     lbPreview->setObjectName("lbPreview");
     lbPreview->setAttribute(Qt::WA_TranslucentBackground);
     lbPreview->setAlignment(Qt::AlignLeft | Qt::AlignTop);
-    QFont font("Comic Sans MS");
-    font.setBold(true);
+    QFont font = SummaryFont();
     font.setPointSize(10);
     lbPreview->setFont(font);
     // As wide as the screen: a long location is cut by the dialog's edge, not wrapped.
@@ -99,6 +127,15 @@ TExOpenDialog::TExOpenDialog(QWidget *parent)
         grid->addWidget(pnPreview, grid->rowCount(), 0, 1, grid->columnCount());
     else if (layout())
         layout()->addWidget(pnPreview);
+
+    // Back at the size the user left it at; the preview's strip is part of that size.
+    if (const QSize remembered = QSettings().value(kSizeKey).toSize(); remembered.isValid()) {
+        resize(remembered);
+        m_grown = true;
+    }
+    // Texts of a folder just read may be wider than the samples the columns started from.
+    if (auto *model = findChild<QFileSystemModel *>())
+        connect(model, &QFileSystemModel::directoryLoaded, this, [this] { fitDetailColumns(); });
 
     connect(this, &QFileDialog::currentChanged, this, &TExOpenDialog::previewFile);
     // Typing a file's name highlights it without making it the current item.
@@ -178,14 +215,44 @@ bool TExOpenDialog::waitForPreview(int timeoutMs)
 void TExOpenDialog::showEvent(QShowEvent *event)
 {
     QFileDialog::showEvent(event);
+    fitDetailColumns();
     // The panel took its height from the file list; the dialog grows by as much, once, so
-    // that the list keeps the room it would have had. Its top-left corner stays.
+    // that the list keeps the room it would have had. It grows as wide as the detail list's
+    // columns need as well. Its top-left corner stays. A size the user chose is kept.
     if (!m_grown) {
         m_grown = true;
-        resize(width(), height() + kPreviewHeight);
+        int wider = 0;
+        if (auto *view = findChild<QTreeView *>("treeView"))
+            wider = std::max(0, view->header()->length() - view->viewport()->width());
+        resize(width() + wider, height() + kPreviewHeight);
     }
     m_requestedName.clear();
     clearPreview();
+}
+
+void TExOpenDialog::done(int result)
+{
+    QSettings().setValue(kSizeKey, size());
+    QFileDialog::done(result);
+}
+
+void TExOpenDialog::fitDetailColumns()
+{
+    auto *view = findChild<QTreeView *>("treeView");
+    if (!view)
+        return;
+    // Only ever wider: a column the user widened stays as it is.
+    QHeaderView *header = view->header();
+    const QFontMetrics metrics(view->font());
+    // The margins a cell keeps around its text, as the view's own hint for a column has them.
+    const int padding = 2 * (view->style()->pixelMetric(QStyle::PM_FocusFrameHMargin) + 1) + 8;
+    for (int column = 1; column < header->count(); ++column) {
+        int need = static_cast<const QAbstractItemView *>(view)->sizeHintForColumn(column);
+        for (const QString &sample : DetailSamples(column))
+            need = std::max(need, metrics.horizontalAdvance(sample) + padding);
+        if (header->sectionSize(column) < need)
+            header->resizeSection(column, need);
+    }
 }
 
 void TExOpenDialog::clearPreview()

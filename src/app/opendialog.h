@@ -48,6 +48,9 @@ public:
     // `timeoutMs` milliseconds pass first.
     bool waitForPreview(int timeoutMs = 5000);
 
+    // Closes the dialog and keeps its size for the next one, in this run and the next.
+    void done(int result) override;
+
     QWidget *pnPreview = nullptr;
     TImageView *imPreview = nullptr;
     QLabel *lbPreview = nullptr;
@@ -60,6 +63,9 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    // Widens the Size, Type and Date columns of the detail list to the texts they show, so
+    // that none is cut short with an ellipsis.
+    void fitDetailColumns();
     void clearPreview();
     void applyPreview(uint64_t request, const QString &fileName, const TPreviewResult &result);
 

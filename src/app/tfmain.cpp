@@ -12,6 +12,7 @@
 #include "browser/readcalcpage.h"
 #include "browser/stringpage.h"
 #include "browser/structuremodel.h"
+#include "browser/treecolumnfit.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/comparepage.h"
@@ -30,12 +31,12 @@
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
-#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
-#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 namespace quillmark {
 
@@ -152,20 +153,7 @@ void TfMain::createStructurePanel()
     for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
         pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
     vtStructure->setPalette(pal);
-    // The view sizes its column to the rows on screen when it lays them out, but not when it
-    // is scrolled to others: a long caption further down would be cut off with no scroll
-    // range to reach it. Sized again, once per burst, after whatever brings other rows or
-    // other texts on screen.
-    auto *fitColumn = new QTimer(this);
-    fitColumn->setSingleShot(true);
-    fitColumn->setInterval(0);
-    connect(fitColumn, &QTimer::timeout, this,
-            [this] { vtStructure->header()->resizeSections(QHeaderView::ResizeToContents); });
-    const auto refit = [fitColumn] { fitColumn->start(); };
-    connect(vtStructure->verticalScrollBar(), &QScrollBar::valueChanged, fitColumn, refit);
-    connect(vtStructure, &QTreeView::expanded, fitColumn, refit);
-    connect(vtStructure, &QTreeView::collapsed, fitColumn, refit);
-    connect(m_tree, &QAbstractItemModel::dataChanged, fitColumn, refit);
+    new TTreeColumnFit(vtStructure);
     vtStructure->installEventFilter(this);
     connect(vtStructure->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { onTreeSelectionChanged(); });
@@ -184,7 +172,9 @@ void TfMain::createStructurePanel()
     lbSearch->adjustSize();
     stNotFound = new QLabel("Not found", pnSearch);
     stNotFound->setObjectName("stNotFound");
-    stNotFound->setGeometry(47, 3, 52, 16);
+    // As wide as its caption needs in the font it has, and clear of the label before it.
+    stNotFound->move(std::max(47, lbSearch->geometry().right() + 4), 3);
+    stNotFound->adjustSize();
     QPalette notFoundPal = stNotFound->palette();
     notFoundPal.setColor(QPalette::WindowText, Qt::red);
     stNotFound->setPalette(notFoundPal);
@@ -267,6 +257,7 @@ void TfMain::createPages()
                 showMessage(vtStructure, icon, title, text);
             });
     connect(pcEditors, &TEditorHost::expandRequested, vtStructure, &QTreeView::expand);
+    pcEditors->setFocusFallback(vtStructure);
     connect(tsForms, &TFormsPage::formSelected, this, &TfMain::lvFormsSelectItem);
     connect(tsForms, &TFormsPage::deleteRequested, this, &TfMain::lvFormsDeleteKey);
     connect(tsForms, &TFormsPage::formActivated, this, &TfMain::lvFormsDblClick);
@@ -347,14 +338,19 @@ void TfMain::btnSearchClick()
 {
     if (m_busy || edSearch->text().trimmed().isEmpty())
         return;
-    // An edit that cannot be written is reported once and keeps its node; the search waits
-    // until it is corrected.
-    if (!CommitEditedNode())
-        return;
     const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
     std::optional<TNodePath> start;
     if (!selected.isEmpty())
         start = m_tree->pathOf(selected.front());
+    SearchTree(start, edSearch->text());
+}
+
+bool TfMain::SearchTree(const std::optional<TNodePath> &start, const QString &text)
+{
+    // Written back once, before the walk: an edit that cannot be written is reported once and
+    // keeps the search from running until it is corrected; a hit does not write it again.
+    if (!CommitEditedNode())
+        return false;
     // Restored however the search ends, an exception included.
     struct TWaitCursor
     {
@@ -363,16 +359,12 @@ void TfMain::btnSearchClick()
         TWaitCursor(const TWaitCursor &) = delete;
         TWaitCursor &operator=(const TWaitCursor &) = delete;
     } wait;
-    SearchTree(start, edSearch->text());
-}
-
-bool TfMain::SearchTree(const std::optional<TNodePath> &start, const QString &text)
-{
     // Blanks at either end are part of what is looked for.
     const std::string pattern = ("*" + text + "*").toUpper().toUtf8().toStdString();
     stNotFound->hide();
     const std::optional<TNodePath> found = m_tree->FindNode(start, pattern);
     if (found) {
+        pcEditors->forgetEditedNode();
         revealNode(*found);
         return true;
     }
@@ -393,7 +385,7 @@ void TfMain::revealNode(const TNodePath &path)
     // editor, also when the match is the node that was selected.
     vtStructure->selectionModel()->clearSelection();
     vtStructure->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
-    vtStructure->scrollTo(node);
+    RevealInTree(vtStructure, node);
 }
 
 void TfMain::playErrorSound()

@@ -76,6 +76,7 @@ public:
     // Selects the first node after `start` (none: the hidden root, so the file's root comes
     // first) whose caption matches `text` with "*" and "?", in any case; the walk wraps round
     // and tests `start` last. Shows "Not found" and sounds the error when nothing matches.
+    // The edited node is committed once first; when its page refuses, nothing is searched.
     bool SearchTree(const std::optional<TNodePath> &start, const QString &text);
 
     // Structure edits started by the "Add"/"Delete" buttons and the Insert/Delete keys: an

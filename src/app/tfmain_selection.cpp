@@ -4,6 +4,7 @@
 
 #include "browser/editorhost.h"
 #include "browser/structuremodel.h"
+#include "browser/treecolumnfit.h"
 #include "controls/styled/tglassbutton.h"
 
 #include <QApplication>
@@ -75,8 +76,8 @@ void TfMain::lvFormsDblClick(int32_t index)
     if (!node.isValid())
         return;
     vtStructure->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
-    vtStructure->scrollTo(node);
     vtStructure->expand(node);
+    RevealInTree(vtStructure, node);
 }
 
 bool TfMain::CommitEditedNode()

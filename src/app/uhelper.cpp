@@ -2,6 +2,8 @@
 
 #include "buildinfo.h"
 
+#include <QApplication>
+#include <QFontInfo>
 #include <QFontMetrics>
 
 namespace quillmark {
@@ -12,6 +14,21 @@ QString ElidePath(const QString &path, const QFont &font, int width)
         return path;
     const QString elided = QFontMetrics(font).elidedText(path, Qt::ElideMiddle, width);
     return elided.isEmpty() ? path : elided;
+}
+
+QFont InstalledFontOr(const QString &family, const QFont &fallback)
+{
+    const QFont wanted(family);
+    if (QFontInfo(wanted).family().compare(family, Qt::CaseInsensitive) == 0)
+        return wanted;
+    return fallback;
+}
+
+QFont SummaryFont()
+{
+    QFont font = InstalledFontOr("Comic Sans MS", QApplication::font());
+    font.setBold(true);
+    return font;
 }
 
 QDate BuildDate()

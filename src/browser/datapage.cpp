@@ -8,11 +8,12 @@
 #include "model/codepage.h"
 #include "model/vocabulary.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QVBoxLayout>
 
 #include <new>
@@ -22,6 +23,7 @@ namespace quillmark {
 namespace {
 
 const QString kBinFilter = "Binary files (*.bin);;All files (*)";
+const char *const kBinFolderKey = "binFileFolder";
 
 TBinOpenChooser &BinOpenChooser()
 {
@@ -102,8 +104,10 @@ QString ChooseBinFileToOpen(QWidget *owner)
     dialog.setAcceptMode(QFileDialog::AcceptOpen);
     dialog.setFileMode(QFileDialog::ExistingFile);
     dialog.setNameFilter(kBinFilter);
+    dialog.setDirectory(BinFileFolder());
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberBinFileFolder(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
 }
 
@@ -118,10 +122,39 @@ QString ChooseBinFileToSave(QWidget *owner, const QString &proposed)
     dialog.setFileMode(QFileDialog::AnyFile);
     dialog.setNameFilter(kBinFilter);
     dialog.setDefaultSuffix("bin");
+    dialog.setDirectory(QFileInfo(proposed).absolutePath());
     dialog.selectFile(proposed);
     if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
         return {};
+    RememberBinFileFolder(dialog.selectedFiles().first());
     return dialog.selectedFiles().first();
+}
+
+QString BinFileFolder()
+{
+    const QString last = QSettings().value(kBinFolderKey).toString();
+    if (!last.isEmpty() && QFileInfo(last).isDir())
+        return last;
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    if (!documents.isEmpty() && QFileInfo(documents).isDir())
+        return documents;
+    return QDir::homePath();
+}
+
+void RememberBinFileFolder(const QString &fileName)
+{
+    if (!fileName.isEmpty())
+        QSettings().setValue(kBinFolderKey, QFileInfo(fileName).absolutePath());
+}
+
+QString PortableFileName(const QString &name)
+{
+    static const QString kRefused = QStringLiteral("\\/:*?\"<>|");
+    QString portable = name;
+    for (QChar &c : portable)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7F || kRefused.contains(c))
+            c = u'_';
+    return portable;
 }
 
 void SetBinOpenChooser(TBinOpenChooser chooser)
@@ -215,24 +248,20 @@ QString TDataPage::ProposedExportName(TFOSFile &f, const TNodePath &path)
     } else {
         return {};
     }
-    return QString("%1_%2.BIN").arg(pos + 1).arg(typeName);
+    return PortableFileName(QString("%1_%2.BIN").arg(pos + 1).arg(typeName));
 }
 
 void TDataPage::exportData()
 {
     if (!m_file || !m_node)
         return;
-    // One name for the whole run: its folder is where the next export starts.
-    static QString lastName;
-    const QString folder = lastName.isEmpty() ? QCoreApplication::applicationDirPath()
-                                              : QFileInfo(lastName).absolutePath();
-    lastName = QDir(folder).filePath(ProposedExportName(*m_file, *m_node));
+    const QString proposed =
+        QDir(BinFileFolder()).filePath(ProposedExportName(*m_file, *m_node));
     GetEditorBytes(m_hexBuffer, *m_hex);
     if (m_hexBuffer.empty())
         return;
-    const QString fileName = ChooseBinFileToSave(this, lastName);
+    const QString fileName = ChooseBinFileToSave(this, proposed);
     if (!fileName.isEmpty()) {
-        lastName = fileName;
         const QString error = WriteBinFile(fileName, m_hexBuffer.data(), m_hexBuffer.size());
         if (!error.isEmpty())
             emit message(QMessageBox::Critical, "Error", error);

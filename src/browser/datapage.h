@@ -29,11 +29,26 @@ QString ReadBinFile(const QString &fileName, TBytes &data);
 // Creates or overwrites the file with `size` bytes at `data`.
 QString WriteBinFile(const QString &fileName, const uint8_t *data, size_t size);
 
-// The open dialog for a binary file ("odBinOpen", the file must exist) and the save dialog
-// ("sdBinSave", asks before overwriting, starts at `proposed`: a folder and a file name).
-// Both return the chosen path, empty when cancelled.
+// The open dialog for a binary file ("odBinOpen", the file must exist, starts in
+// BinFileFolder()) and the save dialog ("sdBinSave", asks before overwriting, starts at
+// `proposed`: a folder and a file name). Both return the chosen path, empty when cancelled,
+// and remember its folder for the next binary file dialog, in this run and the next.
 QString ChooseBinFileToOpen(QWidget *owner);
 QString ChooseBinFileToSave(QWidget *owner, const QString &proposed);
+
+// Where the binary file dialogs start: the folder of the last binary file chosen in either,
+// kept in the user's settings, while it exists; else the user's documents folder (the home
+// folder when there is none). Never the program's own folder, which an installed program
+// cannot write to.
+QString BinFileFolder();
+// Remembers the folder of `fileName` as the one BinFileFolder() gives; an empty name is
+// ignored.
+void RememberBinFileFolder(const QString &fileName);
+
+// `name` fit to be a file name on every system: each character that one of them refuses
+// (\ / : * ? " < > | and control characters) becomes "_", so "1_Type: 100.BIN" is
+// proposed as "1_Type_ 100.BIN".
+QString PortableFileName(const QString &name);
 
 // Stand-ins for the two dialogs so that tests can answer them; an empty function brings the
 // dialog back.
@@ -65,8 +80,8 @@ public:
     TBytesEditor &bytes();
     THexEditor *hexEditor() const { return heData; }
 
-    // The file name Export proposes for the data node at `path` of `f` ("15_ACHR.BIN"); empty
-    // for any other node.
+    // The file name Export proposes for the data node at `path` of `f` ("15_ACHR.BIN"), made
+    // portable (PortableFileName); empty for any other node.
     static QString ProposedExportName(TFOSFile &f, const TNodePath &path);
 
 private:

@@ -2,6 +2,8 @@
 
 #include "browser/structuremodel.h"
 
+#include <QTimer>
+
 namespace quillmark {
 
 TEditorHost::TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent)
@@ -33,8 +35,7 @@ bool TEditorHost::leaveEditedNode()
 {
     if (m_edited && !CommitEditedNode() && m_editedPage->keepsRefusedInput())
         return false;
-    m_edited.reset();
-    m_editedPage = nullptr;
+    forgetEditedNode();
     return true;
 }
 
@@ -42,8 +43,6 @@ bool TEditorHost::selectNode(const QModelIndex &node)
 {
     if (!leaveEditedNode())
         return true;
-    m_edited.reset();
-    m_editedPage = nullptr;
     if (!node.isValid() || !m_tree.isBuilt())
         return false;
 
@@ -76,10 +75,29 @@ bool TEditorHost::CommitEditedNode()
     return !m_editedPage->commitRefused();
 }
 
-void TEditorHost::release()
+void TEditorHost::forgetEditedNode()
 {
     m_edited.reset();
     m_editedPage = nullptr;
+}
+
+void TEditorHost::setVisible(bool visible)
+{
+    QWidget *focus = window()->focusWidget();
+    if (!visible && isVisible() && m_focusFallback && focus && isAncestorOf(focus)) {
+        m_lostFocus = focus;
+        m_focusFallback->setFocus(Qt::OtherFocusReason);
+        QTimer::singleShot(0, this, [this] { m_lostFocus.clear(); });
+    }
+    QStackedWidget::setVisible(visible);
+    if (visible && m_lostFocus && window()->focusWidget() == m_focusFallback &&
+        isAncestorOf(m_lostFocus) && m_lostFocus->isVisible() && m_lostFocus->isEnabled())
+        m_lostFocus->setFocus(Qt::OtherFocusReason);
+}
+
+void TEditorHost::release()
+{
+    forgetEditedNode();
     for (int i = 0; i < count(); ++i)
         if (auto *p = qobject_cast<TNodePage *>(widget(i)))
             p->release();

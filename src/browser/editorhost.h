@@ -6,6 +6,7 @@
 
 #include "browser/nodepage.h"
 
+#include <QPointer>
 #include <QStackedWidget>
 
 #include <optional>
@@ -44,8 +45,20 @@ public:
     // False when the page refused the content (the user has been told why).
     bool CommitEditedNode();
 
+    // Forgets the edited node without writing it back, for a caller that has just committed
+    // it and now moves the selection: the node is written, and its refusal reported, once.
+    void forgetEditedNode();
+
     // Forgets the edited node and lets every page go of the model, writing nothing back.
     void release();
+
+    // Where the keyboard focus goes when the area hides while one of its controls has it:
+    // `widget` (the tree) rather than the next control of the window, which could be a button
+    // that the next Space presses. When the area shows again before the event loop runs on
+    // (the hide was only the step between two nodes of one selection change) and the control
+    // is on screen again, it gets the focus back.
+    void setFocusFallback(QWidget *widget) { m_focusFallback = widget; }
+    void setVisible(bool visible) override;
 
     const std::optional<TNodePath> &editedNode() const { return m_edited; }
 
@@ -60,6 +73,9 @@ private:
     TStructureModel &m_tree;
     std::optional<TNodePath> m_edited;
     TNodePage *m_editedPage = nullptr;
+    QPointer<QWidget> m_focusFallback;
+    // The control that had the focus when the area last hid, until the event loop runs on.
+    QPointer<QWidget> m_lostFocus;
 };
 
 } // namespace quillmark

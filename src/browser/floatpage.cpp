@@ -29,7 +29,7 @@ std::vector<TNodePath> TFloatPage::commit(TFOSFile &, const TNodePath &path, con
         return {};
     const TFloatInput input = ParseFloatInput(text, std::holds_alternative<float *>(rec.Data));
     if (!input.value) {
-        emit message(QMessageBox::Critical, "Error", input.error);
+        refuseCommit(input.error);
         return {};
     }
     if (auto p = std::get_if<double *>(&rec.Data))

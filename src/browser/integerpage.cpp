@@ -149,7 +149,7 @@ void TIntegerPage::edChange(QObject *sender)
     if (box) {
         const TIntegerInput input = ReadIntegerBox(box->text(), base, size);
         if (!input.fitted) {
-            emit message(QMessageBox::Critical, "Error", input.error);
+            emit message(QMessageBox::Critical, "Convert error", input.error);
             return;
         }
         fitted = *input.fitted;

@@ -50,8 +50,8 @@ QFont ListFont()
     return font;
 }
 
-// Tabs that all look alike, active or not: a flat face and the caption centred on one line,
-// an ampersand shown as it is.
+// Flat tabs, the caption centred on one line, an ampersand shown as it is. The current tab
+// stands out on a white face with the highlight colour under its caption.
 class TFlatTabBar : public QTabBar
 {
 public:
@@ -64,7 +64,11 @@ protected:
         painter.setPen(palette().color(QPalette::ButtonText));
         for (int i = 0; i < count(); ++i) {
             const QRect r = tabRect(i);
-            painter.fillRect(r, QColor(kListBackground));
+            const bool current = i == currentIndex();
+            painter.fillRect(r, current ? QColor(Qt::white) : QColor(kListBackground));
+            if (current)
+                painter.fillRect(r.left(), r.bottom() - 2, r.width(), 3,
+                                 palette().color(QPalette::Highlight));
             painter.drawText(r, Qt::AlignCenter | Qt::TextSingleLine, tabText(i));
         }
     }

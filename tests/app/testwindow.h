@@ -34,6 +34,7 @@ public:
     bool realOpenDialog = false;
     QList<TMessage> messages;
     int aboutShown = 0;
+    int openDialogs = 0;
     int saveDialogs = 0;
     int sounds = 0;
     // The Indexes of every change-form delete asked for.
@@ -55,6 +56,7 @@ public:
 protected:
     QString chooseOpenFileName() override
     {
+        ++openDialogs;
         if (!openAnswers.isEmpty())
             return openAnswers.takeFirst();
         return realOpenDialog ? TfMain::chooseOpenFileName() : QString();

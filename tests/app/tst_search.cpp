@@ -6,15 +6,19 @@
 #include "model/fosio.h"
 #include "model/fossample.h"
 #include "model/treesearch.h"
+#include "model/vocabulary.h"
 
 #include <QApplication>
 #include <QFile>
 #include <QLabel>
 #include <QLineEdit>
+#include <QScrollBar>
+#include <QSplitter>
 #include <QSignalSpy>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QTreeView>
+#include <QTreeWidget>
 
 using namespace quillmark;
 
@@ -44,6 +48,9 @@ private slots:
     void f3TogglesWhenEmptyAndSearchesWhenNot();
     void noFileIsNotFoundAtOnce();
     void searchCommitsThePendingEdit();
+    void hitIsShownFromTheLeftEdge();
+    void searchKeepsTheKeyboardFocus();
+    void searchWritesTheEditedNodeOnce();
 
 private:
     // Types `text` into the search box, opening the panel first when it is closed.
@@ -233,6 +240,10 @@ void TestTreeSearch::noMatchSaysSoAndKeepsTheSelection()
         QVERIFY(notFound()->isHidden());
         QTest::keyClick(edit(), Qt::Key_Return);
         QVERIFY2(notFound()->isVisible(), qPrintable(text));
+        // The whole caption in the font it has, clear of the label before it.
+        QVERIFY(notFound()->contentsRect().width() >=
+                notFound()->fontMetrics().horizontalAdvance(notFound()->text()));
+        QVERIFY(notFound()->x() > w->findChild<QLabel *>("lbSearch")->geometry().right());
         QCOMPARE(w->sounds, ++sounds);
         QCOMPARE(selectedPath(), P({2, 5}));
         // Editing takes the message away.
@@ -312,6 +323,147 @@ void TestTreeSearch::searchCommitsThePendingEdit()
     QCOMPARE(selectedPath(), P({2, 3}));
     QCOMPARE(w->structureModel()->data(w->structureModel()->indexOf(P({2, 2}))).toString(),
              QString("Player name: Searcher"));
+}
+
+void TestTreeSearch::hitIsShownFromTheLeftEdge()
+{
+    // Forty plugins with short names but one: a hit on that one lands on the bottom row, and
+    // its name, longer than the tree is wide, brings a horizontal scroll bar once the column
+    // fits the rows on screen. The bar must not cover the hit.
+    TFOSFile f = MakeSampleSave({40, 3, 68});
+    f.PluginInfo.Plugins.clear();
+    for (int i = 0; i < 40; ++i)
+        f.PluginInfo.Plugins.push_back(StrToWString("P" + std::to_string(i) + ".esp"));
+    f.PluginInfo.Plugins[30] =
+        StrToWString("A plugin whose name is a good deal longer than the tree is wide.esp");
+    const QString path = m_dir.filePath("plugins.fos");
+    QCOMPARE(SaveFOSFile(f, QFile::encodeName(path).toStdString()), 0);
+    w->OpenFile(path);
+    w->resize(w->width(), 380);
+    // As wide as the captions of the top level.
+    w->findChild<QSplitter *>("spSplit")->setSizes({280, 735});
+    QTest::qWait(20);
+    QScrollBar *sideways = tree()->horizontalScrollBar();
+    QCOMPARE(sideways->maximum(), 0);
+    QVERIFY(w->structureModel()->record(P({7, 1, 30})).Caption.startsWith("30 "));
+
+    const struct
+    {
+        TNodePath from;
+        const char *text;
+        TNodePath found;
+        bool scrolledRight; // the user had scrolled the tree to its right end
+    } cases[] = {{P({}), "30 ", P({7, 1, 30}), false},
+                 {P({7, 1}), "30 ", P({7, 1, 30}), true},
+                 {P({7, 1, 30}), "length 2", P({11, 0, cfLength2}), true}};
+    for (const auto &c : cases) {
+        tree()->setCurrentIndex(w->structureModel()->indexOf(c.from));
+        if (c.scrolledRight) {
+            QTRY_VERIFY(sideways->maximum() > 0);
+            sideways->setValue(sideways->maximum());
+        }
+        typeSearch(c.text);
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QCOMPARE(selectedPath(), c.found);
+        QTest::qWait(20); // the column is fitted to the rows on screen once events run
+        QCOMPARE(sideways->value(), 0);
+        const QRect shown = tree()->visualRect(tree()->currentIndex());
+        QVERIFY2(shown.top() >= 0 && shown.bottom() < tree()->viewport()->height(),
+                 qPrintable(QString("%1: rows %2..%3 of %4")
+                                .arg(c.text)
+                                .arg(shown.top())
+                                .arg(shown.bottom())
+                                .arg(tree()->viewport()->height())));
+    }
+}
+
+void TestTreeSearch::searchKeepsTheKeyboardFocus()
+{
+    // Space right after F3 reaches the control the user was in, or the tree when the hit has
+    // another page: never a button that took the focus while the editor area was hidden
+    // between the two nodes.
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const struct
+    {
+        TNodePath from;
+        const char *control;
+        const char *text;
+        TNodePath found;
+        bool samePage;
+    } cases[] = {
+        {P({11, 0, 1}), "tvFlags", "change flags", P({11, 1, 1}), true},
+        {P({2, 2}), "edWString", "player location", P({2, 4}), true},
+        {P({2, 2}), "edWString", "player level", P({2, 3}), false},
+        {P({11, 0, 1}), "tvFlags", "length 1", P({11, 0, cfLength1}), false},
+    };
+    for (const auto &c : cases) {
+        tree()->setCurrentIndex(w->structureModel()->indexOf(c.from));
+        auto *control = w->findChild<QWidget *>(c.control);
+        QVERIFY(control && control->isVisible());
+        if (auto *flags = qobject_cast<QTreeWidget *>(control)) {
+            const QRect item = flags->visualItemRect(flags->topLevelItem(3));
+            QTest::mouseClick(flags->viewport(), Qt::LeftButton, {}, item.center());
+        } else {
+            QTest::mouseClick(control, Qt::LeftButton);
+        }
+        QCOMPARE(QApplication::focusWidget(), control);
+        edit()->setText(c.text);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F3);
+        QCOMPARE(selectedPath(), c.found);
+        QCOMPARE(QApplication::focusWidget(), c.samePage ? control : tree());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+        QCOMPARE(w->openDialogs, 0);
+        QVERIFY(!QApplication::activeModalWidget());
+        QVERIFY2(w->messages.isEmpty(), qPrintable(c.text));
+    }
+}
+
+void TestTreeSearch::searchWritesTheEditedNodeOnce()
+{
+    auto *editor = w->findChild<QLineEdit *>("edFloat");
+    const float before = w->fosFile().Header.PlayerCurrentExperience;
+    // A float box that the commit refuses is reported once, and nothing is searched: neither a
+    // hit nor a miss moves the selection, shows "Not found" or sounds.
+    const struct
+    {
+        const char *typed;
+        const char *message;
+    } refused[] = {{"-", "Wrong float value: -"}, {"1e39", "Floating point overflow"}};
+    for (const auto &r : refused) {
+        for (const char *text : {"player level", "no such caption"}) {
+            tree()->setCurrentIndex(w->structureModel()->indexOf(P({2, 8})));
+            QVERIFY(editor->isVisible());
+            editor->setText(r.typed);
+            typeSearch(text);
+            w->messages.clear();
+            const int sounds = w->sounds;
+            QTest::keyClick(edit(), Qt::Key_Return);
+            QCOMPARE(w->messages.size(), 1);
+            QCOMPARE(w->messages[0].text, QString(r.message));
+            QCOMPARE(w->messages[0].title, QString("Error"));
+            QCOMPARE(selectedPath(), P({2, 8}));
+            QCOMPARE(*w->editedNode(), P({2, 8}));
+            QVERIFY(notFound()->isHidden());
+            QCOMPARE(w->sounds, sounds);
+            QCOMPARE(w->fosFile().Header.PlayerCurrentExperience, before);
+        }
+    }
+    // A box that converts is written before the search, silently, hit or miss.
+    editor->setText("2.5");
+    typeSearch("no such caption");
+    w->messages.clear();
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QVERIFY(w->messages.isEmpty());
+    QVERIFY(notFound()->isVisible());
+    QCOMPARE(selectedPath(), P({2, 8}));
+    QCOMPARE(w->fosFile().Header.PlayerCurrentExperience, 2.5f);
+    editor->setText("-3");
+    typeSearch("player level");
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(selectedPath(), P({2, 9})); // "Player level up experience: "
+    QCOMPARE(w->fosFile().Header.PlayerCurrentExperience, -3.0f);
 }
 
 QTEST_MAIN(TestTreeSearch)

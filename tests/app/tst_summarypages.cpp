@@ -3,6 +3,7 @@
 #include "app/screenpage.h"
 #include "app/screenshot.h"
 #include "app/tfmain.h"
+#include "app/uhelper.h"
 #include "testwindow.h"
 
 #include "browser/nodetext.h"
@@ -17,9 +18,12 @@
 #include <QCheckBox>
 #include <QDir>
 #include <QFile>
+#include <QFontInfo>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScopeGuard>
+#include <QSettings>
 #include <QSignalSpy>
 #include <QStackedWidget>
 #include <QTemporaryDir>
@@ -77,12 +81,14 @@ private slots:
     void bitmapTakesRedGreenBlueAndRefusesBadSizes();
     void mainPagePictureAreaFollowsTheShot_data();
     void mainPagePictureAreaFollowsTheShot();
+    void summaryFontIsInstalledOrTheApplicationFont();
     void modelWithoutASaveLeavesThePagesUnchanged();
     void screenOptionsSurviveLeavingThePage();
     void screenPictureIsConvertedOncePerShot();
     void previewShowsSummaryOrRefusal();
     void previewDropsResultsForNamesNoLongerHighlighted();
     void previewFollowsTheHighlightInTheDialog();
+    void openDialogShowsFileDetailsWholeAndKeepsItsSize();
     void saveDialogRefusesAMissingFolder();
     void failedSaveSaysWhetherTheFileWasThere();
     void realSaveShowsItsSummary();
@@ -163,17 +169,23 @@ void TestSummaryPages::mainPagePictureAreaFollowsTheShot_data()
 {
     QTest::addColumn<uint>("width");
     QTest::addColumn<uint>("height");
-    QTest::addColumn<int>("area");
-    QTest::newRow("0 x 0: an empty area 16 high") << 0u << 0u << 16;
-    QTest::newRow("small shot: its height + 16") << 8u << 5u << 21;
-    QTest::newRow("1024 x 576") << 1024u << 576u << 592;
+    QTest::addColumn<QSize>("window"); // empty: the size the window starts with
+    QTest::addColumn<bool>("fits");     // the picture area is the shot's height + 16
+    QTest::newRow("0 x 0: an empty area 16 high") << 0u << 0u << QSize() << true;
+    QTest::newRow("small shot: its height + 16") << 8u << 5u << QSize() << true;
+    QTest::newRow("1024 x 576 at the starting size") << 1024u << 576u << QSize() << false;
+    QTest::newRow("640 x 384 in 800 x 450") << 640u << 384u << QSize(800, 450) << false;
+    QTest::newRow("640 x 384 in 1015 x 800") << 640u << 384u << QSize(1015, 800) << true;
 }
 
 void TestSummaryPages::mainPagePictureAreaFollowsTheShot()
 {
     QFETCH(uint, width);
     QFETCH(uint, height);
-    QFETCH(int, area);
+    QFETCH(QSize, window);
+    QFETCH(bool, fits);
+    if (window.isValid())
+        w->resize(window);
     TFOSFile f = SampleWithShot(width, height);
     f.Header.PlayerName.assign("Jos\xE9");
     const QString path = writeSave("main.fos", std::move(f));
@@ -181,16 +193,65 @@ void TestSummaryPages::mainPagePictureAreaFollowsTheShot()
     auto *pages = w->findChild<QStackedWidget *>("pcEditors");
     QCOMPARE(pages->currentWidget(), mainPage());
     TMainPage *page = mainPage();
-    QCOMPARE(page->imMain->height(), area);
     QCOMPARE(page->imMain->picture().size(), QSize(int(width), int(height)));
-    QCOMPARE(page->lbMain->y(), area);
     QCOMPARE(page->lbMain->text(), AnsiToQString(SummaryText(w->fosFile().Header)));
     QVERIFY(page->lbMain->text().contains(QString::fromUtf8("\nPlayer: Jos\u00e9\n")));
-    // A shot wider than the page is scaled down to fit, keeping its shape.
+    const int area = page->imMain->height();
+    if (fits)
+        QCOMPARE(area, int(height) + 16);
+    else
+        QVERIFY2(area > 0 && area < int(height) + 16, qPrintable(QString::number(area)));
+    QCOMPARE(page->lbMain->y(), area);
+
+    // The six lines, as the label draws them, lie inside the page and inside the editor area.
+    QCOMPARE(page->lbMain->text().count('\n'), 5);
+    const QRect lines =
+        QFontMetrics(page->lbMain->font())
+            .boundingRect(page->lbMain->contentsRect(), int(page->lbMain->alignment()),
+                          page->lbMain->text())
+            .translated(page->lbMain->pos());
+    QVERIFY2(lines.top() >= area && lines.bottom() < page->height(),
+             qPrintable(QString("lines %1..%2 in a page %3 high")
+                            .arg(lines.top())
+                            .arg(lines.bottom())
+                            .arg(page->height())));
+    QCOMPARE(page->lbMain->geometry().bottom(), page->height() - 1);
+    QVERIFY(pages->rect().contains(QRect(page->mapTo(pages, lines.topLeft()), lines.size())));
+
+    // A shot larger than its area is scaled down to fit, keeping its shape.
     const QRect drawn = page->imMain->pictureRect();
     QVERIFY(drawn.width() <= page->imMain->width() && drawn.height() <= area);
     if (width > 0 && height > 0)
         QVERIFY(qAbs(double(drawn.width()) / drawn.height() - double(width) / height) < 0.02);
+
+    // Room again when the window grows: the whole shot and its margin.
+    w->resize(w->width(), 1000);
+    QCOMPARE(page->imMain->height(), int(height) + 16);
+    QCOMPARE(page->lbMain->y(), int(height) + 16);
+}
+
+void TestSummaryPages::summaryFontIsInstalledOrTheApplicationFont()
+{
+    const QFont app = QApplication::font();
+    const QString appFamily = QFontInfo(app).family();
+    // A family the system has is taken as asked; for a missing one the matcher's stand-in is
+    // not taken, the fallback is.
+    QCOMPARE(QFontInfo(InstalledFontOr(appFamily, QFont())).family(), appFamily);
+    const QFont missing = InstalledFontOr("Quillmark No Such Family", app);
+    QCOMPARE(missing, app);
+
+    // The Main page and the preview show the summary in the same bold font: the wanted one or
+    // the application's, never a stand-in of the system's choosing.
+    TExOpenDialog dialog;
+    for (const QFont &font : {mainPage()->lbMain->font(), dialog.lbPreview->font()}) {
+        const QString family = QFontInfo(font).family();
+        QVERIFY2(family == "Comic Sans MS" || family == appFamily, qPrintable(family));
+        QVERIFY(QFontInfo(font).bold());
+    }
+    QCOMPARE(QFontInfo(mainPage()->lbMain->font()).family(),
+             QFontInfo(dialog.lbPreview->font()).family());
+    QCOMPARE(mainPage()->lbMain->font().pixelSize(), 16);
+    QCOMPARE(dialog.lbPreview->font().pointSize(), 10);
 }
 
 void TestSummaryPages::modelWithoutASaveLeavesThePagesUnchanged()
@@ -407,6 +468,48 @@ void TestSummaryPages::previewFollowsTheHighlightInTheDialog()
     name->setFocus();
     QTest::keyClicks(name, "only.fos");
     QTRY_VERIFY(dialog.lbPreview->text().startsWith("Save No: "));
+}
+
+void TestSummaryPages::openDialogShowsFileDetailsWholeAndKeepsItsSize()
+{
+    // This test's own settings folder: no size is remembered before the first dialog.
+    QSettings().clear();
+    QTemporaryDir dir;
+    QVERIFY(QFile::copy(m_wide, dir.filePath("a save with a long enough name.fos")));
+    QVERIFY(QDir(dir.path()).mkdir("a folder"));
+    QSize first;
+    {
+        TExOpenDialog dialog;
+        dialog.setDirectory(dir.path());
+        dialog.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&dialog));
+        auto *view = dialog.findChild<QTreeView *>("treeView");
+        QVERIFY(view && view->isVisible());
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 2);
+        // Size, Type and Date each as wide as their texts need, and all of them in sight.
+        const QHeaderView *header = view->header();
+        QCOMPARE(header->count(), 4);
+        for (int column = 1; column < 4; ++column) {
+            const int need = static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column);
+            QVERIFY2(header->sectionSize(column) >= need,
+                     qPrintable(QString("column %1: %2 of %3")
+                                    .arg(column)
+                                    .arg(header->sectionSize(column))
+                                    .arg(need)));
+        }
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <=
+                view->viewport()->width());
+        first = dialog.size();
+        dialog.resize(first + QSize(37, 23));
+        dialog.reject();
+    }
+    // The next dialog, in this run or the next, opens at the size the last one was left at.
+    TExOpenDialog again;
+    again.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&again));
+    QCOMPARE(again.size(), first + QSize(37, 23));
+    QVERIFY(again.pnPreview->isVisible());
+    QCOMPARE(again.pnPreview->height(), 160);
 }
 
 void TestSummaryPages::saveDialogRefusesAMissingFolder()

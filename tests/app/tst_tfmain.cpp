@@ -22,9 +22,12 @@
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
+#include <QSplitter>
 #include <QStackedWidget>
 #include <QStyle>
 #include <QStyleOptionViewItem>
+#include <QTabBar>
+#include <QTabWidget>
 #include <QTableView>
 #include <QTemporaryDir>
 #include <QTest>
@@ -68,6 +71,7 @@ private slots:
     void damagedFormDataHidesTheEditor();
     void typedBytesReachTheSavedFile();
     void globalDataListsDoNotWriteTheHexEditorBack();
+    void currentStatisticsTabStandsOut();
     void directSelectionCommitsThePendingEdit();
     void valuePagesTakeKeysAndMouse();
     void refusedStringKeepsItsNodeSelected();
@@ -529,6 +533,27 @@ void TestMainWindow::globalDataListsDoNotWriteTheHexEditorBack()
     QCOMPARE(w->fosFile().GlobalDataTable1[0].Data, stats);
 }
 
+void TestMainWindow::currentStatisticsTabStandsOut()
+{
+    w->OpenFile(m_sample);
+    select(P({9, 0}));
+    auto *tabs = w->findChild<QTabWidget *>("pcGD01");
+    QVERIFY(tabs && tabs->isVisible());
+    QTabBar *bar = tabs->tabBar();
+    // A corner of each tab's face, clear of its caption and of the line under it.
+    const auto face = [bar](int tab) {
+        return bar->grab().toImage().pixelColor(bar->tabRect(tab).topLeft() + QPoint(2, 2));
+    };
+    QCOMPARE(tabs->currentIndex(), 0);
+    const QColor current = face(0);
+    for (int other = 1; other < bar->count(); ++other)
+        QVERIFY2(face(other) != current, qPrintable(bar->tabText(other)));
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(3).center());
+    QCOMPARE(tabs->currentIndex(), 3);
+    QCOMPARE(face(3), current);
+    QVERIFY(face(0) != current);
+}
+
 void TestMainWindow::directSelectionCommitsThePendingEdit()
 {
     w->OpenFile(m_sample);
@@ -880,6 +905,8 @@ void TestMainWindow::formsListFollowsTheTree()
 
 void TestMainWindow::formsListRowsDeleteAndJump()
 {
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
     w->OpenFile(m_sample);
     select(P({11}));
     auto *lv = w->findChild<QTableView *>("lvForms");
@@ -909,14 +936,29 @@ void TestMainWindow::formsListRowsDeleteAndJump()
     lv->selectionModel()->clearSelection();
     QVERIFY(del->isVisible());
 
+    // A tree narrower than its captions, scrolled to its right end: the jump shows the form
+    // from the start of its caption.
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    w->findChild<QSplitter *>("spSplit")->setSizes({130, 885});
+    QScrollBar *sideways = tree->horizontalScrollBar();
+    QTRY_VERIFY(sideways->maximum() > 0);
+    sideways->setValue(sideways->maximum());
+    QVERIFY(sideways->value() > 0);
     QTest::mouseClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(41));
     QTest::mouseDClick(lv->viewport(), Qt::LeftButton, {}, rowPoint(41));
-    auto *tree = w->findChild<QTreeView *>("vtStructure");
     const QModelIndex node = tree->currentIndex();
     QCOMPARE(w->structureModel()->pathOf(node), P({11, 41}));
     QVERIFY(tree->selectionModel()->isSelected(node));
     QVERIFY(tree->isExpanded(node));
     QVERIFY(tree->isExpanded(w->structureModel()->indexOf(P({11}))));
+    QTest::qWait(20); // the column is fitted to the rows shown once events run
+    QCOMPARE(sideways->value(), 0);
+    const QRect shown = tree->visualRect(node);
+    QVERIFY(shown.top() >= 0 && shown.bottom() < tree->viewport()->height());
+    // The list went away with its page: the keys go to the tree, not to the next button.
+    QCOMPARE(QApplication::focusWidget(), tree);
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Space);
+    QCOMPARE(w->openDialogs, 0);
 }
 
 void TestMainWindow::formsExportsRunWithProgressAndBreak()

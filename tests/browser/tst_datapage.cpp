@@ -6,12 +6,19 @@
 #include "model/fossample.h"
 #include "model/vocabulary.h"
 
+#include <QApplication>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QLineEdit>
 #include <QPushButton>
+#include <QSettings>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 
 #include "../pagehost.h"
 #include "../testbytes.h"
@@ -144,6 +151,7 @@ private slots:
     void init();
     void cleanup();
     void exportProposesPositionAndTypeName();
+    void binDialogsStartWhereTheLastFileWasChosen();
     void proposedNames_data();
     void proposedNames();
     void importIntoChangeForm_data();
@@ -171,8 +179,8 @@ void TestDataPage::cleanup()
     SetBinSaveChooser({});
 }
 
-// Runs first among the exports: the first proposal of a run is in the program's folder, later
-// ones in the folder last chosen.
+// Export proposes its name in the folder the binary file dialogs start in: the folder of the
+// last binary file chosen, never the program's own folder.
 void TestDataPage::exportProposesPositionAndTypeName()
 {
     THarness h;
@@ -185,13 +193,59 @@ void TestDataPage::exportProposesPositionAndTypeName()
     });
     h.select(P({secGlobalData1, 0, gdData}));
     h.click("Export");
+    RememberBinFileFolder(target);
     h.select(FormData(kAchrForm));
     h.click("Export");
     QCOMPARE(proposed.size(), 2);
-    QCOMPARE(proposed[0],
-             QDir(QCoreApplication::applicationDirPath()).filePath("1_Misc Stats.BIN"));
+    QCOMPARE(QFileInfo(proposed[0]).fileName(), QString("1_Misc Stats.BIN"));
+    QVERIFY(QFileInfo(proposed[0]).absolutePath() !=
+            QFileInfo(QCoreApplication::applicationDirPath()).absoluteFilePath());
     QCOMPARE(proposed[1], QDir(dir.path()).filePath("15_ACHR.BIN"));
     QVERIFY(h.messages.isEmpty());
+}
+
+void TestDataPage::binDialogsStartWhereTheLastFileWasChosen()
+{
+    // This test's own settings folder, set by the test runner: nothing is remembered yet.
+    QSettings().clear();
+    const QString documents = QStandardPaths::writableLocation(QStandardPaths::DocumentsLocation);
+    const QString first = QFileInfo(documents).isDir() ? documents : QDir::homePath();
+    QCOMPARE(BinFileFolder(), first);
+
+    THarness h;
+    QTemporaryDir dir;
+    QVERIFY(QDir(dir.path()).mkdir("exports"));
+    const QString exports = QDir(dir.path()).filePath("exports");
+    h.select(P({secGlobalData2, 0, gdData}));
+    // Each real dialog as it comes up: where it starts, and the file typed into it.
+    QStringList started;
+    const auto answer = [&](const QString &typed) {
+        QTimer::singleShot(0, [&started, typed] {
+            auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+            if (!dialog)
+                return;
+            started << dialog->objectName() + " " + dialog->directory().absolutePath();
+            auto *name = dialog->findChild<QLineEdit *>("fileNameEdit");
+            if (!name) {
+                dialog->reject();
+                return;
+            }
+            name->setText(typed);
+            QTest::keyClick(name, Qt::Key_Return);
+        });
+    };
+    answer(QDir(exports).filePath("first.bin"));
+    h.click("Export");
+    QVERIFY(QFileInfo::exists(QDir(exports).filePath("first.bin")));
+    QCOMPARE(BinFileFolder(), exports);
+    answer(QDir(exports).filePath("first.bin"));
+    h.click("Import");
+    QCOMPARE(started, QStringList({"sdBinSave " + first, "odBinOpen " + exports}));
+    QVERIFY(h.messages.isEmpty());
+
+    // A remembered folder that is gone counts as none.
+    QVERIFY(QDir(exports).removeRecursively());
+    QCOMPARE(BinFileFolder(), first);
 }
 
 void TestDataPage::proposedNames_data()
@@ -205,6 +259,8 @@ void TestDataPage::proposedNames_data()
         << P({secGlobalData3, 1, gdData})
         << QString("2_%1.BIN").arg(QString::fromStdString(GlobalDataTypeName(1001)));
     QTest::newRow("change form, four characters") << FormData(kAchrForm) << "15_ACHR.BIN";
+    QTest::newRow("a type without a name: no colon")
+        << P({secGlobalData2, 0, gdData}) << "1_Type_ 100.BIN";
     QTest::newRow("not a data node") << P({secChangeForms, 0, cfLength1}) << "";
 }
 

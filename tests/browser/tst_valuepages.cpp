@@ -330,7 +330,7 @@ void TestValuePages::pastedTextIsNotFilteredButMustBeANumber()
         PasteInto(h.child<QLineEdit>(r.box), r.text);
         QCOMPARE(h.child<QLineEdit>(r.box)->text(), QString(r.text)); // pasted as it was
         QCOMPARE(h.messages.size(), 1);
-        QCOMPARE(h.messages[0].title, QString("Error"));
+        QCOMPARE(h.messages[0].title, QString("Convert error"));
         QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
         QCOMPARE(h.messages[0].text, QString("'%1' is not a valid integer value").arg(r.text));
         QCOMPARE(h.f.Header.PlayerLevel, 42u);

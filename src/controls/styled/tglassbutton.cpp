@@ -9,6 +9,9 @@ namespace quillmark {
 namespace {
 
 const QColor kRestColor(0xDD, 0xDD, 0xDD);
+// Pixels between the image and the caption, and kept clear inside the outline.
+constexpr int kImageGap = 4;
+constexpr int kEdgeRoom = 2;
 
 QColor Blend(const QColor &a, const QColor &b, qreal t)
 {
@@ -105,19 +108,28 @@ void TGlassButton::paintEvent(QPaintEvent *)
 
     const QFontMetrics fm(font());
     const int textWidth = fm.horizontalAdvance(text());
-    const bool hasIcon = !icon().isNull();
-    const int iconWidth = hasIcon ? iconSize().width() + (text().isEmpty() ? 0 : 4) : 0;
-    int x = (width() - textWidth - iconWidth) / 2;
+    const int imageWidth = icon().isNull() ? 0 : iconSize().width();
+    const int x = CaptionLeft(width(), textWidth, imageWidth);
     const int shift = isDown() ? 1 : 0;
-    if (hasIcon) {
+    if (imageWidth > 0 && x >= 0) {
         const QPixmap pm = icon().pixmap(iconSize(), isEnabled() ? QIcon::Normal : QIcon::Disabled);
         p.drawPixmap(x + shift, (height() - iconSize().height()) / 2 + shift, pm);
-        x += iconWidth;
     }
+    const int textLeft = x >= 0 ? x + (imageWidth > 0 ? imageWidth + kImageGap : 0)
+                                : (width() - textWidth) / 2;
     p.setPen(isEnabled() ? palette().color(QPalette::ButtonText)
                          : palette().color(QPalette::Disabled, QPalette::ButtonText));
-    p.drawText(QRect(x + shift, shift, textWidth + 1, height()), Qt::AlignVCenter | Qt::AlignLeft,
-               text());
+    p.drawText(QRect(textLeft + shift, shift, textWidth + 1, height()),
+               Qt::AlignVCenter | Qt::AlignLeft, text());
+}
+
+int TGlassButton::CaptionLeft(int buttonWidth, int textWidth, int imageWidth)
+{
+    const int gap = imageWidth > 0 && textWidth > 0 ? kImageGap : 0;
+    const int both = imageWidth + gap + textWidth;
+    if (imageWidth > 0 && both > buttonWidth - 2 * kEdgeRoom)
+        return -1;
+    return (buttonWidth - both) / 2;
 }
 
 } // namespace quillmark

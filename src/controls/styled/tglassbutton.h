@@ -27,6 +27,13 @@ public:
 
     QSize sizeHint() const override;
 
+    // Where the image (or, without one, the caption) starts in a button `buttonWidth` pixels
+    // wide, the two centred together 4 pixels apart. -1 when the image and the caption do
+    // not both fit 2 pixels inside the edges: the image is then left out, so that a caption
+    // longer than its button was made for is not cut off for it. Widths in pixels; an image
+    // width of 0 means no image.
+    static int CaptionLeft(int buttonWidth, int textWidth, int imageWidth);
+
 protected:
     void paintEvent(QPaintEvent *event) override;
     void enterEvent(QEnterEvent *event) override;
