@@ -144,7 +144,7 @@ private:
     // be right, and the load will fail where the bytes run out; it gets room for a few
     // entries and, should they all arrive, once for as many as the remaining bytes could still
     // hold. Either way a list costs at most a few times the bytes it is read from (an entry in
-    // memory takes up to six times its smallest size in the file), and the one move copies
+    // memory takes about five times its smallest size in the file), and the one move copies
     // few entries.
     template <class T> T &nextEntry(std::vector<T> &list, uint64_t count, size_t minBytes)
     {
