@@ -415,6 +415,9 @@ int cmdCheck(const std::vector<std::string> &args)
     if (const int rc = load(f, args[0]))
         return rc;
     std::cout << "OK\n";
+    // It loaded, so it can be looked at, but nothing it loads into can be saved.
+    if (!HoldsSave(f))
+        std::cerr << "Warning: " << NotASaveText(args[0]) << "\n";
     warnOfWrongOffsets(f);
     return kExitOk;
 }
@@ -665,8 +668,9 @@ const std::map<std::string, TCommand> &commands()
         {"check",
          {"check FILE",
           "Loads a save; prints OK, or says on stderr why the file could not be read and the "
-          "step at which reading stopped. Warns on stderr of file location table offsets that "
-          "are not where their sections start.",
+          "step at which reading stopped. Warns on stderr of a file that loads but does not "
+          "start with FO4_SAVEGAME, and of file location table offsets that are not where "
+          "their sections start.",
           cmdCheck}},
         {"resave",
          {"resave --mode normal|uncompressed|max [--threads N] IN OUT",

@@ -62,7 +62,7 @@ std::string loadFailure(const std::string &path, int step, int io, bool startsAs
     // A file that does not start as a save fails wherever its bytes stop making sense;
     // that it is some other kind of file says more than where.
     if (!startsAsSave)
-        return path + " is not a Fallout 4 save: it does not start with " + kFOSMagic + ".";
+        return NotASaveText(path);
     if (io == kIOShortRead)
         return path + " ends before all of its data could be read: the save is cut short.";
     if (step == kShotWidthStep)
@@ -75,6 +75,11 @@ std::string loadFailure(const std::string &path, int step, int io, bool startsAs
 }
 
 } // namespace
+
+std::string NotASaveText(const std::string &path)
+{
+    return path + " is not a Fallout 4 save: it does not start with " + kFOSMagic + ".";
+}
 
 TResultMessage LoadResultMessage(const std::string &path, int result, int lastIOResult,
                                  const std::array<uint8_t, 12> &magicRead)

@@ -38,6 +38,10 @@ TResultMessage FileResultMessage(TFileOperation op, int result, int lastIOResult
 TResultMessage LoadResultMessage(const std::string &path, int result, int lastIOResult,
                                  const std::array<uint8_t, 12> &magicRead);
 
+// "PATH is not a Fallout 4 save: it does not start with FO4_SAVEGAME.", also for a file with
+// another start that loads: the writers refuse what it loads into.
+std::string NotASaveText(const std::string &path);
+
 // Whether the file a save was asked to write existed before the save started.
 enum class TSaveTarget { Existing, New };
 

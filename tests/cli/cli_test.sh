@@ -121,6 +121,10 @@ check "write error step" grep -q "Write error in step: 1" "$T/err"
 cp "$T/s.fos" "$T/foreign.fos" && printf 'NOT_A_SAVE!!' | dd of="$T/foreign.fos" conv=notrunc status=none
 check "foreign magic" status 1 "$CLI" resave "$T/foreign.fos" "$T/f2.fos"
 check "wrong data" test "$(cat "$T/err")" = "Wrong data"
+check "check of a foreign magic that loads" status 0 "$CLI" check "$T/foreign.fos"
+check "foreign magic: OK" test "$(cat "$T/out")" = "OK"
+check "foreign magic: warned" test "$(cat "$T/err")" = \
+    "Warning: $T/foreign.fos is not a Fallout 4 save: it does not start with FO4_SAVEGAME."
 check "no file for wrong data" test ! -e "$T/f2.fos"
 
 check "forms" status 0 "$CLI" forms "$T/s.fos" -o "$T/forms.csv"
