@@ -158,7 +158,7 @@ void TfMain::OpenFile(const QString &fileName)
     }
     if (result == 0)
         m_currentFileName = fileName;
-    reportResult(FileResultMessage(TFileOperation::Read, result, lastIO));
+    reportResult(LoadResultMessage(fileName.toStdString(), result, lastIO, m_fos.Magic));
     finishOperation();
 }
 

@@ -106,10 +106,12 @@ void TfMain::CompareWithFile(const QString &fileName)
     bool stopped = false;
     int lastIO = 0;
     int result;
+    std::array<uint8_t, 12> magicRead{};
     try {
         // Read-only and gone with this call: the page keeps the lines only.
         TFOSFile other;
         result = LoadFOSFile(other, QFile::encodeName(fileName).toStdString(), progress, &lastIO);
+        magicRead = other.Magic;
         if (result == 0)
             differences = CompareSaves(m_fos, other, progress, &stopped);
     } catch (const std::bad_alloc &) {
@@ -118,7 +120,7 @@ void TfMain::CompareWithFile(const QString &fileName)
     HideProgress();
     setBusy(false);
     if (result != 0) {
-        reportResult(FileResultMessage(TFileOperation::Read, result, lastIO));
+        reportResult(LoadResultMessage(fileName.toStdString(), result, lastIO, magicRead));
     } else if (!stopped) {
         tsCompare->showDifferences(fileName, std::move(differences));
         showComparison();

@@ -26,6 +26,7 @@
 #include <map>
 #include <optional>
 #include <signal.h>
+#include <sstream>
 #include <string>
 #include <unistd.h>
 #include <vector>
@@ -52,16 +53,21 @@ int usageError(const std::string &message)
     return kExitUsage;
 }
 
-// Splits arguments into positionals and "--name value" options; false on an unknown option.
+// Splits arguments into positionals, "--name value" options and "--flag" flags (names in
+// `flags`, which take no value); false on an unknown option.
 bool parseArgs(const std::vector<std::string> &args, const std::vector<std::string> &known,
-               std::vector<std::string> &positional, std::map<std::string, std::string> &options,
-               std::string &error)
+               const std::vector<std::string> &flags, std::vector<std::string> &positional,
+               std::map<std::string, std::string> &options, std::string &error)
 {
     for (size_t i = 0; i < args.size(); ++i) {
         const std::string &a = args[i];
         if (a.size() > 2 && a.rfind("--", 0) == 0) {
             std::string name = a.substr(2), value;
             const size_t eq = name.find('=');
+            if (std::find(flags.begin(), flags.end(), name) != flags.end()) {
+                options[name] = "";
+                continue;
+            }
             if (eq != std::string::npos) {
                 value = name.substr(eq + 1);
                 name = name.substr(0, eq);
@@ -98,14 +104,42 @@ struct TArgs
         const auto it = opt.find(name);
         return it == opt.end() ? fallback : it->second;
     }
+    bool has(const std::string &name) const { return opt.count(name) != 0; }
 };
+
+// The options of every command that writes CSV: --sep C, -o OUT and the flag --no-header.
+const std::vector<std::string> kCsvFlags = {"no-header"};
+const char kCsvRules[] =
+    "CSV (forms, stats, globals, sizes) starts with a header row unless --no-header is given; "
+    "every row has the same number of fields, separated by C (--sep, one character, default a "
+    "comma), and every line ends in CR LF. -o OUT writes it to OUT instead of stdout.";
+
+// --sep C: the one character between fields, in the save's code page like the texts it
+// separates. False (with the usage error printed) for anything else: a longer separator would
+// make the file no spreadsheet reads as CSV.
+bool csvSeparator(const TArgs &a, std::string &separator)
+{
+    const auto it = a.opt.find("sep");
+    if (it == a.opt.end()) {
+        separator = ",";
+        return true;
+    }
+    const TAnsiText sep = Utf8ToAnsiStrict(it->second);
+    if (sep.refused || sep.bytes.size() != 1) {
+        usageError("--sep takes one character");
+        return false;
+    }
+    separator = sep.bytes;
+    return true;
+}
 
 // Parses a command's arguments; false (with the usage error printed) when they are off.
 bool parseCommand(const std::vector<std::string> &args, const std::vector<std::string> &known,
-                  size_t positionals, const std::string &shape, TArgs &out)
+                  size_t positionals, const std::string &shape, TArgs &out,
+                  const std::vector<std::string> &flags = {})
 {
     std::string error;
-    if (!parseArgs(args, known, out.pos, out.opt, error)) {
+    if (!parseArgs(args, known, flags, out.pos, out.opt, error)) {
         usageError(error);
         return false;
     }
@@ -232,9 +266,8 @@ TProgressEvent terminalProgress()
 }
 
 // The window's message for a failed load or save, the reason on a line of its own.
-int reportResult(TFileOperation operation, int result, int io)
+int reportMessage(const TResultMessage &message)
 {
-    const TResultMessage message = FileResultMessage(operation, result, io);
     if (message.Severity == TResultSeverity::None)
         return kExitOk;
     std::cerr << message.Text << "\n";
@@ -243,14 +276,24 @@ int reportResult(TFileOperation operation, int result, int io)
     return kExitFailed;
 }
 
+int reportResult(TFileOperation operation, int result, int io)
+{
+    return reportMessage(FileResultMessage(operation, result, io));
+}
+
 int load(TFOSFile &f, const std::string &fileName, const TProgressEvent &progress = {})
 {
     int io = 0;
-    int result = LoadFOSFile(f, fileName, progress ? progress : breakOnInterrupt, &io);
+    int result = 0;
+    try {
+        result = LoadFOSFile(f, fileName, progress ? progress : breakOnInterrupt, &io);
+    } catch (const std::bad_alloc &) {
+        result = kResultOutOfMemory;
+    }
     // An interrupt after the last progress report still stops the command before it goes on.
     if (result == 0 && g_interrupted)
         result = kResultBreak;
-    return reportResult(TFileOperation::Read, result, io);
+    return reportMessage(LoadResultMessage(fileName, result, io, f.Magic));
 }
 
 int save(TFOSFile &f, const std::string &fileName, TSaveMode mode,
@@ -276,6 +319,14 @@ int writeLines(const std::string &path, const std::vector<std::string> &lines)
         return kExitFailed;
     }
     return kExitOk;
+}
+
+// Writes a CSV's rows under its header row, which --no-header leaves out, to -o OUT.
+int writeCsv(const TArgs &a, const std::string &header, std::vector<std::string> rows)
+{
+    if (!a.has("no-header"))
+        rows.insert(rows.begin(), header);
+    return writeLines(a.option("o", ""), rows);
 }
 
 const TGlobalData *table1Entry(const TFOSFile &f, size_t position)
@@ -317,6 +368,18 @@ int cmdInfo(const std::vector<std::string> &args)
               << "Visited worldspaces: " << f.VisitedWorldspaces.size() << "\n"
               << "Unknown 3 entries: " << f.Unknown3Table.Entries.size() << "\n"
               << "Screenshot: " << f.Header.ShotWidth << "x" << f.Header.ShotHeight << "\n";
+    // Each plugin at the index the game loads it at, the one its form IDs' top byte names.
+    const std::pair<TOwnerKind, const std::vector<wstring> *> lists[] = {
+        {TOwnerKind::Plugin, &f.PluginInfo.Plugins},
+        {TOwnerKind::LightPlugin, &f.PluginInfo.LightPlugins},
+    };
+    for (const auto &[kind, names] : lists) {
+        for (size_t i = 0; i < names->size(); ++i)
+            std::cout << "Plugin " << LoadIndexText({kind, static_cast<uint32_t>(i)}) << " "
+                      << AnsiToUtf8(WStringToStr((*names)[i])) << "\n";
+    }
+    for (const TSizeRow &row : SectionSizes(f))
+        std::cout << "Section " << row.Name << ": " << row.Stored << " bytes\n";
     return kExitOk;
 }
 
@@ -354,6 +417,9 @@ int cmdCheck(const std::vector<std::string> &args)
     if (const int rc = load(f, args[0]))
         return rc;
     std::cout << "OK\n";
+    // It loaded, so it can be looked at, but nothing it loads into can be saved.
+    if (!HoldsSave(f))
+        std::cerr << "Warning: " << NotASaveText(args[0]) << "\n";
     warnOfWrongOffsets(f);
     return kExitOk;
 }
@@ -383,64 +449,59 @@ int cmdResave(const std::vector<std::string> &args)
 int cmdForms(const std::vector<std::string> &args)
 {
     TArgs a;
-    if (!parseCommand(args, {"sep"}, 1, "forms takes one FILE", a))
+    std::string sep;
+    if (!parseCommand(args, {"sep"}, 1, "forms takes one FILE", a, kCsvFlags) ||
+        !csvSeparator(a, sep))
         return kExitUsage;
-    const std::string sep = a.option("sep", ",");
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
         return rc;
     std::vector<std::string> lines;
-    lines.reserve(f.ChangeForms.size());
+    lines.reserve(f.ChangeForms.size() + 1);
     for (const TFormView &row : MakeFormViews(f))
         lines.push_back(FormViewCsvLine(row, sep));
-    return writeLines(a.option("o", ""), lines);
+    return writeCsv(a, FormViewCsvHeader(sep), std::move(lines));
 }
 
 int cmdSizes(const std::vector<std::string> &args)
 {
     TArgs a;
-    if (!parseCommand(args, {"by", "sep"}, 1, "sizes takes one FILE", a))
+    std::string sep;
+    if (!parseCommand(args, {"by", "sep"}, 1, "sizes takes one FILE", a, kCsvFlags) ||
+        !csvSeparator(a, sep))
         return kExitUsage;
     const std::string by = a.option("by", "section");
     if (by != "section" && by != "type" && by != "plugin")
         return usageError("--by is section, type or plugin");
-    const std::string sep = a.option("sep", ",");
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
         return rc;
     std::vector<std::string> lines;
     if (by == "section") {
-        lines.push_back("Section" + sep + "Bytes");
         for (const TSizeRow &row : SectionSizes(f))
             lines.push_back(row.Name + sep + std::to_string(row.Stored));
-        return writeLines(a.option("o", ""), lines);
+        return writeCsv(a, "Section" + sep + "Bytes", std::move(lines));
     }
     uint64_t fileSize = 0;
     for (const TSizeRow &row : SectionSizes(f))
         fileSize += row.Stored;
-    lines.push_back((by == "type" ? "Type" : "Plugin") + sep + "Change forms" + sep +
-                    "Stored bytes" + sep + "Inflated bytes" + sep + "Share of file (%)");
     for (const TSizeRow &row :
          ChangeFormSizes(f, by == "type" ? TSizeGroup::Type : TSizeGroup::Plugin))
         lines.push_back(row.Name + sep + std::to_string(row.Forms) + sep +
                         std::to_string(row.Stored) + sep + std::to_string(row.Inflated) + sep +
                         SharePercent(row.Stored, fileSize));
-    return writeLines(a.option("o", ""), lines);
+    return writeCsv(a,
+                    (by == "type" ? "Type" : "Plugin") + sep + "Change forms" + sep +
+                        "Stored bytes" + sep + "Inflated bytes" + sep + "Share of file (%)",
+                    std::move(lines));
 }
 
 int cmdStrip(const std::vector<std::string> &args)
 {
     TArgs a;
-    bool dryRun = false;
-    std::vector<std::string> rest;
-    for (const std::string &arg : args) {
-        if (arg == "--dry-run")
-            dryRun = true;
-        else
-            rest.push_back(arg);
-    }
-    if (!parseCommand(rest, {"plugin"}, 2, "strip takes IN and OUT", a))
+    if (!parseCommand(args, {"plugin"}, 2, "strip takes IN and OUT", a, {"dry-run"}))
         return kExitUsage;
+    const bool dryRun = a.has("dry-run");
     const auto plugin = a.opt.find("plugin");
     if (plugin == a.opt.end() || plugin->second.empty())
         return usageError("strip needs --plugin NAME");
@@ -451,7 +512,10 @@ int cmdStrip(const std::vector<std::string> &args)
     const std::optional<TOwner> owner =
         name.refused ? std::nullopt : FindPlugin(f, name.bytes);
     if (!owner) {
-        std::cerr << plugin->second << " is not in the save's plugin lists\n";
+        std::cerr << plugin->second << " is not in the save's plugin lists";
+        if (const auto spelled = name.refused ? std::nullopt : PluginNameIgnoringCase(f, name.bytes))
+            std::cerr << "; did you mean " << AnsiToUtf8(*spelled) << "?";
+        std::cerr << "\n";
         return kExitFailed;
     }
     // The plugin lists stay as they are: taking a name out would move every later plugin's
@@ -470,12 +534,14 @@ int cmdStrip(const std::vector<std::string> &args)
 }
 
 template <class Row, class Parse, class Line>
-int payloadList(const std::vector<std::string> &args, size_t position, Parse parse, Line line)
+int payloadList(const std::vector<std::string> &args, size_t position, Parse parse, Line line,
+                std::string (*header)(const std::string &))
 {
     TArgs a;
-    if (!parseCommand(args, {"sep"}, 1, "takes one FILE", a))
+    std::string sep;
+    if (!parseCommand(args, {"sep"}, 1, "takes one FILE", a, kCsvFlags) ||
+        !csvSeparator(a, sep))
         return kExitUsage;
-    const std::string sep = a.option("sep", ",");
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
         return rc;
@@ -490,14 +556,14 @@ int payloadList(const std::vector<std::string> &args, size_t position, Parse par
     std::vector<std::string> lines;
     for (const Row &r : rows)
         lines.push_back(line(r, sep));
-    const int rc = writeLines(a.option("o", ""), lines);
+    const int rc = writeCsv(a, header(sep), std::move(lines));
     return rc != kExitOk ? rc : (entry && outcome != TParseOutcome::NotEnough ? kExitOk
                                                                              : kExitFailed);
 }
 
 int cmdStats(const std::vector<std::string> &args)
 {
-    return payloadList<TMiscStat>(args, 0, ParseMiscStats, MiscStatCsvLine);
+    return payloadList<TMiscStat>(args, 0, ParseMiscStats, MiscStatCsvLine, MiscStatCsvHeader);
 }
 
 int cmdGlobals(const std::vector<std::string> &args)
@@ -506,7 +572,8 @@ int cmdGlobals(const std::vector<std::string> &args)
         args, 3, ParseGlobalVariables,
         [](const TGlobalVariable &r, const std::string &sep) {
             return GlobalVariableCsvLine(r, sep);
-        });
+        },
+        GlobalVariableCsvHeader);
 }
 
 int cmdDiff(const std::vector<std::string> &args)
@@ -587,11 +654,17 @@ const std::map<std::string, TCommand> &commands()
 {
     static const std::map<std::string, TCommand> table = {
         {"info",
-         {"info FILE", "Prints the summary and the size of every section of a save.", cmdInfo}},
+         {"info FILE",
+          "Prints the summary, the counts of the save's lists, each plugin with the index the "
+          "game loads it at (00 to FD, light plugins FE:000 on) and the size of every section "
+          "in bytes.",
+          cmdInfo}},
         {"check",
          {"check FILE",
-          "Loads a save; prints OK or the step at which reading stopped. Warns on stderr of "
-          "file location table offsets that are not where their sections start.",
+          "Loads a save; prints OK, or says on stderr why the file could not be read and the "
+          "step at which reading stopped. Warns on stderr of a file that loads but does not "
+          "start with FO4_SAVEGAME, and of file location table offsets that are not where "
+          "their sections start.",
           cmdCheck}},
         {"resave",
          {"resave --mode normal|uncompressed|max [--threads N] IN OUT",
@@ -600,17 +673,24 @@ const std::map<std::string, TCommand> &commands()
           "hardware thread).",
           cmdResave}},
         {"forms",
-         {"forms FILE [--sep C] [-o OUT]",
-          "Writes the change-forms list as CSV (CR LF line ends), in file order.", cmdForms}},
+         {"forms FILE [--sep C] [--no-header] [-o OUT]",
+          "Writes the change-forms list as CSV, in file order: index, form ID, change flags in "
+          "hex and decimal, type, type name, version, length, uncompressed length (empty when "
+          "stored uncompressed).",
+          cmdForms}},
         {"stats",
-         {"stats FILE [--sep C] [-o OUT]",
-          "Writes the misc statistics (entry 0 of global data table 1) as CSV.", cmdStats}},
+         {"stats FILE [--sep C] [--no-header] [-o OUT]",
+          "Writes the misc statistics (entry 0 of global data table 1) as CSV: name, "
+          "category, value.",
+          cmdStats}},
         {"globals",
-         {"globals FILE [--sep C] [-o OUT]",
-          "Writes the global variables (entry 3 of global data table 1) as CSV.", cmdGlobals}},
+         {"globals FILE [--sep C] [--no-header] [-o OUT]",
+          "Writes the global variables (entry 3 of global data table 1) as CSV: value, form "
+          "ID.",
+          cmdGlobals}},
         {"sizes",
-         {"sizes FILE [--by section|type|plugin] [--sep C] [-o OUT]",
-          "Writes what fills the save as CSV with a header row: each section's bytes in file "
+         {"sizes FILE [--by section|type|plugin] [--sep C] [--no-header] [-o OUT]",
+          "Writes what fills the save as CSV: each section's bytes in file "
           "order (they add up to the file's size), or the change forms by type or by owning "
           "plugin (change forms, stored bytes, inflated bytes, share of the file in percent), "
           "largest first.",
@@ -620,7 +700,8 @@ const std::map<std::string, TCommand> &commands()
           "Removes every change form that plugin NAME (regular or light) owns and writes OUT in "
           "Normal mode; prints \"Removed N change forms of NAME\" (with --dry-run \"Would "
           "remove N ...\" and writes nothing). The plugin lists stay as they are. Fails when "
-          "NAME is in neither list.",
+          "NAME is in neither list, naming a listed plugin that differs from NAME only in "
+          "case.",
           cmdStrip}},
         {"diff",
          {"diff A B [--threads N]",
@@ -652,14 +733,44 @@ const std::map<std::string, TCommand> &commands()
     return table;
 }
 
+// Help fits a terminal of 80 columns.
+constexpr size_t kHelpWidth = 80;
+
+// `text` broken at blanks into lines of at most kHelpWidth columns (a longer word stands on a
+// line of its own), the first line starting with `first`, the others with `indent`. Every
+// line ends with a line break.
+std::string wrapText(const std::string &text, const std::string &first, const std::string &indent)
+{
+    std::string out;
+    std::string line = first;
+    bool lineHasWords = false;
+    std::istringstream words(text);
+    for (std::string word; words >> word;) {
+        if (lineHasWords && line.size() + 1 + word.size() > kHelpWidth) {
+            out += line + "\n";
+            line = indent;
+            lineHasWords = false;
+        }
+        if (lineHasWords)
+            line += ' ';
+        line += word;
+        lineHasWords = true;
+    }
+    return out + line + "\n";
+}
+
 void printHelp()
 {
     std::cout << "Usage: quillmark-cli COMMAND [ARGS]\n\nCommands:\n";
+    // Continued lines are indented further than a command's first, which alone starts with
+    // two blanks and its name.
     for (const auto &[name, c] : commands())
-        std::cout << "  " << c.usage << "\n      " << c.help << "\n";
-    std::cout << "\nEvery command takes --codepage 1250|1251|1252 (the save's 8-bit texts; "
-                 "default 1252).\n"
-                 "Each command takes --help; --version prints the program's version.\n"
+        std::cout << wrapText(c.usage, "  ", "        ") << wrapText(c.help, "      ", "      ");
+    std::cout << "\n"
+              << wrapText("Every command takes --codepage 1250|1251|1252 (the save's 8-bit texts; "
+                          "default 1252).",
+                          "", "")
+              << wrapText(kCsvRules, "", "") << "Each command takes --help; --version prints the program's version.\n"
                  "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
 
@@ -686,8 +797,8 @@ int main(int argc, char **argv)
     args.erase(args.begin());
     for (const std::string &a : args) {
         if (a == "--help" || a == "-h") {
-            std::cout << "Usage: quillmark-cli " << it->second.usage << "\n"
-                      << it->second.help << "\n";
+            std::cout << wrapText(it->second.usage, "Usage: quillmark-cli ", "    ")
+                      << wrapText(it->second.help, "", "");
             return kExitOk;
         }
     }

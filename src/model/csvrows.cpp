@@ -3,6 +3,8 @@
 #include "model/compression.h"
 #include "model/vocabulary.h"
 
+#include <iterator>
+
 namespace quillmark {
 
 TFormView MakeFormView(const TChangeForm &cf, int32_t index)
@@ -40,26 +42,55 @@ std::array<std::string, 9> FormViewTexts(const TFormView &row)
             row.UncompressedLength ? std::to_string(row.UncompressedLength) : std::string()};
 }
 
+namespace {
+
+template <class Texts> std::string joinFields(const Texts &texts, const std::string &separator)
+{
+    std::string line;
+    for (const auto &t : texts) {
+        if (&t != &*std::begin(texts))
+            line += separator;
+        line += t;
+    }
+    return line;
+}
+
+} // namespace
+
 std::string FormViewCsvLine(const TFormView &row, const std::string &separator)
 {
-    const std::array<std::string, 9> texts = FormViewTexts(row);
-    std::string line = texts[0];
-    const size_t fields = row.UncompressedLength ? 9 : 8;
-    for (size_t i = 1; i < fields; ++i)
-        line += separator + texts[i];
-    return line;
+    return joinFields(FormViewTexts(row), separator);
 }
 
 std::string MiscStatCsvLine(const TMiscStat &row, const std::string &separator)
 {
-    return std::to_string(row.Value) + separator + StatCategoryName(row.Category) + separator +
-           WStringToStr(row.Name);
+    return WStringToStr(row.Name) + separator + StatCategoryName(row.Category) + separator +
+           std::to_string(row.Value);
 }
 
 std::string GlobalVariableCsvLine(const TGlobalVariable &row, const std::string &separator,
                                   char decimalSeparator)
 {
     return FloatToText(row.Value, decimalSeparator) + separator + FormIDToStr(row.FormID);
+}
+
+std::string FormViewCsvHeader(const std::string &separator)
+{
+    static const char *const kCaptions[] = {
+        "Index",   "Form ID", "Change flags (hex)", "Change flags",       "Type",
+        "Type name", "Version", "Length",           "Uncompressed length",
+    };
+    return joinFields(kCaptions, separator);
+}
+
+std::string MiscStatCsvHeader(const std::string &separator)
+{
+    return "Name" + separator + "Category" + separator + "Value";
+}
+
+std::string GlobalVariableCsvHeader(const std::string &separator)
+{
+    return "Value" + separator + "Form ID";
 }
 
 TBytes ChangeFormExportBytes(const TChangeForm &cf)

@@ -33,11 +33,18 @@ std::vector<TFormView> MakeFormViews(const TFOSFile &f);
 // as ChangeFormTypeNumber and ChangeFormTypeName, whatever its top bits.
 std::array<std::string, 9> FormViewTexts(const TFormView &row);
 
-// One CSV line without its line end; a row stored uncompressed has eight fields.
+// One CSV line without its line end. Every row of a list has the same number of fields: a
+// change form stored uncompressed ends in an empty one. A statistic's name comes before its
+// category and value.
 std::string FormViewCsvLine(const TFormView &row, const std::string &separator);
 std::string MiscStatCsvLine(const TMiscStat &row, const std::string &separator);
 std::string GlobalVariableCsvLine(const TGlobalVariable &row, const std::string &separator,
                                   char decimalSeparator = '.');
+
+// The header row for the lines above, one caption per field, for a reader that wants one.
+std::string FormViewCsvHeader(const std::string &separator);
+std::string MiscStatCsvHeader(const std::string &separator);
+std::string GlobalVariableCsvHeader(const std::string &separator);
 
 constexpr char kCsvLineEnd[] = "\r\n";
 

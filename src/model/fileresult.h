@@ -3,6 +3,8 @@
 // The texts that tell a user how a load or save ended, and why a file could not be opened or
 // written. The window adds its title, icon and its own remarks; the command line prints them.
 
+#include <array>
+#include <cstdint>
 #include <string>
 
 namespace quillmark {
@@ -25,6 +27,20 @@ struct TResultMessage
 // is the code they reported beside it and counts only for a step failure. A user break is
 // Information, every other failure an Error.
 TResultMessage FileResultMessage(TFileOperation op, int result, int lastIOResult);
+
+// FileResultMessage for a load of `path` (the path as the user gave it, shown as is): a failure
+// names the file and says in words why it could not be read, and the step number follows on a
+// line of its own for those who need it ("Read error in step: N" in Reason). `magicRead` is
+// the model's Magic after the load: the first 12 bytes when the load got that far, else
+// zeros. A file that does not start as a save is "not a Fallout 4 save" whatever step it
+// failed at; only to tell an empty file from a short one is the file's size looked at.
+// A user break stays "User break".
+TResultMessage LoadResultMessage(const std::string &path, int result, int lastIOResult,
+                                 const std::array<uint8_t, 12> &magicRead);
+
+// "PATH is not a Fallout 4 save: it does not start with FO4_SAVEGAME.", also for a file with
+// another start that loads: the writers refuse what it loads into.
+std::string NotASaveText(const std::string &path);
 
 // Whether the file a save was asked to write existed before the save started.
 enum class TSaveTarget { Existing, New };

@@ -136,23 +136,33 @@ private:
         }
     }
 
-    // Never reserve more entries than the remaining bytes could hold, `minBytes` being an
-    // entry's smallest size in the file, so that a damaged count costs at most a few times
-    // the file's size (an entry in memory takes up to six times its smallest size in the
-    // file). Nor more than kMaxReserve up front: a list that really is longer grows as its
-    // entries arrive, and memory then follows what the file holds rather than what it claims.
-    template <class T> void reserveFor(std::vector<T> &list, uint64_t count, size_t minBytes)
+    // The next entry of a list of `count` entries, `minBytes` being an entry's smallest size in
+    // the file. Room is reserved so that the list never grows by doubling: while a doubling
+    // list moves it needs room for twice its entries, which for a file made of nothing but one
+    // long list of small entries is past any bound the file's size sets. A count that the
+    // remaining bytes could back gets room for all its entries at once. A larger count cannot
+    // be right, and the load will fail where the bytes run out; it gets room for a few
+    // entries and, should they all arrive, once for as many as the remaining bytes could still
+    // hold. Either way a list costs at most a few times the bytes it is read from (an entry in
+    // memory takes about five times its smallest size in the file), and the one move copies
+    // few entries.
+    template <class T> T &nextEntry(std::vector<T> &list, uint64_t count, size_t minBytes)
     {
-        list.reserve(static_cast<size_t>(
-            std::min({count, uint64_t{m_r.remaining() / minBytes}, kMaxReserve})));
+        if (list.size() == list.capacity()) {
+            const uint64_t wanted = count - list.size();
+            const uint64_t backed = m_r.remaining() / minBytes;
+            // A count the bytes cannot back also needs room for the entry that runs past them.
+            const uint64_t room =
+                wanted <= backed ? wanted : (list.empty() ? std::min(backed, kFewEntries) : backed) + 1;
+            list.reserve(list.size() + static_cast<size_t>(room));
+        }
+        return list.emplace_back();
     }
 
     bool wstringList(std::vector<wstring> &list, uint64_t count)
     {
-        reserveFor(list, count, 2);
         for (uint64_t i = 0; i < count; ++i) {
-            list.emplace_back();
-            if (!wstringField(list.back()))
+            if (!wstringField(nextEntry(list, count, 2)))
                 return false;
         }
         return true;
@@ -160,9 +170,8 @@ private:
 
     bool globalData(std::vector<TGlobalData> &table, uint32_t count)
     {
-        reserveFor(table, count, 8);
         for (uint32_t i = 0; i < count; ++i) {
-            TGlobalData &e = table.emplace_back();
+            TGlobalData &e = nextEntry(table, count, 8);
             if (!field(e.Type) || !field(e.Length))
                 return false;
             if (e.Length != 0 && !arrayField(e.Data, e.Length))
@@ -171,8 +180,8 @@ private:
         return true;
     }
 
-    // A million entries: more than any list of the largest saves, and 64 MiB of change forms.
-    static constexpr uint64_t kMaxReserve = uint64_t{1} << 20;
+    // The room a count that the file cannot back gets up front: 4 MiB of change forms.
+    static constexpr uint64_t kFewEntries = uint64_t{1} << 16;
 
     TFOSFile &m_f;
 };
@@ -207,9 +216,8 @@ int TLoader::run(const TProgressEvent &onProgress)
     TProgressReporter progress(onProgress, n);
     progress.start();
     // The smallest record: form ID, flags, type, version and two one-byte lengths.
-    reserveFor(f.ChangeForms, n, 11);
     for (uint32_t i = 0; i < n; ++i) {
-        TChangeForm &cf = f.ChangeForms.emplace_back();
+        TChangeForm &cf = nextEntry(f.ChangeForms, n, 11);
         if (!bytesField(cf.FormID.data(), 3) || !field(cf.ChangeFlags) || !field(cf.Type) ||
             !field(cf.Version) || !lengthField(cf.Type, cf.Length1) ||
             !lengthField(cf.Type, cf.Length2))
@@ -225,9 +233,8 @@ int TLoader::run(const TProgressEvent &onProgress)
 
     if (!field(f.FormIDArrayCount))
         return step;
-    reserveFor(f.FormIDArray, f.FormIDArrayCount, 4);
     for (uint32_t i = 0; i < f.FormIDArrayCount; ++i) {
-        TFormIDEntry &e = f.FormIDArray.emplace_back();
+        TFormIDEntry &e = nextEntry(f.FormIDArray, f.FormIDArrayCount, 4);
         next();
         if (!m_r.read(e.FormID.data(), 3) || !m_r.readLE(e.Count)) {
             shortRead();
@@ -237,9 +244,8 @@ int TLoader::run(const TProgressEvent &onProgress)
 
     if (!field(f.VisitedWorldspaceCount))
         return step;
-    reserveFor(f.VisitedWorldspaces, f.VisitedWorldspaceCount, 4);
     for (uint32_t i = 0; i < f.VisitedWorldspaceCount; ++i) {
-        if (!field(f.VisitedWorldspaces.emplace_back()))
+        if (!field(nextEntry(f.VisitedWorldspaces, f.VisitedWorldspaceCount, 4)))
             return step;
     }
 

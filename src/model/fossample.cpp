@@ -247,7 +247,9 @@ TFOSFile MakeSampleSave(const TSampleOptions &o)
     TFOSFile f;
     std::memcpy(f.Magic.data(), kFOSMagic, 12);
     THeaderF &h = f.Header;
-    h.Version = 11;
+    // Saves of form version 68 carry header version 15, older ones 11; tools that read the
+    // light-plugin list look at the header version, not the form version.
+    h.Version = o.FormVersion >= kLightPluginsFormVersion ? 15 : 11;
     h.SaveNumber = 1 + o.Seed % 500;
     h.PlayerName = StrToWString("Nora");
     h.PlayerLevel = 5 + o.Seed % 40;

@@ -2,6 +2,9 @@
 
 #include "model/vocabulary.h"
 
+#include <cstdio>
+#include <string_view>
+
 namespace quillmark {
 
 TRefKind RefKindOf(const TFormID &id)
@@ -109,6 +112,38 @@ std::optional<TOwner> FindPlugin(const TFOSFile &f, const std::string &name)
             return TOwner{TOwnerKind::LightPlugin, *i};
     }
     return std::nullopt;
+}
+
+std::optional<std::string> PluginNameIgnoringCase(const TFOSFile &f, const std::string &name)
+{
+    if (FindPlugin(f, name))
+        return std::nullopt;
+    const auto lower = [](std::string_view text) {
+        std::string out(text);
+        for (char &c : out) {
+            if (c >= 'A' && c <= 'Z')
+                c = static_cast<char>(c - 'A' + 'a');
+        }
+        return out;
+    };
+    const std::string wanted = lower(name);
+    for (const std::vector<wstring> *list : {&f.PluginInfo.Plugins, &f.PluginInfo.LightPlugins}) {
+        for (const wstring &plugin : *list) {
+            if (lower(plugin.Data()) == wanted)
+                return std::string(plugin.Data());
+        }
+    }
+    return std::nullopt;
+}
+
+std::string LoadIndexText(const TOwner &owner)
+{
+    char text[16] = {};
+    if (owner.Kind == TOwnerKind::Plugin)
+        std::snprintf(text, sizeof text, "%02X", owner.Index);
+    else if (owner.Kind == TOwnerKind::LightPlugin)
+        std::snprintf(text, sizeof text, "FE:%03X", owner.Index);
+    return text;
 }
 
 std::vector<int32_t> FormsOwnedBy(const TFOSFile &f, const TOwner &owner)

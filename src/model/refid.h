@@ -71,6 +71,15 @@ std::string OwnerText(const TFOSFile &f, const TOwner &owner);
 // light-plugin list. None when neither holds it.
 std::optional<TOwner> FindPlugin(const TFOSFile &f, const std::string &name);
 
+// The plugin of `f` whose name differs from `name` only in the case of ASCII letters (plugin
+// names are file names, which the game takes in any case): its name as stored, regular
+// plugins first. None when no name does, or when `name` is listed exactly as given.
+std::optional<std::string> PluginNameIgnoringCase(const TFOSFile &f, const std::string &name);
+
+// Where the game loads a plugin: "0A" (two hex digits) for a plugin, "FE:00C" (three after
+// the colon) for a light plugin; empty for any other owner.
+std::string LoadIndexText(const TOwner &owner);
+
 // Positions (0-based, ascending) of the change forms `owner` owns.
 std::vector<int32_t> FormsOwnedBy(const TFOSFile &f, const TOwner &owner);
 // Positions (0-based, ascending) of the change forms owned by a plugin or light plugin named

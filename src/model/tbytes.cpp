@@ -20,9 +20,7 @@ void TBytes::assign(std::vector<uint8_t> bytes)
     clear();
     if (bytes.empty())
         return;
-    auto own = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
-    m_own = own.get();
-    m_keep = std::move(own);
+    m_keep = std::make_shared<std::vector<uint8_t>>(std::move(bytes));
 }
 
 void TBytes::assign(const uint8_t *data, size_t size)
@@ -33,26 +31,23 @@ void TBytes::assign(const uint8_t *data, size_t size)
 void TBytes::clear()
 {
     m_keep.reset();
-    m_own = nullptr;
     m_data = nullptr;
     m_size = 0;
 }
 
 bool TBytes::isShared() const
 {
-    return m_keep && (!m_own || m_keep.use_count() > 1);
+    return m_keep && (!isOwn() || m_keep.use_count() > 1);
 }
 
 std::vector<uint8_t> &TBytes::edit()
 {
     if (!m_keep || isShared()) {
-        auto own = std::make_shared<std::vector<uint8_t>>(begin(), end());
-        m_own = own.get();
-        m_keep = std::move(own);
+        m_keep = std::make_shared<std::vector<uint8_t>>(begin(), end());
         m_data = nullptr;
         m_size = 0;
     }
-    return *m_own;
+    return *own();
 }
 
 bool operator==(const TBytes &a, const TBytes &b)

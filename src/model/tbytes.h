@@ -12,7 +12,8 @@ namespace quillmark {
 // An owned byte array of the model. A freshly loaded array usually views a slice of the
 // buffer the whole file was read into, so a load does not copy every record; the first
 // mutation copies the slice into storage of its own. Copies share storage until one of
-// them is mutated. Single-threaded, like the model.
+// them is mutated. Single-threaded, like the model. An array takes 32 bytes: a save can hold
+// millions of change forms and global data entries with no data, and each has one.
 class TBytes
 {
 public:
@@ -27,7 +28,6 @@ public:
     {
         if (this != &other) {
             m_keep = std::move(other.m_keep);
-            m_own = std::exchange(other.m_own, nullptr);
             m_data = std::exchange(other.m_data, nullptr);
             m_size = std::exchange(other.m_size, 0);
         }
@@ -37,8 +37,8 @@ public:
     // A view of `size` bytes at `data`, which `keepAlive` owns and the view keeps alive.
     static TBytes view(std::shared_ptr<const void> keepAlive, const uint8_t *data, size_t size);
 
-    const uint8_t *data() const { return m_own ? m_own->data() : m_data; }
-    size_t size() const { return m_own ? m_own->size() : m_size; }
+    const uint8_t *data() const { return isOwn() ? own()->data() : m_data; }
+    size_t size() const { return isOwn() ? own()->size() : m_size; }
     bool empty() const { return size() == 0; }
     const uint8_t *begin() const { return data(); }
     const uint8_t *end() const { return data() + size(); }
@@ -60,10 +60,19 @@ public:
     friend bool operator==(const TBytes &a, const TBytes &b);
 
 private:
-    std::shared_ptr<const void> m_keep; // owner of the bytes: a load buffer or *m_own
-    std::vector<uint8_t> *m_own = nullptr; // set when the bytes are a vector of our own
-    const uint8_t *m_data = nullptr;       // a view's bytes
-    size_t m_size = 0;                     // a view's size
+    // A view always has bytes (an empty one is no view), so bytes of no view with an owner
+    // are a vector of our own, which m_keep holds.
+    bool isOwn() const { return !m_data && m_keep; }
+    std::vector<uint8_t> *own() const
+    {
+        return static_cast<std::vector<uint8_t> *>(const_cast<void *>(m_keep.get()));
+    }
+
+    std::shared_ptr<const void> m_keep; // owner of the bytes: a load buffer or our own vector
+    const uint8_t *m_data = nullptr;    // a view's bytes; null for a vector of our own
+    size_t m_size = 0;                  // a view's size
 };
+
+static_assert(sizeof(TBytes) == 32, "a byte array is 32 bytes in the model's records");
 
 } // namespace quillmark

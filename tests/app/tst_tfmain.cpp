@@ -35,6 +35,8 @@
 #include <QTreeView>
 #include <QTreeWidget>
 
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 using namespace quillmark;
@@ -216,13 +218,24 @@ void TestMainWindow::failedOpenLeavesNoFile()
     QFile::copy(m_sample, m_dir.filePath("cut.fos"));
     QFile cut(m_dir.filePath("cut.fos"));
     QVERIFY(cut.resize(27)); // inside the player name
+    const QString junk = m_dir.filePath("junk.fos");
+    QFile junkFile(junk);
+    QVERIFY(junkFile.open(QIODevice::WriteOnly));
+    junkFile.write("not a save at all"); // ends in the version, after the magic
+    junkFile.close();
+    // The file as it was chosen, why it cannot be read, and the step.
     const struct
     {
         QString file;
-        QString textStart;
+        QString text;
     } cases[] = {
-        {m_dir.filePath("missing.fos"), "Read error in step: 2\n"},
-        {cut.fileName(), "Read error in step: 7\n"},
+        {m_dir.filePath("missing.fos"), "Can't open " + m_dir.filePath("missing.fos") + ": " +
+                                            QString::fromLocal8Bit(std::strerror(ENOENT)) +
+                                            ".\nRead error in step: 2"},
+        {cut.fileName(), cut.fileName() + " ends before all of its data could be read: the save "
+                                          "is cut short.\nRead error in step: 7"},
+        {junk, junk + " is not a Fallout 4 save: it does not start with FO4_SAVEGAME.\n"
+                      "Read error in step: 5"},
     };
     for (const auto &c : cases) {
         w->OpenFile(m_sample);
@@ -232,8 +245,7 @@ void TestMainWindow::failedOpenLeavesNoFile()
         QCOMPARE(w->messages.size(), 1);
         QCOMPARE(w->messages[0].title, QString("Error"));
         QCOMPARE(w->messages[0].icon, QMessageBox::Critical);
-        QVERIFY2(w->messages[0].text.startsWith(c.textStart), qPrintable(w->messages[0].text));
-        QVERIFY(w->messages[0].text.size() > c.textStart.size()); // the system's text follows
+        QCOMPARE(w->messages[0].text, c.text);
         QVERIFY(w->currentFileName().isEmpty());
         QVERIFY(!HoldsSave(w->fosFile()));
         QVERIFY(w->fosFile().ChangeForms.empty());

@@ -14,6 +14,11 @@ status() { # status EXPECTED COMMAND...: runs it, output to $T/out and $T/err
 
 check "help" status 0 "$CLI" --help
 check "help names every command" grep -q "export-data FILE DIR" "$T/out"
+check "help fits 80 columns" test "$(awk 'length > 80' "$T/out" | wc -l)" -eq 0
+for c in $(awk '/^  [a-z]/ {print $1}' "$T/out"); do
+    check "$c --help" status 0 "$CLI" "$c" --help
+    check "$c --help fits 80 columns" test "$(awk 'length > 80' "$T/out" | wc -l)" -eq 0
+done
 check "version" bash -c "'$CLI' --version | grep -qxE 'quillmark-cli [0-9]+\.[0-9]+\.[0-9]+'"
 check "subcommand help" status 0 "$CLI" resave --help
 check "no command" status 2 "$CLI"
@@ -29,6 +34,9 @@ check "same arguments, same bytes" cmp -s "$T/s.fos" "$T/s2.fos"
 check "other seed" status 0 "$CLI" sample "$T/s3.fos" --forms 300 --seed 5
 check "other seed, other bytes" bash -c "! cmp -s '$T/s.fos' '$T/s3.fos'"
 check "old sample" status 0 "$CLI" sample "$T/old.fos" --forms 10 --form-version 61
+# The header version follows the magic (12 bytes) and the header size (4).
+check "header version 15 with form version 68" test "$(od -An -t u4 -j 16 -N 4 "$T/s.fos" | tr -d ' ')" -eq 15
+check "header version 11 before" test "$(od -An -t u4 -j 16 -N 4 "$T/old.fos" | tr -d ' ')" -eq 11
 
 check "check ok" status 0 "$CLI" check "$T/s.fos"
 check "check prints OK" test "$(cat "$T/out")" = "OK"
@@ -36,9 +44,17 @@ check "check prints OK" test "$(cat "$T/out")" = "OK"
 check "info" status 0 "$CLI" info "$T/s.fos"
 check "info lines" test "$(sed -n '1p;7p;10p;14p;18p' "$T/out" | tr '\n' '|')" = \
     "Save No: 5|Form version: 68|Light plugins: 4|Change forms: 300 (119 compressed)|Screenshot: 640x384|"
+check "info: plugins at their load index" test "$(grep '^Plugin ' "$T/out" | sed -n '1p;12p;13p;16p' | tr '\n' '|')" = \
+    "Plugin 00 Fallout4.esm|Plugin 0B Quillmark Test.esp|Plugin FE:000 ccSample001-Backpack.esl|Plugin FE:003 TinyFixes.esl|"
+check "info: one line per plugin" test "$(grep -c '^Plugin ' "$T/out")" -eq 16
+check "info: the sections add up to the file" test \
+    "$(sed -nE 's/^Section [A-Za-z0-9 ]+: ([0-9]+) bytes$/\1/p' "$T/out" | awk '{s += $1} END {print s}')" \
+    -eq "$(stat -c %s "$T/s.fos")"
+check "info: thirteen sections" test "$(grep -c '^Section ' "$T/out")" -eq 13
 check "info of an old save" status 0 "$CLI" info "$T/old.fos"
 check "no light plugin line before form version 68" bash -c "! grep -q 'Light plugins' '$T/out'"
-check "seventeen lines" test "$(wc -l <"$T/out")" -eq 17
+check "no light plugins listed before form version 68" bash -c "! grep -q '^Plugin FE:' '$T/out'"
+check "seventeen lines, twelve plugins, thirteen sections" test "$(wc -l <"$T/out")" -eq 42
 
 # The player name follows the magic (12 bytes), the header size, version and save number
 # (4 each) and its own length (2); "Nora" becomes four bytes that each code page reads as
@@ -66,15 +82,27 @@ for bad in 1253 cp1251 ""; do
 done
 check "--codepage without a value" status 2 "$CLI" info "$T/cyr.fos" --codepage
 check "--codepage without a value: the error" grep -qx "quillmark-cli: --codepage is 1250, 1251 or 1252" "$T/err"
-check "help names --codepage" bash -c "'$CLI' --help | grep -qx \"Every command takes --codepage 1250|1251|1252 (the save's 8-bit texts; default 1252).\""
+check "help names --codepage" bash -c "'$CLI' --help | grep -q \"^Every command takes --codepage 1250|1251|1252 (the save's 8-bit texts;\""
 
 head -c 27 "$T/s.fos" >"$T/cut.fos"
 check "check of a cut file" status 1 "$CLI" check "$T/cut.fos"
-check "read error step" test "$(head -1 "$T/err")" = "Read error in step: 7"
-check "read error reason" test "$(wc -l <"$T/err")" -eq 2
+check "read error: the file and the reason" test "$(head -1 "$T/err")" = \
+    "$T/cut.fos ends before all of its data could be read: the save is cut short."
+check "read error step" test "$(sed -n 2p "$T/err")" = "Read error in step: 7"
+check "read error: two lines" test "$(wc -l <"$T/err")" -eq 2
 check "nothing on stdout" test ! -s "$T/out"
 check "missing file" status 1 "$CLI" check "$T/none.fos"
-check "missing file step" grep -q "Read error in step: 2" "$T/err"
+check "missing file: named" test "$(head -1 "$T/err")" = "Can't open $T/none.fos: No such file or directory."
+check "missing file step" test "$(sed -n 2p "$T/err")" = "Read error in step: 2"
+: >"$T/empty.fos"
+check "empty file" status 1 "$CLI" check "$T/empty.fos"
+check "empty file: named" test "$(head -1 "$T/err")" = "$T/empty.fos is empty: it is not a Fallout 4 save."
+check "a program is no save" status 1 "$CLI" check "$CLI"
+check "a program is no save: named" test "$(head -1 "$T/err")" = \
+    "$CLI is not a Fallout 4 save: it does not start with FO4_SAVEGAME."
+check "a program is no save: the step" grep -qxE "Read error in step: [0-9]+" "$T/err"
+check "a folder" status 1 "$CLI" info "$T"
+check "a folder: named" test "$(head -1 "$T/err")" = "$T is a folder, not a save file."
 
 check "normal resave" status 0 "$CLI" resave "$T/s.fos" "$T/n.fos"
 check "normal resave is identical" cmp -s "$T/s.fos" "$T/n.fos"
@@ -93,19 +121,40 @@ check "write error step" grep -q "Write error in step: 1" "$T/err"
 cp "$T/s.fos" "$T/foreign.fos" && printf 'NOT_A_SAVE!!' | dd of="$T/foreign.fos" conv=notrunc status=none
 check "foreign magic" status 1 "$CLI" resave "$T/foreign.fos" "$T/f2.fos"
 check "wrong data" test "$(cat "$T/err")" = "Wrong data"
+check "check of a foreign magic that loads" status 0 "$CLI" check "$T/foreign.fos"
+check "foreign magic: OK" test "$(cat "$T/out")" = "OK"
+check "foreign magic: warned" test "$(cat "$T/err")" = \
+    "Warning: $T/foreign.fos is not a Fallout 4 save: it does not start with FO4_SAVEGAME."
 check "no file for wrong data" test ! -e "$T/f2.fos"
 
 check "forms" status 0 "$CLI" forms "$T/s.fos" -o "$T/forms.csv"
-check "one line per form" test "$(wc -l <"$T/forms.csv")" -eq 300
-check "CR LF line ends" test "$(grep -c $'\r$' "$T/forms.csv")" -eq 300
-check "forms to stdout with a separator" status 0 "$CLI" forms "$T/s.fos" --sep ';'
-check "first row" bash -c "head -1 '$T/out' | grep -qE '^1;[0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2};[0-9A-F]{8};[0-9]+;[0-9]+;[A-Z_]{4};68;[0-9]+(;[0-9]+)?'$'\r''$'"
+check "a header and one line per form" test "$(wc -l <"$T/forms.csv")" -eq 301
+check "CR LF line ends" test "$(grep -c $'\r$' "$T/forms.csv")" -eq 301
+check "forms header" test "$(head -1 "$T/forms.csv")" = \
+    $'Index,Form ID,Change flags (hex),Change flags,Type,Type name,Version,Length,Uncompressed length\r'
+check "nine fields in every row" test "$(tr -d '\r' <"$T/forms.csv" | awk -F, 'NF != 9' | wc -l)" -eq 0
+check "forms stored uncompressed end in an empty field" grep -qE $',[0-9]+,\r$' "$T/forms.csv"
+check "forms to stdout with a separator" status 0 "$CLI" forms "$T/s.fos" --sep ';' --no-header
+check "first row" bash -c "head -1 '$T/out' | grep -qE '^1;[0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2};[0-9A-F]{8};[0-9]+;[0-9]+;[A-Z_]{4};68;[0-9]+;[0-9]*'$'\r''$'"
+check "no header: one line per form" test "$(wc -l <"$T/out")" -eq 300
+for sep in ';;' '' 'ab'; do
+    check "--sep '$sep'" status 2 "$CLI" forms "$T/s.fos" --sep "$sep"
+    check "--sep '$sep': the error" test "$(head -1 "$T/err")" = "quillmark-cli: --sep takes one character"
+done
+check "--sep of one character beyond ASCII" status 0 "$CLI" sizes "$T/s.fos" --sep '§'
+check "--sep § is the code page's byte" test "$(head -1 "$T/out")" = $'Section\247Bytes\r'
 
 check "stats" status 0 "$CLI" stats "$T/s.fos"
+check "a header and 37 statistics" test "$(wc -l <"$T/out")" -eq 38
+check "stats header" test "$(head -1 "$T/out")" = $'Name,Category,Value\r'
+check "a statistic row: name, category, value" grep -q $'^Locations Discovered,General,[0-9]*\r$' "$T/out"
+check "stats without a header" status 0 "$CLI" stats "$T/s.fos" --no-header
 check "37 statistics" test "$(wc -l <"$T/out")" -eq 37
-check "a statistic row" grep -q $'^[0-9]*,General,Locations Discovered\r$' "$T/out"
 check "globals" status 0 "$CLI" globals "$T/s.fos" --sep ';' -o "$T/g.csv"
-check "600 variables" test "$(wc -l <"$T/g.csv")" -eq 600
+check "a header and 600 variables" test "$(wc -l <"$T/g.csv")" -eq 601
+check "globals header" test "$(head -1 "$T/g.csv")" = $'Value;Form ID\r'
+check "globals without a header" status 0 "$CLI" globals "$T/s.fos" --no-header
+check "600 variables" test "$(wc -l <"$T/out")" -eq 600
 
 check "sizes by section" status 0 "$CLI" sizes "$T/s.fos"
 check "a header row" test "$(head -1 "$T/out")" = $'Section,Bytes\r'
@@ -114,6 +163,8 @@ check "sizes by plugin" status 0 "$CLI" sizes "$T/s.fos" --by plugin --sep ';'
 check "plugin header" test "$(head -1 "$T/out")" = $'Plugin;Change forms;Stored bytes;Inflated bytes;Share of file (%)\r'
 check "every form has an owner" test "$(tail -n +2 "$T/out" | awk -F';' '{s += $2} END {print s}')" -eq 300
 check "sizes by type, largest first" bash -c "'$CLI' sizes '$T/s.fos' --by type | tail -n +2 | cut -d, -f3 | sort -c -n -r"
+check "sizes without a header" status 0 "$CLI" sizes "$T/s.fos" --no-header
+check "sizes without a header: the sections alone" test "$(wc -l <"$T/out")" -eq 13
 check "no such grouping" status 2 "$CLI" sizes "$T/s.fos" --by mod
 check "strip, dry run" status 0 "$CLI" strip "$T/s.fos" "$T/stripped.fos" --plugin DLCCoast.esm --dry-run
 check "dry run writes nothing" test ! -e "$T/stripped.fos"
@@ -126,20 +177,26 @@ check "nothing of the plugin is left" bash -c "! '$CLI' sizes '$T/stripped.fos' 
 check "strip of a plugin the save lacks" status 1 "$CLI" strip "$T/s.fos" "$T/x.fos" --plugin Nope.esp
 check "it says so" test "$(cat "$T/err")" = "Nope.esp is not in the save's plugin lists"
 check "strip needs a plugin" status 2 "$CLI" strip "$T/s.fos" "$T/x.fos"
+check "strip of a name in the wrong case" status 1 "$CLI" strip "$T/s.fos" "$T/x.fos" --plugin dlccoast.ESM
+check "it names the right spelling" test "$(cat "$T/err")" = \
+    "dlccoast.ESM is not in the save's plugin lists; did you mean DLCCoast.esm?"
+check "nothing written for the wrong case" test ! -e "$T/x.fos"
 check "diff of a save and its max resave" status 0 "$CLI" diff "$T/s.fos" "$T/m.fos"
 check "diff: no differences, no lines" test ! -s "$T/out"
 check "diff after a strip" status 1 "$CLI" diff "$T/s.fos" "$T/stripped.fos" --threads 2
 check "diff: one line per stripped form" test "$(wc -l <"$T/out")" -eq "$would"
 check "diff: the forms the lists lack" test \
     "$(sed -E 's/^form only in A: ([0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2}) (.*)$/\1,\2/' "$T/out" | sort)" = \
-    "$(comm -23 <("$CLI" forms "$T/s.fos" | tr -d '\r' | cut -d, -f2,6 | sort) \
-        <("$CLI" forms "$T/stripped.fos" | tr -d '\r' | cut -d, -f2,6 | sort))"
+    "$(comm -23 <("$CLI" forms "$T/s.fos" --no-header | tr -d '\r' | cut -d, -f2,6 | sort) \
+        <("$CLI" forms "$T/stripped.fos" --no-header | tr -d '\r' | cut -d, -f2,6 | sort))"
 check "diff: nothing on stderr" test ! -s "$T/err"
 check "diff the other way" status 1 "$CLI" diff "$T/stripped.fos" "$T/s.fos"
 check "diff the other way: only in B" test "$(grep -c '^form only in B: ' "$T/out")" -eq "$would"
 check "diff of one save" status 2 "$CLI" diff "$T/s.fos"
 check "diff of a missing save" status 1 "$CLI" diff "$T/s.fos" "$T/none.fos"
-check "diff: the read error" test "$(head -1 "$T/err")" = "Read error in step: 2"
+check "diff: the read error names the missing one" test "$(head -1 "$T/err")" = \
+    "Can't open $T/none.fos: No such file or directory."
+check "diff: the step" test "$(sed -n 2p "$T/err")" = "Read error in step: 2"
 mkdir "$T/data"
 check "export data" status 0 "$CLI" export-data "$T/s.fos" "$T/data"
 check "one file per form ID" test "$(ls "$T/data" | wc -l)" -eq 300

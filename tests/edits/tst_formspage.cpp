@@ -333,11 +333,11 @@ void TestFormsPage::exportListWritesTheRowsInListOrder()
     QByteArray expected;
     for (const QString &index : column(0)) {
         const QByteArray lines[] = {
-            "1,00 00 14,80000002,2147483650,1,ACHR,68,3\r\n",
+            "1,00 00 14,80000002,2147483650,1,ACHR,68,3,\r\n",
             "2,00 00 07,00000001,1,0,REFR,68," + QByteArray::number(m_file.ChangeForms[1].Length1) +
                 ",300\r\n",
-            "3,00 00 14,00000000,0,2,PMIS,68,5\r\n",
-            "4,FF 00 01,00000010,16,1,ACHR,68,0\r\n",
+            "3,00 00 14,00000000,0,2,PMIS,68,5,\r\n",
+            "4,FF 00 01,00000010,16,1,ACHR,68,0,\r\n",
         };
         expected += lines[index.toInt() - 1];
     }

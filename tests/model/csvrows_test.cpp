@@ -15,14 +15,17 @@ TEST(FormRows, TextsAndCsvLines)
     plain.ChangeFlags = 0x80000002u;
     plain.Version = 68;
     const TFormView row = MakeFormView(plain, 3);
-    // The type's number and name leave out the width bits.
-    EXPECT_EQ(FormViewCsvLine(row, ","), "3,00 00 14,80000002,2147483650,1,ACHR,68,30");
+    // The type's number and name leave out the width bits. Stored uncompressed: the last field
+    // is there, empty, so every row has nine.
+    EXPECT_EQ(FormViewCsvLine(row, ","), "3,00 00 14,80000002,2147483650,1,ACHR,68,30,");
     TChangeForm packed = plain;
     packed.Type = 0x80 | 48;
     packed.Length2 = 4000;
     EXPECT_EQ(FormViewCsvLine(MakeFormView(packed, 1), ";"),
               "1;00 00 14;80000002;2147483650;48;type 48;68;30;4000");
     EXPECT_EQ(FormViewTexts(row)[8], "");
+    EXPECT_EQ(FormViewCsvHeader(";"), "Index;Form ID;Change flags (hex);Change flags;Type;"
+                                      "Type name;Version;Length;Uncompressed length");
 }
 
 TEST(FormRows, ExportBytesAreInflatedWhenTheyCanBe)
@@ -44,11 +47,13 @@ TEST(PayloadRows, CsvLines)
     s.Name = StrToWString("Keys");
     s.Category = 6;
     s.Value = 0xFFFFFFFFu;
-    EXPECT_EQ(MiscStatCsvLine(s, ","), "4294967295,Unknown 6,Keys");
+    EXPECT_EQ(MiscStatCsvLine(s, ","), "Keys,Unknown 6,4294967295");
+    EXPECT_EQ(MiscStatCsvHeader(","), "Name,Category,Value");
     TGlobalVariable v;
     v.FormID = {0x00, 0x0A, 0x01};
     v.Value = 0.1f;
     EXPECT_EQ(GlobalVariableCsvLine(v, ";", ','), "0,100000001490116;00 0A 01");
+    EXPECT_EQ(GlobalVariableCsvHeader(";"), "Value;Form ID");
 }
 
 } // namespace

@@ -4,9 +4,11 @@
 
 #include "testutil.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 namespace quillmark {
 namespace {
@@ -50,6 +52,73 @@ TEST(FileResult, MessageForEveryKindOfResult)
         EXPECT_EQ(m.Text, c.text);
         EXPECT_EQ(m.Reason, c.reason);
     }
+}
+
+// Each file is loaded for real, so the message is checked against what the loader reports.
+TEST(FileResult, LoadErrorNamesTheFileAndWhyItCannotBeRead)
+{
+    test::TempDir dir;
+    TFOSFile good = test::tinySave({});
+    const std::vector<uint8_t> save = test::saveBytes(good);
+    std::vector<uint8_t> foreign = save;
+    std::copy_n("NOT_A_SAVE!!", 12, foreign.begin());
+    TFOSFile wide = test::tinySave({});
+    wide.Header.ShotWidth = kMaxShotDimension + 1;
+    const std::string text = "root:x:0:0:root:/root:/bin/bash\n";
+    const auto cut = [](std::vector<uint8_t> bytes, size_t n) {
+        bytes.resize(n);
+        return bytes;
+    };
+    const struct
+    {
+        const char *name; // also the file's name; none is written for "missing.fos"
+        std::vector<uint8_t> bytes;
+        int step;
+        std::string says; // follows the path
+    } cases[] = {
+        {"missing.fos", {}, 2, std::string(": ") + std::strerror(ENOENT) + "."},
+        {"folder", {}, 3, " is a folder, not a save file."},
+        {"empty.fos", {}, 3, " is empty: it is not a Fallout 4 save."},
+        {"tiny.fos", {'F', 'O', '4'}, 3,
+         " is not a Fallout 4 save: it does not start with FO4_SAVEGAME."},
+        {"passwd", std::vector<uint8_t>(text.begin(), text.end()), 7,
+         " is not a Fallout 4 save: it does not start with FO4_SAVEGAME."},
+        {"foreign-cut.fos", cut(foreign, 27), 7,
+         " is not a Fallout 4 save: it does not start with FO4_SAVEGAME."},
+        {"cut.fos", cut(save, 27), 7,
+         " ends before all of its data could be read: the save is cut short."},
+        {"wide.fos", test::saveBytes(wide), 16,
+         " is damaged: its screenshot is wider than 4096 pixels."},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::string path = dir.file(c.name);
+        if (std::string(c.name) == "folder")
+            ASSERT_EQ(::mkdir(path.c_str(), 0700), 0);
+        else if (std::string(c.name) != "missing.fos")
+            test::writeFile(path, c.bytes);
+        TFOSFile f;
+        int io = 0;
+        const int result = LoadFOSFile(f, path, {}, &io);
+        ASSERT_EQ(result, c.step);
+        const TResultMessage m = LoadResultMessage(path, result, io, f.Magic);
+        EXPECT_EQ(m.Severity, TResultSeverity::Error);
+        const std::string opens = result == 2 ? "Can't open " : "";
+        EXPECT_EQ(m.Text, opens + path + c.says);
+        EXPECT_EQ(m.Reason, "Read error in step: " + std::to_string(c.step));
+    }
+}
+
+TEST(FileResult, LoadMessagesWithoutAStep)
+{
+    const std::array<uint8_t, 12> none{};
+    EXPECT_EQ(LoadResultMessage("a.fos", 0, ENOENT, none).Severity, TResultSeverity::None);
+    const TResultMessage stopped = LoadResultMessage("a.fos", kResultBreak, 0, none);
+    EXPECT_EQ(stopped.Severity, TResultSeverity::Information);
+    EXPECT_EQ(stopped.Text, "User break");
+    const TResultMessage memory = LoadResultMessage("/x/a b.fos", kResultOutOfMemory, 0, none);
+    EXPECT_EQ(memory.Severity, TResultSeverity::Error);
+    EXPECT_EQ(memory.Text, "Out of memory while reading /x/a b.fos.");
 }
 
 TEST(FileResult, FailedSaveSaysWhatItLeftOnDisk)

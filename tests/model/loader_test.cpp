@@ -237,6 +237,61 @@ TEST(Loader, HostileCountsAndLengthsAllocateNothingTheFileCannotHold)
     }
 }
 
+// A list read from a file never grows by doubling, which would need room for twice its
+// entries while it moves: one that the count says is long gets room for exactly its entries,
+// and one whose count the file cannot back gets no more room than the entries the bytes could
+// hold and the one that runs past them. Longer than a million entries, since lists of up to a
+// million might be reserved for up front whatever the file holds.
+TEST(Loader, LongListsGetRoomForTheEntriesTheFileHolds)
+{
+    constexpr size_t kLong = (size_t{1} << 20) + 1;
+    const struct
+    {
+        const char *what;
+        void (*fill)(TFOSFile &);
+        size_t (*capacity)(const TFOSFile &);
+    } lists[] = {
+        {"unknown 3 entries",
+         [](TFOSFile &f) { f.Unknown3Table.Entries.assign(kLong, wstring()); },
+         [](const TFOSFile &f) { return f.Unknown3Table.Entries.capacity(); }},
+        {"change forms", [](TFOSFile &f) { f.ChangeForms.assign(kLong, TChangeForm()); },
+         [](const TFOSFile &f) { return f.ChangeForms.capacity(); }},
+        {"global data table 1", [](TFOSFile &f) { f.GlobalDataTable1.assign(kLong, TGlobalData()); },
+         [](const TFOSFile &f) { return f.GlobalDataTable1.capacity(); }},
+        {"global data table 2", [](TFOSFile &f) { f.GlobalDataTable2.assign(kLong, TGlobalData()); },
+         [](const TFOSFile &f) { return f.GlobalDataTable2.capacity(); }},
+        {"global data table 3", [](TFOSFile &f) { f.GlobalDataTable3.assign(kLong, TGlobalData()); },
+         [](const TFOSFile &f) { return f.GlobalDataTable3.capacity(); }},
+        {"form IDs", [](TFOSFile &f) { f.FormIDArray.assign(kLong, TFormIDEntry()); },
+         [](const TFOSFile &f) { return f.FormIDArray.capacity(); }},
+        {"visited worldspaces", [](TFOSFile &f) { f.VisitedWorldspaces.assign(kLong, 7u); },
+         [](const TFOSFile &f) { return f.VisitedWorldspaces.capacity(); }},
+    };
+    for (const auto &list : lists) {
+        SCOPED_TRACE(list.what);
+        TFOSFile model = test::tinySave();
+        list.fill(model);
+        std::vector<uint8_t> bytes = test::saveBytes(model);
+        ClearFOSFile(model);
+        TFOSFile f;
+        int io = -1;
+        ASSERT_EQ(LoadFOSFileFromMemory(f, bytes, {}, &io), 0);
+        EXPECT_EQ(list.capacity(f), kLong);
+        ClearFOSFile(f);
+    }
+
+    // Twice as many Unknown 3 entries as the file holds: the load fails past the last.
+    TFOSFile model = test::tinySave();
+    model.Unknown3Table.Entries.assign(kLong, wstring());
+    std::vector<uint8_t> bytes = test::saveBytes(model);
+    patchU32(bytes, model.FileLocationTable.Unknown3TableOffset + 4, 2 * kLong);
+    TFOSFile f;
+    int io = -1;
+    EXPECT_GT(LoadFOSFileFromMemory(f, bytes, {}, &io), 0);
+    EXPECT_EQ(io, kIOShortRead);
+    EXPECT_LE(f.Unknown3Table.Entries.capacity(), kLong + 1);
+}
+
 TEST(Loader, ForeignMagicLoadsButIsNotASave)
 {
     TFOSFile model = test::tinySave();

@@ -7,6 +7,7 @@
 #include "testutil.h"
 
 #include <atomic>
+#include <cstring>
 #include <filesystem>
 #include <gtest/gtest.h>
 #include <stdexcept>
@@ -33,6 +34,21 @@ size_t threadsOfThisProcess()
     for ([[maybe_unused]] const auto &e : std::filesystem::directory_iterator("/proc/self/task"))
         ++n;
     return n;
+}
+
+// As the game writes them: header version 15 with form version 68, 11 before.
+TEST(SampleSave, HeaderVersionGoesWithTheFormVersion)
+{
+    const std::pair<uint8_t, uint32_t> cases[] = {{68, 15}, {61, 11}};
+    for (const auto &[formVersion, headerVersion] : cases) {
+        TFOSFile f = MakeSampleSave({.Forms = 3, .FormVersion = formVersion});
+        const std::vector<uint8_t> bytes = test::saveBytes(f);
+        ASSERT_GE(bytes.size(), 20u);
+        uint32_t stored = 0;
+        std::memcpy(&stored, bytes.data() + 16, 4); // after the magic and the header size
+        EXPECT_EQ(stored, headerVersion)
+            << int{formVersion};
+    }
 }
 
 TEST(SampleSave, ChangeFormsDeflateAboutAsWellAsTheGames)

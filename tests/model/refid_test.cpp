@@ -211,5 +211,35 @@ TEST(StripPlugin, FindsPluginsByTheirExactName)
     EXPECT_EQ(FindPlugin(v61, "TinyFixes.esl"), std::nullopt);
 }
 
+TEST(StripPlugin, SuggestsTheNameThatDiffersOnlyInCase)
+{
+    const TFOSFile v68 = MakeSampleSave({.Forms = 10, .FormVersion = 68});
+    const std::pair<std::string, std::optional<std::string>> cases[] = {
+        {"fallout4.esm", "Fallout4.esm"},
+        {"FALLOUT4.ESM", "Fallout4.esm"},
+        {"tinyfixes.ESL", "TinyFixes.esl"}, // a light plugin
+        {"Fallout4.esm", std::nullopt},     // listed as given: nothing to suggest
+        {"Fallout4.esp", std::nullopt},     // differs in more than case
+        {"Fallout4.es", std::nullopt},
+    };
+    for (const auto &[name, suggestion] : cases)
+        EXPECT_EQ(PluginNameIgnoringCase(v68, name), suggestion) << name;
+}
+
+TEST(RefID, LoadIndexTexts)
+{
+    const std::pair<TOwner, std::string> cases[] = {
+        {{TOwnerKind::Plugin, 0}, "00"},
+        {{TOwnerKind::Plugin, 0x0A}, "0A"},
+        {{TOwnerKind::Plugin, 0xFD}, "FD"},
+        {{TOwnerKind::LightPlugin, 0}, "FE:000"},
+        {{TOwnerKind::LightPlugin, 0x12C}, "FE:12C"},
+        {{TOwnerKind::Created, 0}, ""},
+        {{TOwnerKind::MissingPlugin, 3}, ""},
+    };
+    for (const auto &[owner, text] : cases)
+        EXPECT_EQ(LoadIndexText(owner), text) << text;
+}
+
 } // namespace
 } // namespace quillmark
