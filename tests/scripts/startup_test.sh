@@ -1,5 +1,5 @@
 #!/usr/bin/env bash
-# scripts/run.sh on a build folder whose programs are up to date: it configures again, builds
+# scripts/run.sh started twice on a build folder: the second start configures again, builds
 # nothing (a time stamp that changed with every configure used to relink the programs on every
 # start) and starts the editor, which answers --version without a display.
 # Usage: startup_test.sh SOURCE_DIR BUILD_DIR VERSION
@@ -9,6 +9,10 @@ src=$1
 build=$2
 version=$3
 
+# The first start brings the programs up to date (a commit since the last configure changes
+# the build date); the second, a second later, must find nothing to do.
+QUILLMARK_BUILD_DIR="$build" bash "$src/scripts/run.sh" --version >/dev/null 2>&1
+sleep 1
 out=$(QUILLMARK_BUILD_DIR="$build" bash "$src/scripts/run.sh" --version 2>&1)
 status=$?
 echo "$out"
