@@ -8,6 +8,8 @@
 #include "model/compression.h"
 #include "model/vocabulary.h"
 
+#include <algorithm>
+
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QFocusEvent>
@@ -95,6 +97,19 @@ TGlassButton *AddButton(QWidget *parent, const QString &caption, int image, cons
     // Enter in a field must not press a button the user never chose.
     button->setAutoDefault(false);
     button->setDefault(false);
+    return button;
+}
+
+// A button 4 pixels to the left of `neighbour`, on its row: at least `minWidth` wide and as wide
+// as its caption and image need in the font it is shown in, so that no caption is cut.
+TGlassButton *AddButtonLeftOf(QWidget *parent, const QString &caption, int image,
+                              const QWidget *neighbour, int minWidth,
+                              Qt::Edges anchors = Qt::LeftEdge | Qt::TopEdge)
+{
+    TGlassButton *button = AddButton(parent, caption, image, QRect(0, 0, minWidth, 25), anchors);
+    const int width = std::max(minWidth, button->sizeHint().width());
+    button->setGeometry(neighbour->x() - 4 - width, neighbour->y(), width, neighbour->height());
+    SetAnchors(button, anchors);
     return button;
 }
 
@@ -279,8 +294,7 @@ TfAddForm::TfAddForm(TChangeForm &form, const TFOSFile &f, QWidget *owner)
     const int buttonTop = tvFlags->geometry().bottom() + 1 - 25;
     btnCancel = AddButton(this, "Cancel", giNone, QRect(tvFlags->x() - 79, buttonTop, 75, 25),
                           Qt::LeftEdge | Qt::BottomEdge);
-    btnAdd = AddButton(this, "Add form", giAdd, QRect(btnCancel->x() - 4 - 75, buttonTop, 75, 25),
-                       Qt::LeftEdge | Qt::BottomEdge);
+    btnAdd = AddButtonLeftOf(this, "Add form", giAdd, btnCancel, 75, Qt::LeftEdge | Qt::BottomEdge);
     btnAdd->setEnabled(false);
     connect(btnImport, &QPushButton::clicked, this, &TfAddForm::importData);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
@@ -447,8 +461,7 @@ TfAddFormIDArray::TfAddFormIDArray(TFormIDEntry &entry, const TFOSFile &f, QWidg
     stIDExists = AddHintLabel(this, "FormID can't be empty", 8, 63);
 
     btnCancel = AddButton(this, "Cancel", giNone, QRect(width() - 79, height() - 29, 75, 25));
-    btnAdd = AddButton(this, "Add formID array", giAdd,
-                       QRect(btnCancel->x() - 119, btnCancel->y(), 115, 25));
+    btnAdd = AddButtonLeftOf(this, "Add formID array", giAdd, btnCancel, 115);
     btnAdd->setEnabled(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAdd, &QPushButton::clicked, this, &TfAddFormIDArray::addEntry);

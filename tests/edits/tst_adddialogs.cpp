@@ -166,6 +166,7 @@ private slots:
     void formIDArrayDuplicateOnlyHints();
     void upDownStepsTheCount();
     void runAddFormIDArray();
+    void buttonCaptionsAreNotCut();
 };
 
 void TestAddDialogs::init()
@@ -685,6 +686,36 @@ void TestAddDialogs::runAddFormIDArray()
     QVERIFY(entry);
     QCOMPARE(entry->FormID, (TFormID{0x01, 0x02, 0x03}));
     QCOMPARE(entry->Count, uint8_t(1));
+}
+
+void TestAddDialogs::buttonCaptionsAreNotCut()
+{
+    // A caption wider than its button loses its last letters ("Add formID arra"); each button
+    // takes the width its caption and image need in the font it is shown in, and the buttons of
+    // a row do not overlap.
+    const QFont original = QApplication::font();
+    QFont large = original;
+    large.setPointSize(large.pointSize() + 4);
+    for (const QFont &font : {original, large}) {
+        QApplication::setFont(font);
+        const TFOSFile f = SmallModel();
+        TChangeForm form;
+        TFormIDEntry entry;
+        TfAddForm addForm(form, f);
+        TfAddFormIDArray addArray(entry, f);
+        ShowActive(addForm);
+        ShowActive(addArray);
+        const std::pair<QDialog *, const char *> rows[] = {{&addForm, "Add form"},
+                                                            {&addArray, "Add formID array"}};
+        for (const auto &[dialog, caption] : rows) {
+            auto *add = Child<QPushButton>(dialog, caption);
+            auto *cancel = Child<QPushButton>(dialog, "Cancel");
+            QVERIFY2(add->width() >= add->sizeHint().width(), caption);
+            QVERIFY2(add->geometry().right() < cancel->geometry().left(), caption);
+            QVERIFY2(add->x() >= 0, caption);
+        }
+        QApplication::setFont(original);
+    }
 }
 
 QTEST_MAIN(TestAddDialogs)
