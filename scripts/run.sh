@@ -7,7 +7,7 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${QUILLMARK_BUILD_DIR:-build}
 if [ ! -f "$build_dir/build.ninja" ]; then
-    echo "First build of the editor and quillmark-cli: about 4 minutes on 2 cores." >&2
+    echo "First build of the editor and quillmark-cli: about 3 minutes on 2 cores." >&2
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j2 --target quillmark quillmark-cli
