@@ -6,8 +6,8 @@ cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${QUILLMARK_BUILD_DIR:-build}
 if [ ! -f "$build_dir/build.ninja" ]; then
-    echo "First build of the programs and every test: about 9 minutes on 2 cores," \
-        "then the tests and a ThreadSanitizer build of the threaded ones take about 5 more."
+    echo "First run: about 10 minutes on 2 cores, nearly all of it building the programs, the" \
+        "tests and a ThreadSanitizer build of the threaded ones."
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_TESTS=ON \
     -DQUILLMARK_WERROR=ON "$@"
