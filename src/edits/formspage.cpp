@@ -406,6 +406,10 @@ void TFormsPage::lvFormsColumnClick(int column)
     if (!m_filter.isEmpty())
         SortFormViews(m_all, 0, static_cast<int>(m_all.size()) - 1, m_sortColumn, m_ascending);
     updateSortArrow();
+    // The row the user works on stays in sight wherever the sort took it.
+    const QModelIndex current = lvForms->selectionModel()->currentIndex();
+    if (current.isValid() && lvForms->selectionModel()->isSelected(current))
+        lvForms->scrollTo(current);
 }
 
 std::vector<int32_t> TFormsPage::selectedIndexes() const

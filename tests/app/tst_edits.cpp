@@ -532,15 +532,14 @@ void TestEdits::formsListDeletesTheFormsSelectedBeforeASort_data()
     QTest::addColumn<QString>("file");
     QTest::newRow("sample") << m_sample;
     // There Index 5 is 40 00 07 (NPC_), and sorting by Length put 56 51 EB (INFO) in its row.
-    QTest::newRow("real save") << QStringLiteral(QUILLMARK_REAL_SAVES_DIR) +
-                                      "/launch-era-sample.fos";
+    QTest::newRow("real save") << QString::fromStdString(realsaves::LaunchEraSample());
 }
 
 void TestEdits::formsListDeletesTheFormsSelectedBeforeASort()
 {
     QFETCH(QString, file);
     if (!QFile::exists(file))
-        QSKIP("the real save is not present");
+        QSKIP(realsaves::NotFound(file.toStdString()).c_str());
     w->OpenFile(file);
     QVERIFY(w->messages.isEmpty());
     w->realFormDeletes = true;
@@ -555,6 +554,10 @@ void TestEdits::formsListDeletesTheFormsSelectedBeforeASort()
     QTest::mouseClick(header->viewport(), Qt::LeftButton, {},
                       QPoint(header->sectionViewportPosition(7) + 10, header->height() / 2));
     QVERIFY(lv->model()->index(4, 0).data().toString() != QString("5")); // the rows moved
+    // The highlighted form is still in sight where the sort put it.
+    const QModelIndex current = lv->selectionModel()->currentIndex();
+    QCOMPARE(current.data(Qt::UserRole).toInt(), 5);
+    QVERIFY(lv->viewport()->rect().contains(lv->visualRect(current)));
     lv->setFocus();
     QTest::keyClick(lv, Qt::Key_Delete);
 
