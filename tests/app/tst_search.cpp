@@ -332,8 +332,13 @@ void TestTreeSearch::hitIsShownFromTheLeftEdge()
     // fits the rows on screen. The bar must not cover the hit.
     TFOSFile f = MakeSampleSave({40, 3, 68});
     f.PluginInfo.Plugins.clear();
-    for (int i = 0; i < 40; ++i)
-        f.PluginInfo.Plugins.push_back(StrToWString("P" + std::to_string(i) + ".esp"));
+    for (int i = 0; i < 40; ++i) {
+        // Appended, not "P" + a string: GCC 12 at -O3 reports a false overlap on the latter.
+        std::string name = "P";
+        name += std::to_string(i);
+        name += ".esp";
+        f.PluginInfo.Plugins.push_back(StrToWString(name));
+    }
     f.PluginInfo.Plugins[30] =
         StrToWString("A plugin whose name is a good deal longer than the tree is wide.esp");
     const QString path = m_dir.filePath("plugins.fos");
