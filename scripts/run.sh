@@ -6,9 +6,13 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${QUILLMARK_BUILD_DIR:-build}
-if [ ! -f "$build_dir/build.ninja" ]; then
+if [ -f "$build_dir/CMakeCache.txt" ]; then
+    # A folder configured before keeps its generator and build type (test.sh's, or a
+    # developer's Release or Debug folder).
+    cmake -S . -B "$build_dir" >/dev/null
+else
     echo "First build of the editor and quillmark-cli: about 3 minutes on 2 cores." >&2
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 fi
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$build_dir" -j2 --target quillmark quillmark-cli
 exec "$build_dir/bin/quillmark" "$@"

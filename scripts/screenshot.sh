@@ -17,7 +17,11 @@ if ! command -v import >/dev/null || ! import -version >/dev/null 2>&1; then
     $SUDO apt-get install -y -q --no-install-recommends imagemagick >/dev/null
 fi
 build_dir=${QUILLMARK_BUILD_DIR:-build}
-cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+if [ -f "$build_dir/CMakeCache.txt" ]; then
+    cmake -S . -B "$build_dir" >/dev/null
+else
+    cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
+fi
 cmake --build "$build_dir" -j2 --target quillmark >/dev/null
 
 # Inside the X server: a settings folder of its own (no choice of the user's shows), the window
