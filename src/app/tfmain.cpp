@@ -351,14 +351,7 @@ bool TfMain::SearchTree(const std::optional<TNodePath> &start, const QString &te
     // keeps the search from running until it is corrected; a hit does not write it again.
     if (!CommitEditedNode())
         return false;
-    // Restored however the search ends, an exception included.
-    struct TWaitCursor
-    {
-        TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-        ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-        TWaitCursor(const TWaitCursor &) = delete;
-        TWaitCursor &operator=(const TWaitCursor &) = delete;
-    } wait;
+    const TWaitCursor wait;
     // Blanks at either end are part of what is looked for.
     const std::string pattern = ("*" + text + "*").toUpper().toUtf8().toStdString();
     stNotFound->hide();

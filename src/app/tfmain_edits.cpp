@@ -19,16 +19,6 @@ namespace quillmark {
 
 namespace {
 
-// The hourglass while a command works; the normal cursor again however it ends.
-class TWaitCursor
-{
-public:
-    TWaitCursor() { QApplication::setOverrideCursor(Qt::WaitCursor); }
-    ~TWaitCursor() { QApplication::restoreOverrideCursor(); }
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
-
 constexpr uint8_t kTypeACHR = 1;
 constexpr uint8_t kTypeNPC = 9;
 
@@ -288,7 +278,7 @@ void TfMain::SelectFirstForm(uint8_t type)
         return;
     const auto found =
         std::find_if(m_fos.ChangeForms.begin(), m_fos.ChangeForms.end(),
-                     [type](const TChangeForm &cf) { return (cf.Type & 63) == type; });
+                     [type](const TChangeForm &cf) { return ChangeFormTypeNumber(cf.Type) == type; });
     if (found == m_fos.ChangeForms.end())
         return;
     const QModelIndex root = m_tree->index(0, 0);

@@ -49,4 +49,15 @@ public:
 
 std::unique_ptr<TTaskbarProgress> CreateTaskbarProgress(QWidget *window);
 
+// The hourglass while a command works; the normal cursor again however it ends, an exception
+// included.
+class TWaitCursor
+{
+public:
+    TWaitCursor();
+    ~TWaitCursor();
+    TWaitCursor(const TWaitCursor &) = delete;
+    TWaitCursor &operator=(const TWaitCursor &) = delete;
+};
+
 } // namespace quillmark

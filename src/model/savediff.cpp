@@ -87,7 +87,7 @@ bool equalBesideValues(const TBytes &x, const TBytes &y, const std::vector<size_
 uint32_t formKey(const TChangeForm &cf)
 {
     return (uint32_t{cf.FormID[0]} << 22) | (uint32_t{cf.FormID[1]} << 14) |
-           (uint32_t{cf.FormID[2]} << 6) | (cf.Type & 63u);
+           (uint32_t{cf.FormID[2]} << 6) | ChangeFormTypeNumber(cf.Type);
 }
 
 struct TDataCompare
