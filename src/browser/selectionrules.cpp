@@ -1,5 +1,7 @@
 #include "browser/selectionrules.h"
 
+#include "model/payloads.h"
+
 namespace quillmark {
 
 namespace {
@@ -50,14 +52,16 @@ TPageChoice ChoosePage(const TNodePath &path, const TMyRec &rec)
         return Edit(epReadCalc, path);
     case nkFlags:
         return Edit(epFlags, path);
-    case nkEntry:
+    case nkEntry: {
+        const size_t entry = static_cast<size_t>(path.position());
         if (path.level == 2 && path.section() == secGlobalData1 &&
-            (path.position() == 0 || path.position() == 3)) {
-            TPageChoice c = Edit(path.position() == 0 ? epGD01 : epGD04, path.child(gdData));
+            (entry == kMiscStatsEntry || entry == kGlobalVariablesEntry)) {
+            TPageChoice c = Edit(entry == kMiscStatsEntry ? epGD01 : epGD04, path.child(gdData));
             c.expand = true;
             return c;
         }
         return {};
+    }
     case nkScreenshot:
         return Show(epScreen);
     }

@@ -563,13 +563,13 @@ int payloadList(const std::vector<std::string> &args, size_t position, Parse par
 
 int cmdStats(const std::vector<std::string> &args)
 {
-    return payloadList<TMiscStat>(args, 0, ParseMiscStats, MiscStatCsvLine, MiscStatCsvHeader);
+    return payloadList<TMiscStat>(args, kMiscStatsEntry, ParseMiscStats, MiscStatCsvLine, MiscStatCsvHeader);
 }
 
 int cmdGlobals(const std::vector<std::string> &args)
 {
     return payloadList<TGlobalVariable>(
-        args, 3, ParseGlobalVariables,
+        args, kGlobalVariablesEntry, ParseGlobalVariables,
         [](const TGlobalVariable &r, const std::string &sep) {
             return GlobalVariableCsvLine(r, sep);
         },

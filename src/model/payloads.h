@@ -17,6 +17,10 @@
 
 namespace quillmark {
 
+// The positions in global data table 1 of the two entries the program reads as lists.
+constexpr size_t kMiscStatsEntry = 0;
+constexpr size_t kGlobalVariablesEntry = 3;
+
 using TBuffer = std::span<const uint8_t>;
 
 int32_t BufReadInt32(TBuffer buf, size_t &pos);

@@ -17,11 +17,6 @@
 namespace quillmark {
 namespace {
 
-// Where the statistics and the global variables sit in global data table 1, as the window's
-// lists and the `stats` and `globals` commands find them.
-constexpr size_t kStatsEntry = 0;
-constexpr size_t kGlobalsEntry = 3;
-
 std::string quoted(const wstring &w)
 {
     return "\"" + std::string(w.Data()) + "\"";
@@ -360,7 +355,7 @@ private:
     {
         const TGlobalData &x = m_a.GlobalDataTable1[i];
         const TGlobalData &y = m_b.GlobalDataTable1[i];
-        if (i == kStatsEntry)
+        if (i == kMiscStatsEntry)
             return valueLines(
                 x.Data, y.Data, &ParseMiscStats,
                 [](const TMiscStat &s) {
@@ -400,7 +395,7 @@ private:
         for (size_t i = *first; i < std::min(x.size(), y.size()); ++i) {
             if (sameEntry(x[i], y[i]))
                 continue;
-            const bool list = (i == kStatsEntry || i == kGlobalsEntry) && x[i].Type == y[i].Type;
+            const bool list = (i == kMiscStatsEntry || i == kGlobalVariablesEntry) && x[i].Type == y[i].Type;
             // Both sides are parsed even when the table has a line anyway, for the values
             // that still match.
             if (!(list && listValues(i, values)))
