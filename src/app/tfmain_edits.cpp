@@ -276,9 +276,9 @@ void TfMain::SelectFirstForm(uint8_t type)
 {
     if (m_busy || !HoldsSave(m_fos) || !m_tree->isBuilt())
         return;
-    const auto found =
-        std::find_if(m_fos.ChangeForms.begin(), m_fos.ChangeForms.end(),
-                     [type](const TChangeForm &cf) { return ChangeFormTypeNumber(cf.Type) == type; });
+    const auto found = std::find_if(
+        m_fos.ChangeForms.begin(), m_fos.ChangeForms.end(),
+        [type](const TChangeForm &cf) { return ChangeFormTypeNumber(cf.Type) == type; });
     if (found == m_fos.ChangeForms.end())
         return;
     const QModelIndex root = m_tree->index(0, 0);

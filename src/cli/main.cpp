@@ -513,7 +513,8 @@ int cmdStrip(const std::vector<std::string> &args)
         name.refused ? std::nullopt : FindPlugin(f, name.bytes);
     if (!owner) {
         std::cerr << plugin->second << " is not in the save's plugin lists";
-        if (const auto spelled = name.refused ? std::nullopt : PluginNameIgnoringCase(f, name.bytes))
+        if (const auto spelled =
+                name.refused ? std::nullopt : PluginNameIgnoringCase(f, name.bytes))
             std::cerr << "; did you mean " << AnsiToUtf8(*spelled) << "?";
         std::cerr << "\n";
         return kExitFailed;
@@ -563,7 +564,8 @@ int payloadList(const std::vector<std::string> &args, size_t position, Parse par
 
 int cmdStats(const std::vector<std::string> &args)
 {
-    return payloadList<TMiscStat>(args, kMiscStatsEntry, ParseMiscStats, MiscStatCsvLine, MiscStatCsvHeader);
+    return payloadList<TMiscStat>(args, kMiscStatsEntry, ParseMiscStats, MiscStatCsvLine,
+                                  MiscStatCsvHeader);
 }
 
 int cmdGlobals(const std::vector<std::string> &args)
@@ -770,7 +772,8 @@ void printHelp()
               << wrapText("Every command takes --codepage 1250|1251|1252 (the save's 8-bit texts; "
                           "default 1252).",
                           "", "")
-              << wrapText(kCsvRules, "", "") << "Each command takes --help; --version prints the program's version.\n"
+              << wrapText(kCsvRules, "", "")
+              << "Each command takes --help; --version prints the program's version.\n"
                  "Exit status: 0 success, 1 failure, 2 bad usage.\n";
 }
 

@@ -152,8 +152,9 @@ private:
             const uint64_t wanted = count - list.size();
             const uint64_t backed = m_r.remaining() / minBytes;
             // A count the bytes cannot back also needs room for the entry that runs past them.
-            const uint64_t room =
-                wanted <= backed ? wanted : (list.empty() ? std::min(backed, kFewEntries) : backed) + 1;
+            const uint64_t room = wanted <= backed
+                                      ? wanted
+                                      : (list.empty() ? std::min(backed, kFewEntries) : backed) + 1;
             list.reserve(list.size() + static_cast<size_t>(room));
         }
         return list.emplace_back();

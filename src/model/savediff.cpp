@@ -395,7 +395,8 @@ private:
         for (size_t i = *first; i < std::min(x.size(), y.size()); ++i) {
             if (sameEntry(x[i], y[i]))
                 continue;
-            const bool list = (i == kMiscStatsEntry || i == kGlobalVariablesEntry) && x[i].Type == y[i].Type;
+            const bool list =
+                (i == kMiscStatsEntry || i == kGlobalVariablesEntry) && x[i].Type == y[i].Type;
             // Both sides are parsed even when the table has a line anyway, for the values
             // that still match.
             if (!(list && listValues(i, values)))

@@ -251,16 +251,18 @@ TEST(Loader, LongListsGetRoomForTheEntriesTheFileHolds)
         void (*fill)(TFOSFile &);
         size_t (*capacity)(const TFOSFile &);
     } lists[] = {
-        {"unknown 3 entries",
-         [](TFOSFile &f) { f.Unknown3Table.Entries.assign(kLong, wstring()); },
+        {"unknown 3 entries", [](TFOSFile &f) { f.Unknown3Table.Entries.assign(kLong, wstring()); },
          [](const TFOSFile &f) { return f.Unknown3Table.Entries.capacity(); }},
         {"change forms", [](TFOSFile &f) { f.ChangeForms.assign(kLong, TChangeForm()); },
          [](const TFOSFile &f) { return f.ChangeForms.capacity(); }},
-        {"global data table 1", [](TFOSFile &f) { f.GlobalDataTable1.assign(kLong, TGlobalData()); },
+        {"global data table 1",
+         [](TFOSFile &f) { f.GlobalDataTable1.assign(kLong, TGlobalData()); },
          [](const TFOSFile &f) { return f.GlobalDataTable1.capacity(); }},
-        {"global data table 2", [](TFOSFile &f) { f.GlobalDataTable2.assign(kLong, TGlobalData()); },
+        {"global data table 2",
+         [](TFOSFile &f) { f.GlobalDataTable2.assign(kLong, TGlobalData()); },
          [](const TFOSFile &f) { return f.GlobalDataTable2.capacity(); }},
-        {"global data table 3", [](TFOSFile &f) { f.GlobalDataTable3.assign(kLong, TGlobalData()); },
+        {"global data table 3",
+         [](TFOSFile &f) { f.GlobalDataTable3.assign(kLong, TGlobalData()); },
          [](const TFOSFile &f) { return f.GlobalDataTable3.capacity(); }},
         {"form IDs", [](TFOSFile &f) { f.FormIDArray.assign(kLong, TFormIDEntry()); },
          [](const TFOSFile &f) { return f.FormIDArray.capacity(); }},
