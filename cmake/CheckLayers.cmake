@@ -2,7 +2,7 @@
 # each may include besides itself:
 #   app -> edits -> browser -> controls -> model      cli -> model
 #   controls -> controls/hexcore                      model and controls/hexcore: nothing else
-# An include names its layer ("model/fosfile.h"); one without a folder is of the file's own.
+# An include names its layer ("model/save/fosfile.h"); one without a folder is of the file's own.
 # Usage: cmake -DSRC=<the src folder> -P CheckLayers.cmake
 cmake_policy(VERSION 3.22)
 if(NOT SRC)

@@ -1,5 +1,5 @@
 // The open dialog's preview reads whatever file the user highlights.
-#include "model/fosio.h"
+#include "model/save/fosio.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -1,7 +1,7 @@
 // Loads arbitrary bytes as a save, then runs what a user's next clicks would run on the result.
-#include "model/compression.h"
-#include "model/fosio.h"
-#include "model/payloads.h"
+#include "model/save/compression.h"
+#include "model/save/fosio.h"
+#include "model/save/payloads.h"
 
 #include <cstddef>
 #include <cstdint>

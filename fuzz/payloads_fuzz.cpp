@@ -1,6 +1,6 @@
 // The statistics and global-variables payloads, and inflating damaged change-form data.
-#include "model/compression.h"
-#include "model/payloads.h"
+#include "model/save/compression.h"
+#include "model/save/payloads.h"
 
 #include <cstddef>
 #include <cstdint>

@@ -4,8 +4,8 @@
 
 #include "benchapp.h"
 
-#include "model/fosio.h"
-#include "model/fossample.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
 #include "browser/structuremodel.h"
 #include "app/tfmain.h"
 

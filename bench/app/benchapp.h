@@ -6,8 +6,8 @@
 
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
-#include "model/fosfile.h"
-#include "model/fosio.h"
+#include "model/save/fosfile.h"
+#include "model/save/fosio.h"
 
 #include <benchmark/benchmark.h>
 

@@ -8,7 +8,7 @@
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
-#include "model/fossample.h"
+#include "model/save/fossample.h"
 
 #include <benchmark/benchmark.h>
 

@@ -10,7 +10,7 @@
 #include "app/screenshot.h"
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
-#include "model/fossample.h"
+#include "model/save/fossample.h"
 
 #include <benchmark/benchmark.h>
 

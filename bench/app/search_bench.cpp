@@ -6,8 +6,8 @@
 
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
-#include "model/fossample.h"
-#include "model/treesearch.h"
+#include "model/save/fossample.h"
+#include "model/structure/treesearch.h"
 
 #include <QItemSelectionModel>
 #include <QTreeView>

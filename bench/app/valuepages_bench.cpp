@@ -7,8 +7,8 @@
 
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
-#include "model/fossample.h"
-#include "model/nodetable.h"
+#include "model/save/fossample.h"
+#include "model/structure/nodetable.h"
 
 #include <benchmark/benchmark.h>
 

@@ -4,8 +4,8 @@
 //   hostile_save forms OUT BYTES      change forms without data (11 bytes each)
 // BYTES is the rough file size wanted.
 
-#include "model/fosio.h"
-#include "model/fossample.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
 
 #include <cstdio>
 #include <cstdlib>

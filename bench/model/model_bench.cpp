@@ -5,16 +5,16 @@
 // The save is made once (100,000 change forms) in $TMPDIR unless QUILLMARK_BENCH_FORMS says
 // otherwise.
 
-#include "model/compression.h"
-#include "model/formviews.h"
-#include "model/fosedits.h"
-#include "model/fosio.h"
-#include "model/csvrows.h"
-#include "model/fossample.h"
-#include "model/refid.h"
-#include "model/savediff.h"
-#include "model/sizereport.h"
-#include "model/workpool.h"
+#include "model/save/compression.h"
+#include "model/structure/formviews.h"
+#include "model/edits/fosedits.h"
+#include "model/save/fosio.h"
+#include "model/text/csvrows.h"
+#include "model/save/fossample.h"
+#include "model/save/refid.h"
+#include "model/insights/savediff.h"
+#include "model/insights/sizereport.h"
+#include "model/save/workpool.h"
 
 #include <benchmark/benchmark.h>
 #include <chrono>

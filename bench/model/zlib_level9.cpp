@@ -3,7 +3,7 @@
 //   zlib_level9 FILE            one compress2() call per change form
 //   zlib_level9 FILE --stream   one level-9 stream, reset for each change form
 
-#include "model/fosio.h"
+#include "model/save/fosio.h"
 
 #include <cstdio>
 #include <cstring>

@@ -2,9 +2,9 @@
 
 // The window's side of the code page the save's 8-bit texts are read and written in: the
 // "Code page" submenu of its context menu and the user setting that keeps the choice between
-// runs. What a page means for the bytes is the model's (model/codepage.h).
+// runs. What a page means for the bytes is the model's (model/text/codepage.h).
 
-#include "model/codepage.h"
+#include "model/text/codepage.h"
 
 #include <functional>
 

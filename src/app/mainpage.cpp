@@ -2,7 +2,7 @@
 
 #include "app/uhelper.h"
 #include "browser/nodetext.h"
-#include "model/summary.h"
+#include "model/insights/summary.h"
 
 #include <QLabel>
 

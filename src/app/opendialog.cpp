@@ -3,8 +3,8 @@
 #include "app/screenshot.h"
 #include "app/uhelper.h"
 #include "browser/nodetext.h"
-#include "model/fosio.h"
-#include "model/summary.h"
+#include "model/save/fosio.h"
+#include "model/insights/summary.h"
 
 #include <QEventLoop>
 #include <QFile>

@@ -3,7 +3,7 @@
 // A save's screenshot as a picture, and the widget that shows pictures on the summary pages
 // and in the open dialog's preview.
 
-#include "model/fosfile.h"
+#include "model/save/fosfile.h"
 
 #include <QImage>
 #include <QPixmap>

@@ -10,10 +10,10 @@
 #include "browser/nodebytes.h"
 #include "browser/tmyrec.h"
 #include "edits/formspage.h"
-#include "model/codepage.h"
-#include "model/fileresult.h"
-#include "model/fosfile.h"
-#include "model/fosio.h"
+#include "model/text/codepage.h"
+#include "model/save/fileresult.h"
+#include "model/save/fosfile.h"
+#include "model/save/fosio.h"
 
 #include <QMainWindow>
 #include <QMessageBox>

@@ -8,8 +8,8 @@
 #include "browser/nodetext.h"
 #include "browser/structuremodel.h"
 #include "edits/adddialogs.h"
-#include "model/fosedits.h"
-#include "model/vocabulary.h"
+#include "model/edits/fosedits.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QInputDialog>

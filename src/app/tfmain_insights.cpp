@@ -7,11 +7,11 @@
 #include "browser/structuremodel.h"
 #include "edits/comparepage.h"
 #include "edits/reportpage.h"
-#include "model/fileresult.h"
-#include "model/nodetable.h"
-#include "model/refid.h"
-#include "model/savediff.h"
-#include "model/vocabulary.h"
+#include "model/save/fileresult.h"
+#include "model/structure/nodetable.h"
+#include "model/save/refid.h"
+#include "model/insights/savediff.h"
+#include "model/text/vocabulary.h"
 
 #include <QFile>
 #include <QLocale>

@@ -5,8 +5,8 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "controls/thexeditor.h"
-#include "model/codepage.h"
-#include "model/vocabulary.h"
+#include "model/text/codepage.h"
+#include "model/text/vocabulary.h"
 
 #include <QDir>
 #include <QFile>

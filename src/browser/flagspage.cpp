@@ -1,7 +1,7 @@
 #include "browser/flagspage.h"
 
 #include "browser/pagecommits.h"
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <QTreeWidget>
 #include <QVBoxLayout>

@@ -1,7 +1,7 @@
 #include "browser/integerpage.h"
 
 #include "browser/pagecommits.h"
-#include "model/nodetable.h"
+#include "model/structure/nodetable.h"
 
 #include <QLabel>
 #include <QLineEdit>

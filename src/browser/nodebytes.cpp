@@ -1,6 +1,6 @@
 #include "browser/nodebytes.h"
 
-#include "model/compression.h"
+#include "model/save/compression.h"
 
 #include <algorithm>
 

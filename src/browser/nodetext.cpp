@@ -1,7 +1,7 @@
 #include "browser/nodetext.h"
 
-#include "model/codepage.h"
-#include "model/vocabulary.h"
+#include "model/text/codepage.h"
+#include "model/text/vocabulary.h"
 
 #include <cmath>
 

@@ -24,7 +24,7 @@ QString FloatText(double value, const QLocale &locale = QLocale());
 // none when it does not convert.
 std::optional<double> ParseFloatText(const QString &text, const QLocale &locale = QLocale());
 
-// 8-bit bytes of the model, in the current code page (model/codepage.h), to text for the
+// 8-bit bytes of the model, in the current code page (model/text/codepage.h), to text for the
 // window and back. QStringToAnsi turns a character without an 8-bit form into '?', which is
 // right only for texts that came from the model; what the user typed goes through TextToAnsi.
 QString AnsiToQString(const std::string &ansi);

@@ -1,7 +1,7 @@
 #include "browser/pagecommits.h"
 
 #include "browser/nodetext.h"
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <cfloat>
 #include <cmath>

@@ -3,8 +3,8 @@
 // The window-free part of the value pages: what an edit box's or a check list's content
 // stands for in the model, or why it is refused, and which typed characters a box takes.
 
-#include "model/fosfile.h"
-#include "model/nodetable.h"
+#include "model/save/fosfile.h"
+#include "model/structure/nodetable.h"
 
 #include <QLocale>
 #include <QString>

@@ -1,6 +1,6 @@
 #include "browser/selectionrules.h"
 
-#include "model/payloads.h"
+#include "model/save/payloads.h"
 
 namespace quillmark {
 

@@ -3,7 +3,7 @@
 // Which editor page a node opens and which structure edits it offers.
 
 #include "browser/tmyrec.h"
-#include "model/nodetable.h"
+#include "model/structure/nodetable.h"
 
 #include <optional>
 
@@ -41,6 +41,6 @@ struct TPageChoice
 TPageChoice ChoosePage(const TNodePath &path, const TMyRec &rec);
 
 // The "Delete" and "Add" buttons for the tree's selected node follow DeleteAllowed and
-// AddAllowed of model/nodetable.h, beside the table of sections they depend on.
+// AddAllowed of model/structure/nodetable.h, beside the table of sections they depend on.
 
 } // namespace quillmark

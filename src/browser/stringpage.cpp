@@ -2,7 +2,7 @@
 
 #include "browser/nodetext.h"
 #include "browser/pagecommits.h"
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <QLineEdit>
 

@@ -1,7 +1,7 @@
 #include "browser/structuremodel.h"
 
 #include "browser/nodetext.h"
-#include "model/treesearch.h"
+#include "model/structure/treesearch.h"
 
 #include <QFileInfo>
 

@@ -1,11 +1,11 @@
 #pragma once
 
-// The tree's record of a node: the model's description of it (model/nodetable.h) with the
+// The tree's record of a node: the model's description of it (model/structure/nodetable.h) with the
 // caption as the window shows it. Records are derived from the node's path and the model
 // whenever they are needed, so the tree never holds a value or a pointer that could outlive
 // a model change.
 
-#include "model/nodetable.h"
+#include "model/structure/nodetable.h"
 
 #include <QString>
 

@@ -1,20 +1,20 @@
 // quillmark-cli: batch work on saves from the command line. Every rule lives in the model
 // library; this file only parses arguments and prints.
 
-#include "model/codepage.h"
-#include "model/csvfile.h"
-#include "model/csvrows.h"
-#include "model/fileresult.h"
-#include "model/formexport.h"
-#include "model/fosedits.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/payloads.h"
-#include "model/refid.h"
-#include "model/savediff.h"
-#include "model/sizereport.h"
-#include "model/vocabulary.h"
-#include "model/workpool.h"
+#include "model/text/codepage.h"
+#include "model/text/csvfile.h"
+#include "model/text/csvrows.h"
+#include "model/save/fileresult.h"
+#include "model/edits/formexport.h"
+#include "model/edits/fosedits.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/payloads.h"
+#include "model/save/refid.h"
+#include "model/insights/savediff.h"
+#include "model/insights/sizereport.h"
+#include "model/text/vocabulary.h"
+#include "model/save/workpool.h"
 
 #include <algorithm>
 #include <csignal>

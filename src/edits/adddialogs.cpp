@@ -5,8 +5,8 @@
 #include "controls/styled/anchors.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
-#include "model/compression.h"
-#include "model/vocabulary.h"
+#include "model/save/compression.h"
+#include "model/text/vocabulary.h"
 
 #include <algorithm>
 

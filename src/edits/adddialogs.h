@@ -4,7 +4,7 @@
 // form ID array entry ("Add FormID Array"). Each is shown modally over `owner` and checks
 // form IDs against `f` for its hint; the caller tests for duplicates again before inserting.
 
-#include "model/fosfile.h"
+#include "model/save/fosfile.h"
 
 #include <QDialog>
 

@@ -1,9 +1,9 @@
 #include "edits/comparepage.h"
 
 #include "edits/listviews.h"
-#include "model/nodetable.h"
-#include "model/sizereport.h"
-#include "model/vocabulary.h"
+#include "model/structure/nodetable.h"
+#include "model/insights/sizereport.h"
+#include "model/text/vocabulary.h"
 
 #include <QDir>
 #include <QHeaderView>

@@ -5,7 +5,7 @@
 // a double-click on one asks for the node of the open save it is about.
 
 #include "browser/nodepage.h"
-#include "model/savediff.h"
+#include "model/insights/savediff.h"
 
 #include <QAbstractTableModel>
 

@@ -3,11 +3,11 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
-#include "model/csvfile.h"
-#include "model/formexport.h"
-#include "model/formviews.h"
-#include "model/refid.h"
-#include "model/vocabulary.h"
+#include "model/text/csvfile.h"
+#include "model/edits/formexport.h"
+#include "model/structure/formviews.h"
+#include "model/save/refid.h"
+#include "model/text/vocabulary.h"
 
 #include <QDir>
 #include <QFile>

@@ -5,9 +5,9 @@
 // of its own.
 
 #include "browser/nodepage.h"
-#include "model/csvrows.h"
-#include "model/formexport.h"
-#include "model/fosio.h"
+#include "model/text/csvrows.h"
+#include "model/edits/formexport.h"
+#include "model/save/fosio.h"
 
 #include <QAbstractTableModel>
 

@@ -5,8 +5,8 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
-#include "model/csvfile.h"
-#include "model/vocabulary.h"
+#include "model/text/csvfile.h"
+#include "model/text/vocabulary.h"
 
 #include <QFile>
 #include <QHeaderView>

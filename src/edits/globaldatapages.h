@@ -1,7 +1,7 @@
 #pragma once
 
 #include "browser/nodepage.h"
-#include "model/payloads.h"
+#include "model/save/payloads.h"
 
 #include <QTreeWidget>
 

@@ -3,7 +3,7 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <QHeaderView>
 #include <QLabel>

@@ -6,7 +6,7 @@
 // plugin, removes every change form it owns.
 
 #include "browser/nodepage.h"
-#include "model/sizereport.h"
+#include "model/insights/sizereport.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>

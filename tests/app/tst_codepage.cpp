@@ -3,10 +3,10 @@
 
 #include "browser/structuremodel.h"
 #include "controls/thexeditor.h"
-#include "model/codepage.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/vocabulary.h"
+#include "model/text/codepage.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/text/vocabulary.h"
 
 #include <QAction>
 #include <QActionGroup>

@@ -7,9 +7,9 @@
 
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/vocabulary.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/text/vocabulary.h"
 #include "../realsaves.h"
 
 #include <QDir>

@@ -3,8 +3,8 @@
 
 #include "app/gamefolders.h"
 #include "controls/styled/tglassbutton.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
 #include "testwindow.h"
 
 #include <QApplication>

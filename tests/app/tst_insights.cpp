@@ -7,12 +7,12 @@
 
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/payloads.h"
-#include "model/refid.h"
-#include "model/sizereport.h"
-#include "model/vocabulary.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/payloads.h"
+#include "model/save/refid.h"
+#include "model/insights/sizereport.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QHeaderView>

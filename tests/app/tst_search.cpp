@@ -3,10 +3,10 @@
 
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/treesearch.h"
-#include "model/vocabulary.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/structure/treesearch.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QFile>

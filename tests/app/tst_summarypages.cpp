@@ -8,9 +8,9 @@
 
 #include "browser/nodetext.h"
 #include "browser/structuremodel.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/summary.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/insights/summary.h"
 #include "../realsaves.h"
 
 #include <QAbstractItemView>

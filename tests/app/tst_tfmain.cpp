@@ -7,10 +7,10 @@
 #include "controls/thexeditor.h"
 #include "edits/formspage.h"
 #include "edits/listviews.h"
-#include "model/compression.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/vocabulary.h"
+#include "model/save/compression.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/text/vocabulary.h"
 #include "../realsaves.h"
 
 #include <QAction>

@@ -1,7 +1,7 @@
 #include "browser/pagecommits.h"
 
 #include "browser/nodetext.h"
-#include "model/codepage.h"
+#include "model/text/codepage.h"
 
 #include <gtest/gtest.h>
 

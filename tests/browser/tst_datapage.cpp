@@ -2,9 +2,9 @@
 #include "browser/editorhost.h"
 #include "browser/structuremodel.h"
 #include "controls/thexeditor.h"
-#include "model/compression.h"
-#include "model/fossample.h"
-#include "model/vocabulary.h"
+#include "model/save/compression.h"
+#include "model/save/fossample.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QCoreApplication>

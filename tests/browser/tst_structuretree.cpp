@@ -1,8 +1,8 @@
-#include "model/fossample.h"
+#include "model/save/fossample.h"
 #include "browser/nodetext.h"
 #include "browser/structuremodel.h"
-#include "model/treesearch.h"
-#include "model/vocabulary.h"
+#include "model/structure/treesearch.h"
+#include "model/text/vocabulary.h"
 
 #include <QAbstractItemModelTester>
 #include <QSignalSpy>

@@ -5,10 +5,10 @@
 #include "browser/readcalcpage.h"
 #include "browser/stringpage.h"
 #include "browser/structuremodel.h"
-#include "model/fossample.h"
+#include "model/save/fossample.h"
 #include "browser/pagecommits.h"
-#include "model/nodetable.h"
-#include "model/vocabulary.h"
+#include "model/structure/nodetable.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QClipboard>

@@ -1,5 +1,5 @@
-#include "model/compression.h"
-#include "model/fossample.h"
+#include "model/save/compression.h"
+#include "model/save/fossample.h"
 #include "browser/nodebytes.h"
 #include "browser/selectionrules.h"
 

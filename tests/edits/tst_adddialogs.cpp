@@ -1,8 +1,8 @@
 #include "edits/adddialogs.h"
 
 #include "browser/datapage.h"
-#include "model/compression.h"
-#include "model/vocabulary.h"
+#include "model/save/compression.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QComboBox>

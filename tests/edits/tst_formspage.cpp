@@ -2,9 +2,9 @@
 #include "edits/listviews.h"
 
 #include "controls/styled/tglassbutton.h"
-#include "model/compression.h"
-#include "model/fossample.h"
-#include "model/vocabulary.h"
+#include "model/save/compression.h"
+#include "model/save/fossample.h"
+#include "model/text/vocabulary.h"
 
 #include <QFile>
 #include <QHeaderView>

@@ -3,8 +3,8 @@
 #include "controls/styled/tglassbutton.h"
 #include "edits/globaldatapages.h"
 #include "edits/listviews.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
 
 #include <QFile>
 #include <QHeaderView>

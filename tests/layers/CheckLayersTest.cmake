@@ -6,19 +6,19 @@ cmake_policy(VERSION 3.22)
 set(cases
     "model/a.cpp|app/tfmain.h|FAIL"
     "model/a.cpp|controls/hexcore/hexbuffer.h|FAIL"
-    "controls/hexcore/a.cpp|model/fosfile.h|FAIL"
+    "controls/hexcore/a.cpp|model/save/fosfile.h|FAIL"
     "controls/a.cpp|browser/nodepage.h|FAIL"
     "browser/a.cpp|edits/formspage.h|FAIL"
     "edits/a.cpp|app/tfmain.h|FAIL"
     "cli/a.cpp|controls/thexeditor.h|FAIL"
     "edits/a.cpp|../app/tfmain.h|FAIL"
-    "tools/a.cpp|model/fosfile.h|FAIL"
+    "tools/a.cpp|model/save/fosfile.h|FAIL"
     "app/a.cpp|edits/formspage.h|PASS"
     "app/tools/a.cpp|controls/hexcore/hexbuffer.h|PASS"
     "edits/a.cpp|browser/nodepage.h|PASS"
     "controls/a.cpp|controls/hexcore/hexbuffer.h|PASS"
-    "controls/styled/a.h|model/fosfile.h|PASS"
-    "cli/a.cpp|model/fosio.h|PASS"
+    "controls/styled/a.h|model/save/fosfile.h|PASS"
+    "cli/a.cpp|model/save/fosio.h|PASS"
     "model/a.cpp|fosfile.h|PASS"
 )
 set(wrong "")

@@ -1,5 +1,5 @@
-#include "model/codepage.h"
-#include "model/vocabulary.h"
+#include "model/text/codepage.h"
+#include "model/text/vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,5 +1,5 @@
-#include "model/compression.h"
-#include "model/fosio.h"
+#include "model/save/compression.h"
+#include "model/save/fosio.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>

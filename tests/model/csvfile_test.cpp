@@ -1,4 +1,4 @@
-#include "model/csvfile.h"
+#include "model/text/csvfile.h"
 
 #include "testutil.h"
 

@@ -1,6 +1,6 @@
-#include "model/compression.h"
-#include "model/csvrows.h"
-#include "model/vocabulary.h"
+#include "model/save/compression.h"
+#include "model/text/csvrows.h"
+#include "model/text/vocabulary.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>

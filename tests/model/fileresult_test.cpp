@@ -1,6 +1,6 @@
-#include "model/fileresult.h"
+#include "model/save/fileresult.h"
 
-#include "model/fosio.h"
+#include "model/save/fosio.h"
 
 #include "testutil.h"
 

@@ -1,5 +1,5 @@
-#include "model/formexport.h"
-#include "model/workpool.h"
+#include "model/edits/formexport.h"
+#include "model/save/workpool.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>

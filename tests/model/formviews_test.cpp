@@ -1,4 +1,4 @@
-#include "model/formviews.h"
+#include "model/structure/formviews.h"
 
 #include <gtest/gtest.h>
 

@@ -1,6 +1,6 @@
-#include "model/fosedits.h"
+#include "model/edits/fosedits.h"
 
-#include "model/fossample.h"
+#include "model/save/fossample.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
-#include "model/fosio.h"
+#include "model/save/fosio.h"
 #include "testutil.h"
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <cerrno>
 #include <cstring>

@@ -1,6 +1,6 @@
-#include "model/fossample.h"
-#include "model/nodetable.h"
-#include "model/vocabulary.h"
+#include "model/save/fossample.h"
+#include "model/structure/nodetable.h"
+#include "model/text/vocabulary.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
-#include "model/compression.h"
-#include "model/csvrows.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/workpool.h"
+#include "model/save/compression.h"
+#include "model/text/csvrows.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/workpool.h"
 #include "../realsaves.h"
 #include "testutil.h"
 

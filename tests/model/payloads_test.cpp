@@ -1,4 +1,4 @@
-#include "model/payloads.h"
+#include "model/save/payloads.h"
 #include "testutil.h"
 
 #include <cfloat>

@@ -1,12 +1,12 @@
 // Checks against a save written by the game itself. Skipped where that file is absent.
 
-#include "model/compression.h"
-#include "model/csvrows.h"
-#include "model/fosio.h"
-#include "model/payloads.h"
+#include "model/save/compression.h"
+#include "model/text/csvrows.h"
+#include "model/save/fosio.h"
+#include "model/save/payloads.h"
 #include "../realsaves.h"
 #include "testutil.h"
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <filesystem>
 #include <gtest/gtest.h>

@@ -1,8 +1,8 @@
-#include "model/fosedits.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/refid.h"
-#include "model/vocabulary.h"
+#include "model/edits/fosedits.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/refid.h"
+#include "model/text/vocabulary.h"
 #include "../realsaves.h"
 #include "testutil.h"
 

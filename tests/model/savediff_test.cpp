@@ -1,11 +1,11 @@
-#include "model/savediff.h"
+#include "model/insights/savediff.h"
 
-#include "model/compression.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/payloads.h"
-#include "model/vocabulary.h"
-#include "model/workpool.h"
+#include "model/save/compression.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/payloads.h"
+#include "model/text/vocabulary.h"
+#include "model/save/workpool.h"
 #include "../realsaves.h"
 #include "testutil.h"
 

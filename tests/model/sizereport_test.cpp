@@ -1,8 +1,8 @@
-#include "model/fosio.h"
-#include "model/fossample.h"
-#include "model/nodetable.h"
-#include "model/refid.h"
-#include "model/sizereport.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/structure/nodetable.h"
+#include "model/save/refid.h"
+#include "model/insights/sizereport.h"
 #include "../realsaves.h"
 #include "testutil.h"
 

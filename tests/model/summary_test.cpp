@@ -1,4 +1,4 @@
-#include "model/summary.h"
+#include "model/insights/summary.h"
 
 #include "testutil.h"
 

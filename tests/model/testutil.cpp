@@ -1,8 +1,8 @@
 #include "testutil.h"
 
-#include "model/compression.h"
-#include "model/fosio.h"
-#include "model/vocabulary.h"
+#include "model/save/compression.h"
+#include "model/save/fosio.h"
+#include "model/text/vocabulary.h"
 
 #include <algorithm>
 #include <cstring>

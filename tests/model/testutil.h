@@ -1,6 +1,6 @@
 #pragma once
 
-#include "model/fosfile.h"
+#include "model/save/fosfile.h"
 
 #include <cstdint>
 #include <initializer_list>

@@ -1,5 +1,5 @@
-#include "model/fossample.h"
-#include "model/treesearch.h"
+#include "model/save/fossample.h"
+#include "model/structure/treesearch.h"
 
 #include <gtest/gtest.h>
 

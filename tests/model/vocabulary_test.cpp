@@ -1,4 +1,4 @@
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <algorithm>
 #include <cmath>

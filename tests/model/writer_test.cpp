@@ -1,8 +1,8 @@
-#include "model/compression.h"
-#include "model/fosio.h"
-#include "model/fossample.h"
+#include "model/save/compression.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
 #include "testutil.h"
-#include "model/vocabulary.h"
+#include "model/text/vocabulary.h"
 
 #include <algorithm>
 #include <cerrno>

@@ -1,4 +1,4 @@
-#include "model/wstring.h"
+#include "model/text/wstring.h"
 
 #include <gtest/gtest.h>
 

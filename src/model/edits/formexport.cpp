@@ -1,0 +1,87 @@
+#include "model/edits/formexport.h"
+
+#include "model/text/csvfile.h"
+#include "model/text/csvrows.h"
+#include "model/save/workpool.h"
+
+#include <cmath>
+
+namespace quillmark {
+
+namespace {
+
+std::string Files(size_t n)
+{
+    return std::to_string(n) + (n == 1 ? " file" : " files");
+}
+
+} // namespace
+
+TFormExportResult ExportFormData(const TFOSFile &f, const std::vector<size_t> &positions,
+                                 const std::string &folder, const TProgressEvent &onProgress)
+{
+    const std::vector<TChangeForm> &forms = f.ChangeForms;
+    std::vector<const TChangeForm *> chosen;
+    chosen.reserve(positions.size());
+    for (const size_t p : positions)
+        if (p < forms.size())
+            chosen.push_back(&forms[p]);
+
+    TFormExportResult result;
+    const size_t n = chosen.size();
+    result.Total = n;
+    TOrderedWork<TBytes> inflated(
+        n, WorkerThreads(), [&chosen](size_t k) { return ChangeFormExportBytes(*chosen[k]); },
+        [&chosen](size_t k) { return ChangeFormExportCost(*chosen[k]); });
+    int position = 0;
+    bool stop = false;
+    if (onProgress)
+        onProgress(0, stop);
+    for (size_t k = 0; k < n && !stop; ++k) {
+        const TBytes bytes = inflated.take(k);
+        const std::string path = folder + ChangeFormExportName(chosen[k]->FormID);
+        const TFileWrite written = WriteWholeFile(path, bytes.data(), bytes.size());
+        if (written.Error == 0) {
+            ++result.Written;
+        } else {
+            if (result.Failed == 0) {
+                result.FirstFailedFile = path;
+                result.FirstFailure = written.Created ? TFileError::Write : TFileError::Create;
+                result.FirstError = written.Error;
+            }
+            ++result.Failed;
+        }
+        // nearbyint rounds halves to even in the default rounding mode.
+        const int p = static_cast<int>(
+            std::nearbyint(100.0 * static_cast<double>(k + 1) / static_cast<double>(n)));
+        if (p > position) {
+            position = p;
+            if (onProgress)
+                onProgress(p, stop);
+        }
+    }
+    result.Broken = stop && result.Written + result.Failed < n;
+    return result;
+}
+
+std::string FormExportReport(const TFormExportResult &result, const std::string &folder)
+{
+    const size_t done = result.Written + result.Failed;
+    std::string text;
+    if (result.Broken)
+        text =
+            "Export broken off after " + std::to_string(done) + " of " + Files(result.Total) + ".";
+    if (result.Failed == 0) {
+        if (!result.Broken)
+            text = Files(result.Written) + " written to " + folder + ".";
+        return text;
+    }
+    if (!text.empty())
+        text += "\n";
+    text += std::to_string(result.Written) + " of " + Files(done) + " written to " + folder + ", " +
+            std::to_string(result.Failed) + " failed.\nThe first failure:\n" +
+            FileErrorMessage(result.FirstFailure, result.FirstFailedFile, result.FirstError);
+    return text;
+}
+
+} // namespace quillmark

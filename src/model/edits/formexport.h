@@ -1,0 +1,47 @@
+#pragma once
+
+// "Export data": the data of change forms, inflated, each into a file of its own named by its
+// form ID. The window and the command line run the same loop and tell the user the same way
+// how it went.
+
+#include "model/save/fileresult.h"
+#include "model/save/fosfile.h"
+#include "model/save/fosio.h"
+
+#include <cstddef>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+struct TFormExportResult
+{
+    size_t Total = 0;    // files asked for
+    size_t Written = 0;  // files written whole
+    size_t Failed = 0;   // files that could not be created or written to the end
+    bool Broken = false; // the user broke off before the last file
+    // The first failure: its file's full name, whether creating or writing it failed, and
+    // the system's error code (an errno value). Empty name when nothing failed.
+    std::string FirstFailedFile;
+    TFileError FirstFailure = TFileError::Create;
+    int FirstError = 0;
+};
+
+// Writes ChangeFormExportBytes of the change forms at `positions` (0-based, in this order;
+// positions past the list are left out) to `folder` + ChangeFormExportName, replacing files of
+// those names; `folder` ends with a path separator. A file that fails is counted and the rest
+// are still written; a form ID that comes twice leaves the later form's bytes. Worker threads
+// inflate ahead of the writing (WorkerThreads()). Progress: 0 at the start, then
+// round((k + 1) / n * 100) after file k whenever that grows; a break is honoured right after
+// such a report, leaving the files written so far.
+TFormExportResult ExportFormData(const TFOSFile &f, const std::vector<size_t> &positions,
+                                 const std::string &folder, const TProgressEvent &onProgress = {});
+
+// What the user is told at the end, one text: "300 files written to DIR." when all were;
+// "Export broken off after 46501 of 100000 files." after a break; "298 of 300 files written to
+// DIR, 2 failed." when some failed, followed by a line "The first failure:" and that failure as
+// FileErrorMessage gives it (caption, file name and system text on lines of their own). A break
+// with failures says both. `folder` is shown as given.
+std::string FormExportReport(const TFormExportResult &result, const std::string &folder);
+
+} // namespace quillmark

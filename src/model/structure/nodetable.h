@@ -1,0 +1,127 @@
+#pragma once
+
+// The shape of the structure tree over a save: which node stands for which part of the model,
+// its caption and kind. A node is named by its path of positions (section, entry, field); its
+// record is derived from that path and the model whenever it is needed, so nobody holds a
+// value or a pointer that could outlive a model change. One table of the nineteen sections
+// drives all of it.
+
+#include "model/save/fosfile.h"
+
+#include <array>
+#include <cstdint>
+#include <initializer_list>
+#include <string>
+#include <variant>
+#include <vector>
+
+namespace quillmark {
+
+enum TNodeKind : uint8_t {
+    nkLabel = 0,
+    nkRawData = 1,
+    nkFormData = 2,
+    nkInteger = 3,
+    nkHexInteger = 4,
+    nkFloat = 5,
+    nkString = 6,
+    nkReadOnly = 8,
+    nkCalculated = 9,
+    nkEntry = 10,
+    nkScreenshot = 11,
+    nkFlags = 12,
+};
+
+// Section positions (level 1) that other code refers to by number.
+enum TSection : int {
+    secMagic = 0,
+    secHeader = 2,
+    secScreenshot = 3,
+    secFormVersion = 4,
+    secProgramVersion = 5,
+    secPluginInfo = 7,
+    secFileLocationTable = 8,
+    secGlobalData1 = 9,
+    secGlobalData2 = 10,
+    secChangeForms = 11,
+    secGlobalData3 = 12,
+    secFormIDArray = 14,
+    secVisitedWorldspaces = 16,
+    secUnknown3 = 18,
+    kSectionCount = 19,
+};
+
+// Children of a change-form entry and of a global data entry.
+enum TEntryChild : int {
+    cfFormID = 0,
+    cfChangeFlags = 1,
+    cfType = 2,
+    cfVersion = 3,
+    cfLength1 = 4,
+    cfLength2 = 5,
+    cfData = 6,
+    kChangeFormChildren = 7,
+    gdType = 0,
+    gdLength = 1,
+    gdData = 2,
+    kGlobalDataChildren = 3,
+};
+
+// Level 0 is the root (the file), 1 a section, 2 a section's child, 3 a grandchild.
+// pos[i] is the position at level i + 1; positions beyond `level` are 0.
+struct TNodePath
+{
+    int level = 0;
+    std::array<int, 3> pos{};
+
+    static TNodePath root() { return {}; }
+    // The node reached by these positions from the root, outermost first (at most three).
+    static TNodePath of(std::initializer_list<int> positions);
+    TNodePath child(int position) const;
+    TNodePath parent() const;
+    int position() const { return level == 0 ? 0 : pos[level - 1]; }
+    int section() const { return level >= 1 ? pos[0] : -1; }
+
+    friend bool operator==(const TNodePath &, const TNodePath &) = default;
+};
+
+// Where a node's value lives in the model; the alternative says how wide it is.
+using TNodeData = std::variant<std::monostate, TBytes *, uint8_t *, uint16_t *, uint32_t *, float *,
+                               double *, wstring *, TGlobalData *, TChangeForm *, TFormIDEntry *>;
+
+// A node as the model describes it. Data points into the model and is valid until the list
+// it points into is resized or replaced.
+struct TNodeInfo
+{
+    std::string Caption; // UTF-8
+    TNodeKind Kind = nkLabel;
+    TNodeData Data;
+    // Bytes of a scalar value (1, 2, 4, 8), the length of a byte array, else 0.
+    int32_t Size = 0;
+    // Change-form data only: the inflated length; the bytes are zlib data when it is above
+    // Size.
+    int32_t UnpackedSize = 0;
+
+    bool hasData() const { return !std::holds_alternative<std::monostate>(Data); }
+};
+
+// The node at `path` (levels 1 to 3); an empty info when there is no such node. The root's
+// info is empty too: its caption, the file name, is not part of the model.
+TNodeInfo NodeInfo(TFOSFile &f, const TNodePath &path);
+
+// Number of children of the node at `path`, always from the lengths of the model's lists,
+// never from the counts stored in the file; 0 when there is no such node.
+int ChildCount(const TFOSFile &f, const TNodePath &path);
+
+// Whether `path` names an existing node of the tree over `f`.
+bool NodeExists(const TFOSFile &f, const TNodePath &path);
+
+// The global data list a section holds (positions 9, 10, 12), or none.
+std::vector<TGlobalData> *GlobalDataList(TFOSFile &f, int section);
+
+// The structure-edit buttons: whether the node at `path` is an element that can be deleted,
+// or a node under which an element can be appended. Depends on the path alone.
+bool DeleteAllowed(const TNodePath &path);
+bool AddAllowed(const TNodePath &path);
+
+} // namespace quillmark

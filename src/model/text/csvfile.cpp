@@ -1,0 +1,74 @@
+#include "model/text/csvfile.h"
+
+#include "model/text/csvrows.h"
+
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <unistd.h>
+
+namespace quillmark {
+
+std::string CsvText(const std::vector<std::string> &lines)
+{
+    const size_t endLength = std::strlen(kCsvLineEnd);
+    size_t total = 0;
+    for (const std::string &l : lines)
+        total += l.size() + endLength;
+    std::string out;
+    out.reserve(total);
+    for (const std::string &l : lines) {
+        out += l;
+        out += kCsvLineEnd;
+    }
+    return out;
+}
+
+namespace {
+
+int writeAll(int fd, const char *data, size_t size)
+{
+    size_t done = 0;
+    while (done < size) {
+        const ssize_t w = ::write(fd, data + done, size - done);
+        if (w < 0 && errno == EINTR)
+            continue;
+        if (w < 0)
+            return errno;
+        // A regular file that takes no bytes has no room left.
+        if (w == 0)
+            return ENOSPC;
+        done += static_cast<size_t>(w);
+    }
+    return 0;
+}
+
+} // namespace
+
+TFileWrite WriteWholeFile(const std::string &fileName, const void *data, size_t size)
+{
+    TFileWrite result;
+    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    if (fd < 0) {
+        result.Error = errno;
+        return result;
+    }
+    result.Created = true;
+    result.Error = writeAll(fd, static_cast<const char *>(data), size);
+    // close reports what a network file system could only say once the data left.
+    if (::close(fd) != 0 && result.Error == 0)
+        result.Error = errno;
+    return result;
+}
+
+bool WriteCsvFile(const std::string &fileName, const std::vector<std::string> &lines,
+                  int *errorCode)
+{
+    const std::string text = CsvText(lines);
+    const int error = WriteWholeFile(fileName, text.data(), text.size()).Error;
+    if (errorCode)
+        *errorCode = error;
+    return error == 0;
+}
+
+} // namespace quillmark
