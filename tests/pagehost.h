@@ -6,6 +6,7 @@
 
 #include "browser/editorhost.h"
 #include "browser/structuremodel.h"
+#include "testdialogs.h"
 
 #include <QList>
 #include <QMessageBox>
@@ -16,12 +17,7 @@
 
 namespace quillmark::testhost {
 
-struct TMessage
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
+using quillmark::TMessage;
 
 struct TPageHost
 {
@@ -35,7 +31,7 @@ struct TPageHost
     void build(const std::function<TNodePage *(TEditorPage)> &makePage, int width, int height)
     {
         tree.BuildStructureTree(f, "x.fos");
-        host = std::make_unique<TEditorHost>(f, tree);
+        host = std::make_unique<TEditorHost>(f, tree, TestDialogs(), TestRunner());
         for (int id = 0; id < kEditorPageCount; ++id) {
             TNodePage *page = makePage(TEditorPage(id));
             host->addPage(page ? page : new TNodePage(TEditorPage(id)));

@@ -5,6 +5,7 @@
 // another is set.
 
 #include "app/tfmain.h"
+#include "app/windowdialogs.h"
 #include "browser/structuremodel.h"
 #include "model/save/fosfile.h"
 #include "model/save/fosio.h"
@@ -21,15 +22,31 @@
 
 namespace quillmark {
 
-// The window answers no dialog here; a message would mean the measurement went wrong.
-class TBenchWindow : public TfMain
+// The dialogs of a measurement: a message would mean it went wrong.
+class TBenchDialogs : public TWindowDialogs
 {
-protected:
+public:
     void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
     {
         qFatal("unexpected message: %s", qPrintable(text));
     }
 };
+
+// Made before the window, which asks through it from its first moment.
+template <class D> struct TBenchDialogsHolder
+{
+    D benchDialogs;
+};
+
+// The window asking through dialogs of type D.
+template <class D = TBenchDialogs>
+class TBenchWindowWith : private TBenchDialogsHolder<D>, public TfMain
+{
+public:
+    TBenchWindowWith() : TfMain(TBenchDialogsHolder<D>::benchDialogs) {}
+    D &dialogs() { return TBenchDialogsHolder<D>::benchDialogs; }
+};
+using TBenchWindow = TBenchWindowWith<>;
 
 // A shown window of type W, with its structure tree and model at hand.
 template <class W = TBenchWindow> struct TShownWindow

@@ -8,6 +8,7 @@
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
 #include "edits/formspage.h"
+#include "edits/structureedits.h"
 #include "model/save/fossample.h"
 
 #include <benchmark/benchmark.h>
@@ -33,13 +34,12 @@ TSampleFile &Sample()
 }
 
 // Answers the Add dialogs with a new element each time.
-class TEditsWindow : public TBenchWindow
+class TEditsDialogs : public TBenchDialogs
 {
 public:
     uint32_t next = 0;
 
-protected:
-    std::optional<TChangeForm> askChangeForm() override
+    std::optional<TChangeForm> askChangeForm(QWidget *, const TFOSFile &) override
     {
         TChangeForm cf;
         // Above what the sample uses, so never a duplicate.
@@ -49,10 +49,16 @@ protected:
         cf.Length1 = 64;
         return cf;
     }
-    QString askText(const QString &, const QString &) override
+    QString askText(QWidget *, const QString &, const QString &) override
     {
         return QString("Bench%1.esp").arg(next++);
     }
+};
+
+class TEditsWindow : public TBenchWindowWith<TEditsDialogs>
+{
+public:
+    void AddToStructure() { structureEdits().addToSelected(); }
 };
 
 struct TEditsFixture : TShownWindow<TEditsWindow>
@@ -91,7 +97,7 @@ void BM_DeleteEveryOtherForm(benchmark::State &state)
         list->selectionModel()->select(rows, QItemSelectionModel::Select);
         QApplication::processEvents();
         state.ResumeTiming();
-        fx.w.DeleteSelectedForms(fx.w.findChild<TFormsPage *>("tsForms")->selectedIndexes());
+        fx.w.structureEdits().deleteForms(fx.w.findChild<TFormsPage *>("tsForms")->selectedIndexes());
         QApplication::processEvents(); // the tree and the list laid out and painted
         state.PauseTiming();
         if (fx.w.fosFile().ChangeForms.size() != kForms - indexes.size())

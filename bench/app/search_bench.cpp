@@ -5,6 +5,7 @@
 #include "benchapp.h"
 
 #include "app/tfmain.h"
+#include "browser/searchpanel.h"
 #include "browser/structuremodel.h"
 #include "model/save/fossample.h"
 #include "model/structure/treesearch.h"
@@ -21,13 +22,21 @@ using namespace quillmark;
 namespace {
 
 // A search that finds nothing says so with the error sound alone: count it.
-class TSoundWindow : public TBenchWindow
+class TSoundDialogs : public TBenchDialogs
 {
 public:
     int sounds = 0;
-
-protected:
     void playErrorSound() override { ++sounds; }
+};
+
+class TSoundWindow : public TBenchWindowWith<TSoundDialogs>
+{
+public:
+    bool SearchTree(const std::optional<TNodePath> &start, const QString &text)
+    {
+        return findChild<TSearchPanel *>("pnSearch")->searchTree(start, text);
+    }
+    int sounds() { return dialogs().sounds; }
 };
 
 struct TFixture : TSampleFile
@@ -65,10 +74,10 @@ void BM_SearchNoMatch(benchmark::State &state)
 {
     TFixture &fx = Fixture();
     TSoundWindow &w = *fx.window;
-    const int soundsBefore = w.sounds;
+    const int soundsBefore = w.sounds();
     for (auto _ : state)
         benchmark::DoNotOptimize(w.SearchTree(TNodePath::root(), "no caption holds this"));
-    if (w.sounds - soundsBefore != int(state.iterations()))
+    if (w.sounds() - soundsBefore != int(state.iterations()))
         state.SkipWithError("a search matched");
     state.counters["tree nodes"] = TreeNodes(w.fosFile());
     state.counters["node objects"] = double(w.structureModel()->nodeObjectCount());

@@ -4,12 +4,16 @@
 #include "app/codepagemenu.h"
 #include "app/mainpage.h"
 #include "app/screenpage.h"
+#include "app/uhelper.h"
+#include "app/windowdialogs.h"
 #include "browser/datapage.h"
 #include "browser/editorhost.h"
 #include "browser/flagspage.h"
 #include "browser/floatpage.h"
 #include "browser/integerpage.h"
+#include "browser/longwork.h"
 #include "browser/readcalcpage.h"
+#include "browser/searchpanel.h"
 #include "browser/stringpage.h"
 #include "browser/structuremodel.h"
 #include "browser/treecolumnfit.h"
@@ -19,6 +23,7 @@
 #include "edits/formspage.h"
 #include "edits/globaldatapages.h"
 #include "edits/reportpage.h"
+#include "edits/structureedits.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -27,7 +32,6 @@
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLineEdit>
 #include <QLocale>
 #include <QMenu>
 #include <QMimeData>
@@ -63,7 +67,19 @@ QString DroppedSave(const QMimeData *mime)
 
 } // namespace
 
-TfMain::TfMain(QWidget *parent) : QMainWindow(parent), m_taskbar(CreateTaskbarProgress(this))
+TfMain::TfMain(QWidget *parent)
+    : QMainWindow(parent), m_ownDialogs(std::make_unique<TWindowDialogs>()),
+      m_dialogs(m_ownDialogs.get())
+{
+    build();
+}
+
+TfMain::TfMain(TDialogs &dialogs, QWidget *parent) : QMainWindow(parent), m_dialogs(&dialogs)
+{
+    build();
+}
+
+void TfMain::build()
 {
     setObjectName("fMain");
     // Before anything shows a text of a save.
@@ -85,6 +101,10 @@ TfMain::TfMain(QWidget *parent) : QMainWindow(parent), m_taskbar(CreateTaskbarPr
     setCentralWidget(spSplit);
     createStructurePanel();
     createWorkplace();
+    // Under the tree, once the editor area and the runner it looks at exist.
+    pnSearch = new TSearchPanel(*vtStructure, *m_tree, *pcEditors, *m_dialogs, *m_work);
+    pnStructure->layout()->addWidget(pnSearch);
+    pnSearch->followInTabOrder(vtStructure);
     spSplit->addWidget(pnStructure);
     spSplit->addWidget(pnWorkplace);
     spSplit->setStretchFactor(0, 0);
@@ -114,17 +134,14 @@ TBytesEditor &TfMain::hexBytes()
     return tsData->bytes();
 }
 
-const std::optional<TNodePath> &TfMain::editedNode() const
+TGlassButton *TfMain::MakeButton(const QString &caption, const std::function<void()> &onClick,
+                                 int image, const QRect &geometry)
 {
-    return pcEditors->editedNode();
-}
-
-TGlassButton *TfMain::MakeButton(const QString &caption, void (TfMain::*onClick)(), int image,
-                                 QWidget *parent, const QRect &geometry, Qt::Edges anchors)
-{
-    TGlassButton *b = CreateGlassButton(parent, caption, image, geometry, anchors);
-    if (onClick)
-        connect(b, &QPushButton::clicked, this, [this, onClick] { (this->*onClick)(); });
+    TGlassButton *b = CreateGlassButton(pnWorkplace, caption, image, geometry);
+    connect(b, &QPushButton::clicked, this, [this, onClick] {
+        if (!isBusy())
+            onClick();
+    });
     return b;
 }
 
@@ -159,41 +176,6 @@ void TfMain::createStructurePanel()
             [this] { onTreeSelectionChanged(); });
     layout->addWidget(vtStructure);
 
-    pnSearch = new QWidget;
-    pnSearch->setObjectName("pnSearch");
-    pnSearch->setFixedHeight(42);
-    QPalette searchPal = pnSearch->palette();
-    searchPal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
-    pnSearch->setPalette(searchPal);
-    pnSearch->setAutoFillBackground(true);
-    lbSearch = new QLabel("&Search:", pnSearch);
-    lbSearch->setObjectName("lbSearch");
-    lbSearch->move(4, 3);
-    lbSearch->adjustSize();
-    stNotFound = new QLabel("Not found", pnSearch);
-    stNotFound->setObjectName("stNotFound");
-    // As wide as its caption needs in the font it has, and clear of the label before it.
-    stNotFound->move(std::max(47, lbSearch->geometry().right() + 4), 3);
-    stNotFound->adjustSize();
-    QPalette notFoundPal = stNotFound->palette();
-    notFoundPal.setColor(QPalette::WindowText, Qt::red);
-    stNotFound->setPalette(notFoundPal);
-    stNotFound->hide();
-    edSearch = new QLineEdit(pnSearch);
-    edSearch->setObjectName("edSearch");
-    edSearch->setGeometry(4, 19, 106, 19);
-    lbSearch->setBuddy(edSearch);
-    btnSearch = MakeButton("Search", &TfMain::btnSearchClick, giSearch, pnSearch,
-                           QRect(edSearch->x() + edSearch->width() + 4, edSearch->y() - 4, 75, 25));
-    btnSearch->setEnabled(false);
-    connect(edSearch, &QLineEdit::textChanged, this, [this] { edSearchChange(); });
-    connect(edSearch, &QLineEdit::returnPressed, this, [this] {
-        if (!m_busy && !edSearch->text().trimmed().isEmpty())
-            btnSearchClick();
-    });
-    QWidget::setTabOrder(edSearch, btnSearch);
-    pnSearch->hide();
-    layout->addWidget(pnSearch);
 }
 
 void TfMain::createWorkplace()
@@ -217,22 +199,33 @@ void TfMain::createWorkplace()
     pnStatus->setIndent(4);
     pnStatus->hide();
 
+    m_work = new TLongWork(this, pnWorkplace);
+    connect(m_work, &TLongWork::busyChanged, this, &TfMain::setBusy);
+    connect(m_work, &TLongWork::outOfMemory, this, [this] {
+        reportResult(FileResultMessage(TFileOperation::Write, kResultOutOfMemory, 0));
+    });
     createPages();
+    m_edits = new TStructureEdits(m_fos, *m_tree, *vtStructure, *pcEditors, *tsForms, *m_dialogs,
+                                  this);
+    connect(m_edits, &TStructureEdits::selectionMoved, this, &TfMain::vtStructureChange);
 
-    btnOpen = MakeButton("Open", &TfMain::btnOpenClick, giOpen, pnWorkplace, QRect(2, 2, 60, 25));
-    btnPlayerACHR = MakeButton("Player ACHR", &TfMain::btnFirstACHRClick, giNone, pnWorkplace,
+    // The type numbers of ACHR and NPC_.
+    constexpr uint8_t kTypeACHR = 1;
+    constexpr uint8_t kTypeNPC = 9;
+    btnOpen = MakeButton("Open", [this] { btnOpenClick(); }, giOpen, QRect(2, 2, 60, 25));
+    btnPlayerACHR = MakeButton("Player ACHR", [this] { SelectFirstForm(kTypeACHR); }, giNone,
                                QRect(2 + 60 + 4, 2, 75, 25));
-    btnPlayerNPC = MakeButton("Player NPC", &TfMain::btnFirstNPCClick, giNone, pnWorkplace,
+    btnPlayerNPC = MakeButton("Player NPC", [this] { SelectFirstForm(kTypeNPC); }, giNone,
                               QRect(btnPlayerACHR->x() + 75 + 4, 2, 70, 25));
-    btnReport = MakeButton("Report", &TfMain::btnReportClick, giNone, pnWorkplace,
+    btnReport = MakeButton("Report", [this] { btnReportClick(); }, giNone,
                            QRect(btnPlayerNPC->x() + 70 + 4, 2, 60, 25));
     btnReport->setObjectName("btnReport");
-    btnDelete = MakeButton("Delete", &TfMain::btnDeleteClick, giDelete, pnWorkplace,
+    btnDelete = MakeButton("Delete", [this] { btnDeleteClick(); }, giDelete,
                            QRect(btnReport->x() + 60 + 4, 2, 75, 25));
-    btnAdd = MakeButton("Add", &TfMain::AddToStructure, giAdd, pnWorkplace,
+    btnAdd = MakeButton("Add", [this] { m_edits->addToSelected(); }, giAdd,
                         QRect(btnDelete->x() + 75 + 4, 2, 60, 25));
     // Kept at the right edge by the resize rule alone, so that two mechanisms never disagree.
-    btnSave = MakeButton("Save", &TfMain::btnSaveClick, giSave, pnWorkplace,
+    btnSave = MakeButton("Save", [this] { btnSaveClick(); }, giSave,
                          QRect(pnWorkplace->width() - 60, 2, 60, 25));
     for (QWidget *b : {btnPlayerACHR, btnPlayerNPC, btnReport, btnDelete, btnAdd, btnSave})
         b->hide();
@@ -242,7 +235,7 @@ void TfMain::createWorkplace()
 
 void TfMain::createPages()
 {
-    pcEditors = new TEditorHost(m_fos, *m_tree, pnWorkplace);
+    pcEditors = new TEditorHost(m_fos, *m_tree, *m_dialogs, *m_work, pnWorkplace);
     tsData = new TDataPage;
     tsForms = new TFormsPage;
     tsReport = new TReportPage;
@@ -254,21 +247,21 @@ void TfMain::createPages()
         pcEditors->addPage(page);
     connect(pcEditors, &TEditorHost::message, this,
             [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
-                showMessage(vtStructure, icon, title, text);
+                m_dialogs->showMessage(vtStructure, icon, title, text);
             });
     connect(pcEditors, &TEditorHost::expandRequested, vtStructure, &QTreeView::expand);
     pcEditors->setFocusFallback(vtStructure);
     connect(tsForms, &TFormsPage::formSelected, this, &TfMain::lvFormsSelectItem);
     connect(tsForms, &TFormsPage::deleteRequested, this, &TfMain::lvFormsDeleteKey);
-    connect(tsForms, &TFormsPage::formActivated, this, &TfMain::lvFormsDblClick);
-    // Direct: the export waits on the stack until the work is done.
-    connect(tsForms, &TFormsPage::runWithProgress, this, &TfMain::RunWithProgress,
-            Qt::DirectConnection);
+    connect(tsForms, &TFormsPage::formActivated, this, [this](int32_t index) {
+        if (!isBusy() && index > 0 && m_tree->isBuilt())
+            revealNode(TNodePath::of({secChangeForms, index - 1}), true);
+    });
     connect(tsReport, &TReportPage::formsFilterRequested, this, &TfMain::showFormsFiltered);
     connect(tsReport, &TReportPage::pluginStripRequested, this, &TfMain::StripPluginForms);
     connect(tsCompare, &TComparePage::nodeRequested, this,
             [this](const TNodePath &path, int valueRow) {
-                if (m_busy || !m_tree->isBuilt())
+                if (isBusy() || !m_tree->isBuilt())
                     return;
                 revealNode(path);
                 auto *list = qobject_cast<TGlobalDataPage *>(pcEditors->currentWidget());
@@ -306,84 +299,22 @@ void TfMain::createSaveMenu()
 
 void TfMain::createShortcuts()
 {
-    const auto add = [this](const QKeySequence &keys, void (TfMain::*handler)()) {
+    const auto add = [this](const QKeySequence &keys, const std::function<void()> &handler) {
         auto *s = new QShortcut(keys, this);
         connect(s, &QShortcut::activated, this, [this, handler] {
-            if (!m_busy)
-                (this->*handler)();
+            if (!isBusy())
+                handler();
         });
     };
-    add(QKeySequence(Qt::Key_F3), &TfMain::F3Pressed);
-    add(QKeySequence(Qt::Key_F1), &TfMain::showAbout);
-    add(QKeySequence::Open, &TfMain::btnOpenClick);
-    add(QKeySequence::Save, &TfMain::btnSaveClick);
+    add(QKeySequence(Qt::Key_F3), [this] { pnSearch->f3Pressed(!pnStructure->isHidden()); });
+    add(QKeySequence(Qt::Key_F1), [this] { m_dialogs->showAbout(this); });
+    add(QKeySequence::Open, [this] { btnOpenClick(); });
+    add(QKeySequence::Save, [this] { btnSaveClick(); });
 }
 
-void TfMain::F3Pressed()
+void TfMain::revealNode(const TNodePath &path, bool expand)
 {
-    if (!edSearch->text().trimmed().isEmpty()) {
-        btnSearchClick();
-        return;
-    }
-    pnSearch->setVisible(pnSearch->isHidden() && !pnStructure->isHidden());
-}
-
-void TfMain::edSearchChange()
-{
-    btnSearch->setEnabled(!edSearch->text().trimmed().isEmpty());
-    stNotFound->hide();
-}
-
-void TfMain::btnSearchClick()
-{
-    if (m_busy || edSearch->text().trimmed().isEmpty())
-        return;
-    const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
-    std::optional<TNodePath> start;
-    if (!selected.isEmpty())
-        start = m_tree->pathOf(selected.front());
-    SearchTree(start, edSearch->text());
-}
-
-bool TfMain::SearchTree(const std::optional<TNodePath> &start, const QString &text)
-{
-    // Written back once, before the walk: an edit that cannot be written is reported once and
-    // keeps the search from running until it is corrected; a hit does not write it again.
-    if (!CommitEditedNode())
-        return false;
-    const TWaitCursor wait;
-    // Blanks at either end are part of what is looked for.
-    const std::string pattern = ("*" + text + "*").toUpper().toUtf8().toStdString();
-    stNotFound->hide();
-    const std::optional<TNodePath> found = m_tree->FindNode(start, pattern);
-    if (found) {
-        pcEditors->forgetEditedNode();
-        revealNode(*found);
-        return true;
-    }
-    stNotFound->show();
-    playErrorSound();
-    return false;
-}
-
-void TfMain::revealNode(const TNodePath &path)
-{
-    // Node objects only along the path, however large the branches around it.
-    const QModelIndex node = m_tree->indexOf(path);
-    if (!node.isValid())
-        return;
-    for (QModelIndex up = m_tree->parent(node); up.isValid(); up = m_tree->parent(up))
-        vtStructure->expand(up);
-    // Selecting again after clearing commits the old node's edit and opens the new node's
-    // editor, also when the match is the node that was selected.
-    vtStructure->selectionModel()->clearSelection();
-    vtStructure->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
-    RevealInTree(vtStructure, node);
-}
-
-void TfMain::playErrorSound()
-{
-    QApplication::beep();
+    RevealNode(*vtStructure, *m_tree, path, expand);
 }
 
 void TfMain::FormResize()
@@ -425,10 +356,7 @@ bool TfMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfMain::closeEvent(QCloseEvent *event)
 {
-    if (m_busy) {
-        // The loader or writer is still on the stack below us: stop it and close after.
-        m_userBreak = true;
-        m_closeRequested = true;
+    if (!m_work->mayClose()) {
         event->ignore();
         return;
     }
@@ -437,10 +365,10 @@ void TfMain::closeEvent(QCloseEvent *event)
 
 void TfMain::contextMenuEvent(QContextMenuEvent *event)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     QMenu menu(this);
-    menu.addAction("About...", this, &TfMain::showAbout);
+    menu.addAction("About...", this, [this] { m_dialogs->showAbout(this); });
     if (HoldsSave(m_fos) && m_tree->isBuilt()) {
         menu.addSeparator();
         menu.addAction("Compare with…", this, &TfMain::CompareWith)->setObjectName("miCompare");
@@ -454,7 +382,7 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event)
 
 void TfMain::chooseCodePage(TCodePage page)
 {
-    if (m_busy || page == CurrentCodePage() || !CommitEditedNode())
+    if (isBusy() || page == CurrentCodePage() || !CommitEditedNode())
         return;
     SetCodePage(page);
     StoreCodePage(page);
@@ -465,35 +393,16 @@ void TfMain::chooseCodePage(TCodePage page)
     vtStructure->viewport()->update();
 }
 
-void TfMain::showAbout()
-{
-    QMessageBox box(this);
-    box.setWindowTitle("About");
-    box.setIconPixmap(windowIcon().pixmap(64, 64));
-    box.setText("<b>" + windowTitle().toHtmlEscaped() + "</b>");
-    // The box wraps its informative text to the width of the caption above it; the version
-    // line is kept whole, its double blank included.
-    box.setInformativeText("<p style=\"white-space:pre\">" + AboutText().toHtmlEscaped() + "</p>");
-    box.exec();
-}
-
-void TfMain::showMessage(QWidget *owner, QMessageBox::Icon icon, const QString &title,
-                         const QString &text)
-{
-    QMessageBox box(icon, title, text, QMessageBox::Ok, owner ? owner : this);
-    box.exec();
-}
-
 void TfMain::dragEnterEvent(QDragEnterEvent *event)
 {
-    if (!m_busy && !DroppedSave(event->mimeData()).isEmpty())
+    if (!isBusy() && !DroppedSave(event->mimeData()).isEmpty())
         event->acceptProposedAction();
 }
 
 void TfMain::dropEvent(QDropEvent *event)
 {
     const QString name = DroppedSave(event->mimeData());
-    if (m_busy || name.isEmpty())
+    if (isBusy() || name.isEmpty())
         return;
     event->acceptProposedAction();
     // Not from inside the drop: the load runs its own event handling for the progress bar.

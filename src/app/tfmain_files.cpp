@@ -1,28 +1,22 @@
-// Open and Save with the progress display, and the refresh that follows them.
+// The file commands: Open and Save, the comparison with a second save, and the refresh that
+// follows them. Each runs through the long-work runner.
 
 #include "app/tfmain.h"
 
-#include "app/gamefolders.h"
-#include "app/opendialog.h"
+#include "app/uhelper.h"
+#include "browser/dialogs.h"
 #include "browser/editorhost.h"
+#include "browser/longwork.h"
 #include "browser/structuremodel.h"
-#include "controls/styled/anchors.h"
-#include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
-#include "controls/styled/tvistaprogressbar.h"
+#include "edits/comparepage.h"
+#include "model/insights/savediff.h"
 
-#include <QCoreApplication>
-#include <QDir>
 #include <QFile>
-#include <QFileDialog>
 #include <QFileInfo>
 #include <QLabel>
 #include <QMenu>
 #include <QTreeView>
-
-#include <functional>
-#include <new>
-#include <optional>
 
 namespace quillmark {
 
@@ -32,32 +26,6 @@ std::string FileSystemName(const QString &name)
 {
     return QFile::encodeName(name).toStdString();
 }
-
-// The save dialog. The widget dialog takes a name in a folder that does not exist and the save
-// would fail only afterwards; this one says so and stays open for another name.
-class TSaveDialog : public QFileDialog
-{
-public:
-    TSaveDialog(QWidget *parent, std::function<void(const QString &folder)> missingFolder)
-        : QFileDialog(parent), m_missingFolder(std::move(missingFolder))
-    {}
-
-    void accept() override
-    {
-        const QStringList files = selectedFiles();
-        if (!files.isEmpty()) {
-            const QString folder = QFileInfo(files.front()).absolutePath();
-            if (!QFileInfo(folder).isDir()) {
-                m_missingFolder(folder);
-                return;
-            }
-        }
-        QFileDialog::accept();
-    }
-
-private:
-    std::function<void(const QString &)> m_missingFolder;
-};
 
 struct TResultBox
 {
@@ -83,48 +51,11 @@ std::optional<TResultBox> ResultBox(const TResultMessage &m)
 
 } // namespace
 
-QString TfMain::chooseOpenFileName()
-{
-    TExOpenDialog dialog(this);
-    dialog.setDirectory(DialogStartFolder());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    RememberDialogFolder(dialog.selectedFiles().front());
-    return dialog.selectedFiles().front();
-}
-
-QString TfMain::chooseSaveFileName()
-{
-    TSaveDialog dialog(this, [this, &dialog](const QString &folder) {
-        showMessage(&dialog, QMessageBox::Warning, "Warning",
-                    QDir::toNativeSeparators(folder) +
-                        "\nThe folder does not exist. Choose a folder that exists.");
-    });
-    dialog.setObjectName("sdSave");
-    // The widget dialog on every platform, so that the folder check above always runs.
-    dialog.setOption(QFileDialog::DontUseNativeDialog);
-    dialog.setAcceptMode(QFileDialog::AcceptSave);
-    dialog.setFileMode(QFileDialog::AnyFile);
-    dialog.setNameFilters({"Fallout 4 save game file (*.fos)", "All files (*)"});
-    // Lower case: a file called X.FOS would not match the *.fos filter on this platform.
-    dialog.setDefaultSuffix("fos");
-    // The loaded file's own name and folder; a save made from nothing starts where the open
-    // dialog would.
-    if (!m_currentFileName.isEmpty())
-        dialog.selectFile(m_currentFileName);
-    else
-        dialog.setDirectory(DialogStartFolder());
-    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-        return {};
-    RememberDialogFolder(dialog.selectedFiles().front());
-    return dialog.selectedFiles().front();
-}
-
 void TfMain::btnOpenClick()
 {
-    if (m_busy)
+    if (isBusy())
         return;
-    const QString name = chooseOpenFileName();
+    const QString name = m_dialogs->chooseSaveToOpen(this);
     if (!name.isEmpty())
         OpenFile(name);
 }
@@ -138,151 +69,131 @@ void TfMain::detachFromModel()
 
 void TfMain::OpenFile(const QString &fileName)
 {
-    if (m_busy || fileName.isEmpty())
+    if (isBusy() || fileName.isEmpty())
         return;
     m_currentFileName.clear();
-    m_userBreak = false;
     // The loader clears and refills the model while the window keeps handling events: nothing
     // may point into it until the refresh afterwards.
     detachFromModel();
-    setBusy(true);
-    ShowProgress();
     int lastIO = 0;
-    int result;
-    try {
-        result = LoadFOSFile(
-            m_fos, FileSystemName(fileName),
-            [this](int position, bool &breakFlag) { onProgress(position, breakFlag); }, &lastIO);
-    } catch (const std::bad_alloc &) {
-        result = kResultOutOfMemory;
-    }
-    if (result == 0)
-        m_currentFileName = fileName;
-    reportResult(LoadResultMessage(fileName.toStdString(), result, lastIO, m_fos.Magic));
-    finishOperation();
+    int result = 0;
+    m_work->run(
+        [&](const TProgressEvent &progress) {
+            result = LoadFOSFile(m_fos, FileSystemName(fileName), progress, &lastIO);
+        },
+        [&](TLongWork::TEnd end) {
+            if (end == TLongWork::TEnd::OutOfMemory)
+                result = kResultOutOfMemory;
+            if (result == 0)
+                m_currentFileName = fileName;
+            reportResult(LoadResultMessage(fileName.toStdString(), result, lastIO, m_fos.Magic));
+        },
+        [this](TLongWork::TEnd) { Refresh(); });
 }
 
 void TfMain::btnSaveClick()
 {
-    if (m_busy || btnSave->isHidden())
+    if (isBusy() || btnSave->isHidden())
         return;
     pmSave->popup(btnSave->mapToGlobal(QPoint(0, btnSave->height())));
 }
 
 void TfMain::pmiClick(TSaveMode mode)
 {
-    if (m_busy || m_currentFileName.isEmpty())
+    if (isBusy() || m_currentFileName.isEmpty())
         return;
     // Committed whatever happens next, also when the dialog is cancelled. An edit that
     // cannot be written (the user has just been told why) is not saved around.
     if (!CommitEditedNode())
         return;
-    const QString name = chooseSaveFileName();
+    const QString name = m_dialogs->chooseSaveTarget(this, m_currentFileName);
     if (name.isEmpty())
         return;
     const TSaveTarget target = QFileInfo::exists(name) ? TSaveTarget::Existing : TSaveTarget::New;
-    m_userBreak = false;
-    setBusy(true);
-    ShowProgress();
     int lastIO = 0;
-    int result;
-    try {
-        result = SaveFOSFileInMode(
-            m_fos, FileSystemName(name), mode,
-            [this](int position, bool &breakFlag) { onProgress(position, breakFlag); }, &lastIO);
-    } catch (const std::bad_alloc &) {
-        result = kResultOutOfMemory;
-    }
-    if (result == 0) {
-        m_currentFileName = name;
-        FormResize();
-    }
-    reportResult(SaveResultMessage(result, lastIO, target));
-    finishOperation();
+    int result = 0;
+    m_work->run(
+        [&](const TProgressEvent &progress) {
+            result = SaveFOSFileInMode(m_fos, FileSystemName(name), mode, progress, &lastIO);
+        },
+        [&](TLongWork::TEnd end) {
+            if (end == TLongWork::TEnd::OutOfMemory)
+                result = kResultOutOfMemory;
+            if (result == 0) {
+                m_currentFileName = name;
+                FormResize();
+            }
+            reportResult(SaveResultMessage(result, lastIO, target));
+        },
+        [this](TLongWork::TEnd) { Refresh(); });
 }
 
-void TfMain::RunWithProgress(const TProgressWork &work)
+void TfMain::CompareWith()
 {
-    if (m_busy)
+    // Written back before the dialog, so that a refused edit is told before a file is chosen;
+    // a cancelled dialog leaves the node selected and edited.
+    if (isBusy() || !HoldsSave(m_fos) || !m_tree->isBuilt() || !CommitEditedNode())
         return;
-    m_userBreak = false;
-    setBusy(true);
-    ShowProgress();
-    try {
-        work([this](int position, bool &breakFlag) { onProgress(position, breakFlag); });
-    } catch (const std::bad_alloc &) {
-        reportResult(FileResultMessage(TFileOperation::Write, kResultOutOfMemory, 0));
-    }
-    HideProgress();
-    setBusy(false);
-    // The work leaves the model and the tree as they were: nothing to refresh.
-    if (m_closeRequested)
-        close();
+    CompareWithFile(m_dialogs->chooseSaveToOpen(this));
+}
+
+void TfMain::CompareWithFile(const QString &fileName)
+{
+    // The open save is compared as it is now, its edited node written back.
+    if (isBusy() || fileName.isEmpty() || !HoldsSave(m_fos) || !m_tree->isBuilt() ||
+        !leaveTree())
+        return;
+    std::vector<TSaveDifference> differences;
+    bool stopped = false;
+    int lastIO = 0;
+    int result = 0;
+    std::array<uint8_t, 12> magicRead{};
+    m_work->run(
+        [&](const TProgressEvent &progress) {
+            // Read-only and gone with this call: the page keeps the lines only.
+            TFOSFile other;
+            result = LoadFOSFile(other, FileSystemName(fileName), progress, &lastIO);
+            magicRead = other.Magic;
+            if (result == 0)
+                differences = CompareSaves(m_fos, other, progress, &stopped);
+        },
+        {},
+        [&](TLongWork::TEnd end) {
+            if (end == TLongWork::TEnd::OutOfMemory)
+                result = kResultOutOfMemory;
+            if (result != 0) {
+                reportResult(LoadResultMessage(fileName.toStdString(), result, lastIO, magicRead));
+            } else if (!stopped) {
+                tsCompare->showDifferences(fileName, std::move(differences));
+                showComparison();
+            }
+        });
 }
 
 void TfMain::reportResult(const TResultMessage &message)
 {
     if (const auto box = ResultBox(message)) {
-        m_taskbar->setState(TTaskbarState::Error);
-        showMessage(this, box->icon, box->title, box->text);
+        m_work->showFailure();
+        m_dialogs->showMessage(this, box->icon, box->title, box->text);
     }
 }
 
-void TfMain::finishOperation()
+bool TfMain::isBusy() const
 {
-    HideProgress();
-    setBusy(false);
-    Refresh();
-    if (m_closeRequested)
-        close();
+    return m_work->isBusy();
 }
 
 void TfMain::setBusy(bool busy)
 {
-    m_busy = busy;
     for (QWidget *w : std::initializer_list<QWidget *>{pnStructure, pcEditors, btnOpen, btnSave,
                                                        btnPlayerACHR, btnPlayerNPC, btnReport,
                                                        btnDelete, btnAdd})
         w->setEnabled(!busy);
-}
-
-void TfMain::ShowProgress()
-{
-    pnStatus->hide();
-    const int w = pnWorkplace->width();
-    const int h = pnWorkplace->height();
-    btnBreak = MakeButton("x", &TfMain::btnBreakClick, giNone, pnWorkplace,
-                          QRect(w - 16, h - 16, 16, 16), Qt::RightEdge | Qt::BottomEdge);
-    btnBreak->show();
-    pbProgress = new TVistaProgressBar(pnWorkplace);
-    pbProgress->setObjectName("pbProgress");
-    pbProgress->setRange(0, 100);
-    pbProgress->setPosition(0);
-    pbProgress->setGeometry(0, h - 16, w - 17, 16);
-    SetAnchors(pbProgress, Qt::LeftEdge | Qt::RightEdge | Qt::BottomEdge);
-    pbProgress->show();
-    m_taskbar->setState(TTaskbarState::Indeterminate);
-}
-
-void TfMain::HideProgress()
-{
-    m_taskbar->setValue(0, 100);
-    m_taskbar->setState(TTaskbarState::NoProgress);
-    delete btnBreak;
-    btnBreak = nullptr;
-    delete pbProgress;
-    pbProgress = nullptr;
-    pnStatus->show();
-}
-
-void TfMain::onProgress(int position, bool &breakFlag)
-{
-    if (pbProgress) {
-        pbProgress->setPosition(position);
-        m_taskbar->setValue(position, pbProgress->maximum());
-    }
-    breakFlag = m_userBreak;
-    QCoreApplication::processEvents();
+    // The status line makes way for the progress display.
+    if (busy)
+        pnStatus->hide();
+    else
+        pnStatus->show();
 }
 
 void TfMain::Refresh()

@@ -1,11 +1,17 @@
-// Routing between the structure tree and the editor area.
+// Routing between the structure tree, the editor area, the pages of the whole save and the
+// structure edits.
 
 #include "app/tfmain.h"
 
 #include "browser/editorhost.h"
+#include "browser/longwork.h"
 #include "browser/structuremodel.h"
-#include "browser/treecolumnfit.h"
 #include "controls/styled/tglassbutton.h"
+#include "edits/comparepage.h"
+#include "edits/formspage.h"
+#include "edits/reportpage.h"
+#include "edits/structureedits.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -60,24 +66,31 @@ void TfMain::lvFormsSelectItem()
 
 void TfMain::lvFormsDeleteKey(const std::vector<int32_t> &indexes)
 {
-    if (!m_busy && !btnDelete->isHidden())
-        DeleteSelectedForms(indexes);
+    if (!isBusy() && !btnDelete->isHidden())
+        m_edits->deleteForms(indexes);
 }
 
-void TfMain::lvFormsDblClick(int32_t index)
+void TfMain::btnDeleteClick()
 {
-    if (m_busy || index <= 0 || !m_tree->isBuilt())
+    if (isBusy())
         return;
-    const QModelIndex root = m_tree->index(0, 0);
-    vtStructure->expand(root);
-    const QModelIndex forms = m_tree->FindChild(root, secChangeForms);
-    vtStructure->expand(forms);
-    const QModelIndex node = m_tree->FindChild(forms, index - 1);
-    if (!node.isValid())
+    if (!pcEditors->isHidden() && pcEditors->currentWidget() == tsForms)
+        m_edits->deleteForms(tsForms->selectedIndexes());
+    else
+        m_edits->deleteSelected();
+}
+
+void TfMain::SelectFirstForm(uint8_t type)
+{
+    if (isBusy() || !HoldsSave(m_fos) || !m_tree->isBuilt())
         return;
-    vtStructure->selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
-    vtStructure->expand(node);
-    RevealInTree(vtStructure, node);
+    const auto found = std::find_if(
+        m_fos.ChangeForms.begin(), m_fos.ChangeForms.end(),
+        [type](const TChangeForm &cf) { return ChangeFormTypeNumber(cf.Type) == type; });
+    if (found == m_fos.ChangeForms.end())
+        return;
+    revealNode(TNodePath::of({secChangeForms, int(found - m_fos.ChangeForms.begin())}), true);
+    vtStructure->setFocus();
 }
 
 bool TfMain::CommitEditedNode()
@@ -108,9 +121,22 @@ void TfMain::UpdateStructureButtons()
     }
 }
 
+QModelIndex TfMain::selectedNode() const
+{
+    if (!m_tree->isBuilt() || !vtStructure->selectionModel())
+        return {};
+    const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.front();
+}
+
+const std::optional<TNodePath> &TfMain::editedNode() const
+{
+    return pcEditors->editedNode();
+}
+
 void TfMain::treeKeyUp(QKeyEvent *event)
 {
-    if (m_busy)
+    if (isBusy())
         return;
     if (event->matches(QKeySequence::Copy)) {
         const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
@@ -121,9 +147,57 @@ void TfMain::treeKeyUp(QKeyEvent *event)
     if (event->isAutoRepeat())
         return;
     if (event->key() == Qt::Key_Insert && !btnAdd->isHidden())
-        AddToStructure();
+        m_edits->addToSelected();
     else if (event->key() == Qt::Key_Delete && !btnDelete->isHidden())
-        DeleteFromStructure();
+        m_edits->deleteSelected();
+}
+
+bool TfMain::leaveTree()
+{
+    // Cleared the way a user leaves a node: the edited node is committed on its way out, and a
+    // page that refuses its content puts the selection back.
+    vtStructure->selectionModel()->clear();
+    return !pcEditors->editedNode();
+}
+
+void TfMain::showSavePage(TNodePage *page)
+{
+    pcEditors->setCurrentWidget(page);
+    setEditorAreaVisible(true);
+    UpdateStructureButtons();
+}
+
+void TfMain::btnReportClick()
+{
+    if (isBusy() || !HoldsSave(m_fos) || !m_tree->isBuilt() || !leaveTree())
+        return;
+    tsReport->showReport(m_fos);
+    showSavePage(tsReport);
+}
+
+void TfMain::showFormsFiltered(const QString &text)
+{
+    if (isBusy() || !m_tree->isBuilt())
+        return;
+    // Filtered before it is shown, so that the list is made once.
+    tsForms->setFilter(text);
+    revealNode(TNodePath::of({secChangeForms}));
+}
+
+void TfMain::StripPluginForms(const QByteArray &name)
+{
+    if (isBusy())
+        return;
+    if (m_edits->stripPlugin(name.toStdString()) && !pcEditors->isHidden() &&
+        pcEditors->currentWidget() == tsReport)
+        tsReport->showReport(m_fos);
+}
+
+void TfMain::showComparison()
+{
+    if (isBusy() || !tsCompare->hasComparison() || !leaveTree())
+        return;
+    showSavePage(tsCompare);
 }
 
 } // namespace quillmark

@@ -44,19 +44,4 @@ QString AboutText()
         .arg(kBuildNumber);
 }
 
-std::unique_ptr<TTaskbarProgress> CreateTaskbarProgress(QWidget *)
-{
-    return std::make_unique<TTaskbarProgress>();
-}
-
-TWaitCursor::TWaitCursor()
-{
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-}
-
-TWaitCursor::~TWaitCursor()
-{
-    QApplication::restoreOverrideCursor();
-}
-
 } // namespace quillmark

@@ -1,12 +1,11 @@
 #pragma once
 
-// Small platform pieces of the window: path shortening, the build date, the About text and
-// the taskbar progress display.
+// Small platform pieces of the window: path shortening, fonts, the build date and the About
+// text.
 
 #include <QDate>
 #include <QString>
 
-#include <memory>
 
 class QFont;
 class QWidget;
@@ -29,35 +28,5 @@ QFont SummaryFont();
 QDate BuildDate();
 // "Quillmark version 0.1  build 0".
 QString AboutText();
-
-// The states of a taskbar button's progress display that the window uses.
-enum class TTaskbarState { NoProgress, Indeterminate, Error };
-
-// Progress on the window's taskbar button where the platform has one; the default object
-// does nothing, which is all this platform offers.
-class TTaskbarProgress
-{
-public:
-    virtual ~TTaskbarProgress() = default;
-    virtual void setState(TTaskbarState state) { (void)state; }
-    virtual void setValue(int completed, int total)
-    {
-        (void)completed;
-        (void)total;
-    }
-};
-
-std::unique_ptr<TTaskbarProgress> CreateTaskbarProgress(QWidget *window);
-
-// The hourglass while a command works; the normal cursor again however it ends, an exception
-// included.
-class TWaitCursor
-{
-public:
-    TWaitCursor();
-    ~TWaitCursor();
-    TWaitCursor(const TWaitCursor &) = delete;
-    TWaitCursor &operator=(const TWaitCursor &) = delete;
-};
 
 } // namespace quillmark

@@ -1,5 +1,6 @@
 #include "browser/datapage.h"
 
+#include "browser/dialogs.h"
 #include "browser/hexport.h"
 #include "controls/hexheadergrid.h"
 #include "controls/styled/glassimages.h"
@@ -24,18 +25,6 @@ namespace {
 
 const QString kBinFilter = "Binary files (*.bin);;All files (*)";
 const char *const kBinFolderKey = "binFileFolder";
-
-TBinOpenChooser &BinOpenChooser()
-{
-    static TBinOpenChooser chooser;
-    return chooser;
-}
-
-TBinSaveChooser &BinSaveChooser()
-{
-    static TBinSaveChooser chooser;
-    return chooser;
-}
 
 QString FileError(const char *what, const QString &fileName, const QFile &file)
 {
@@ -96,8 +85,6 @@ QString WriteBinFile(const QString &fileName, const uint8_t *data, size_t size)
 
 QString ChooseBinFileToOpen(QWidget *owner)
 {
-    if (BinOpenChooser())
-        return BinOpenChooser()(owner);
     QFileDialog dialog(owner);
     dialog.setObjectName("odBinOpen");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -113,8 +100,6 @@ QString ChooseBinFileToOpen(QWidget *owner)
 
 QString ChooseBinFileToSave(QWidget *owner, const QString &proposed)
 {
-    if (BinSaveChooser())
-        return BinSaveChooser()(owner, proposed);
     QFileDialog dialog(owner);
     dialog.setObjectName("sdBinSave");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -155,16 +140,6 @@ QString PortableFileName(const QString &name)
         if (c.unicode() < 0x20 || c.unicode() == 0x7F || kRefused.contains(c))
             c = u'_';
     return portable;
-}
-
-void SetBinOpenChooser(TBinOpenChooser chooser)
-{
-    BinOpenChooser() = std::move(chooser);
-}
-
-void SetBinSaveChooser(TBinSaveChooser chooser)
-{
-    BinSaveChooser() = std::move(chooser);
 }
 
 TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
@@ -260,7 +235,7 @@ void TDataPage::exportData()
     GetEditorBytes(m_hexBuffer, *m_hex);
     if (m_hexBuffer.empty())
         return;
-    const QString fileName = ChooseBinFileToSave(this, proposed);
+    const QString fileName = dialogs().chooseBinFileToSave(this, proposed);
     if (!fileName.isEmpty()) {
         const QString error = WriteBinFile(fileName, m_hexBuffer.data(), m_hexBuffer.size());
         if (!error.isEmpty())
@@ -273,7 +248,7 @@ void TDataPage::importData()
 {
     if (!m_file || !m_node)
         return;
-    const QString fileName = ChooseBinFileToOpen(this);
+    const QString fileName = dialogs().chooseBinFileToOpen(this);
     if (fileName.isEmpty())
         return;
     TBytes bytes;

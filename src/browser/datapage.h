@@ -50,13 +50,6 @@ void RememberBinFileFolder(const QString &fileName);
 // proposed as "1_Type_ 100.BIN".
 QString PortableFileName(const QString &name);
 
-// Stand-ins for the two dialogs so that tests can answer them; an empty function brings the
-// dialog back.
-using TBinOpenChooser = std::function<QString(QWidget *owner)>;
-using TBinSaveChooser = std::function<QString(QWidget *owner, const QString &proposed)>;
-void SetBinOpenChooser(TBinOpenChooser chooser);
-void SetBinSaveChooser(TBinSaveChooser chooser);
-
 class HexHeaderGrid;
 class TGlassButton;
 class THexEditor;

@@ -6,14 +6,16 @@
 
 namespace quillmark {
 
-TEditorHost::TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent)
-    : QStackedWidget(parent), m_file(file), m_tree(tree)
+TEditorHost::TEditorHost(TFOSFile &file, TStructureModel &tree, TDialogs &dialogs,
+                         TWorkRunner &runner, QWidget *parent)
+    : QStackedWidget(parent), m_file(file), m_tree(tree), m_dialogs(dialogs), m_runner(runner)
 {
     setObjectName("pcEditors");
 }
 
 void TEditorHost::addPage(TNodePage *page)
 {
+    page->setServices(m_dialogs, m_runner);
     addWidget(page);
     connect(page, &TNodePage::message, this, &TEditorHost::message);
     connect(page, &TNodePage::nodeChanged, this, [this](const TNodePath &path) {

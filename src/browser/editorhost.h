@@ -19,11 +19,14 @@ class TEditorHost : public QStackedWidget
 {
     Q_OBJECT
 public:
-    // `file` and `tree` must outlive the host; the host reads the file only while the tree is
-    // built over it.
-    TEditorHost(TFOSFile &file, TStructureModel &tree, QWidget *parent = nullptr);
+    // `file`, `tree`, `dialogs` and `runner` must outlive the host; the host reads the file
+    // only while the tree is built over it. The pages ask the user through `dialogs` and run
+    // their long work through `runner`.
+    TEditorHost(TFOSFile &file, TStructureModel &tree, TDialogs &dialogs, TWorkRunner &runner,
+                QWidget *parent = nullptr);
 
-    // Takes `page` as the page for its id. Pages are added in id order. A page's nodeChanged
+    // Takes `page` as the page for its id. Pages are added in id order. The page asks and works
+    // through the host's dialogs and runner. A page's nodeChanged
     // refreshes that node's text in the tree; its commitRequested commits it when it is the
     // page of the edited node.
     void addPage(TNodePage *page);
@@ -71,6 +74,8 @@ signals:
 private:
     TFOSFile &m_file;
     TStructureModel &m_tree;
+    TDialogs &m_dialogs;
+    TWorkRunner &m_runner;
     std::optional<TNodePath> m_edited;
     TNodePage *m_editedPage = nullptr;
     QPointer<QWidget> m_focusFallback;

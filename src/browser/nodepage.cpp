@@ -76,6 +76,25 @@ const char *TNodePage::pageCaption(TEditorPage id)
     return id >= 0 && id < kEditorPageCount ? kPageCaptions[id] : "";
 }
 
+void TNodePage::setServices(TDialogs &dialogs, TWorkRunner &runner)
+{
+    m_dialogs = &dialogs;
+    m_runner = &runner;
+}
+
+TDialogs &TNodePage::dialogs() const
+{
+    // A page asks only on a user's command, and every page the user reaches is in a host.
+    Q_ASSERT(m_dialogs);
+    return *m_dialogs;
+}
+
+TWorkRunner &TNodePage::workRunner() const
+{
+    Q_ASSERT(m_runner);
+    return *m_runner;
+}
+
 QLineEdit *TNodePage::addLineEdit(const char *name)
 {
     // The right margin is the one the box has at the window's initial size (page 762 wide,

@@ -17,6 +17,9 @@ class QLineEdit;
 
 namespace quillmark {
 
+class TDialogs;
+class TWorkRunner;
+
 class TNodePage : public QWidget
 {
     Q_OBJECT
@@ -51,7 +54,14 @@ public:
     static const char *pageName(TEditorPage id);    // "tsMain" ...
     static const char *pageCaption(TEditorPage id); // "Main" ...
 
+    // What the page asks the user through, and what runs its long work; both must outlive the
+    // page. The editor host sets them for the pages it holds.
+    void setServices(TDialogs &dialogs, TWorkRunner &runner);
+
 protected:
+    TDialogs &dialogs() const;
+    TWorkRunner &workRunner() const;
+
     // Tells the user why the content cannot be written ("Error", error icon) and marks the
     // running commit as refused.
     void refuseCommit(const QString &text);
@@ -77,6 +87,8 @@ private:
     friend class TEditorHost;
     TEditorPage m_id;
     bool m_refused = false;
+    TDialogs *m_dialogs = nullptr;
+    TWorkRunner *m_runner = nullptr;
 };
 
 } // namespace quillmark

@@ -231,8 +231,8 @@ TFormID TextToFormID(std::string_view text)
     return id;
 }
 
-TfAddForm::TfAddForm(TChangeForm &form, const TFOSFile &f, QWidget *owner)
-    : QDialog(owner), m_form(form), m_file(f)
+TfAddForm::TfAddForm(TChangeForm &form, const TFOSFile &f, TDialogs &dialogs, QWidget *owner)
+    : QDialog(owner), m_form(form), m_file(f), m_dialogs(dialogs)
 {
     setObjectName("fAddForm");
     setWindowTitle("Add Change Form");
@@ -383,7 +383,7 @@ void TfAddForm::typeTextChanged(const QString &text)
 
 void TfAddForm::importData()
 {
-    const QString fileName = ChooseBinFileToOpen(this);
+    const QString fileName = m_dialogs.chooseBinFileToOpen(this);
     if (fileName.isEmpty())
         return;
     const QString error = ReadBinFile(fileName, m_form.Data);
@@ -527,11 +527,11 @@ void TfAddFormIDArray::addEntry()
     accept();
 }
 
-std::optional<TChangeForm> RunAddForm(QWidget *owner, const TFOSFile &f)
+std::optional<TChangeForm> RunAddForm(QWidget *owner, const TFOSFile &f, TDialogs &dialogs)
 {
     TChangeForm form;
     form.Version = kNewVersion;
-    TfAddForm dialog(form, f, owner);
+    TfAddForm dialog(form, f, dialogs, owner);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return form;

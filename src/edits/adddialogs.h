@@ -4,6 +4,7 @@
 // form ID array entry ("Add FormID Array"). Each is shown modally over `owner` and checks
 // form IDs against `f` for its hint; the caller tests for duplicates again before inserting.
 
+#include "browser/dialogs.h"
 #include "model/save/fosfile.h"
 
 #include <QDialog>
@@ -21,7 +22,7 @@ namespace quillmark {
 
 // The change form the user built (data compressed at the strongest level when that makes it
 // smaller, both lengths set), or none when the dialog was cancelled.
-std::optional<TChangeForm> RunAddForm(QWidget *owner, const TFOSFile &f);
+std::optional<TChangeForm> RunAddForm(QWidget *owner, const TFOSFile &f, TDialogs &dialogs);
 // The form ID array entry the user built, or none when cancelled.
 std::optional<TFormIDEntry> RunAddFormIDArray(QWidget *owner, const TFOSFile &f);
 
@@ -37,7 +38,7 @@ class TGlassButton;
 class TfAddForm : public QDialog
 {
 public:
-    TfAddForm(TChangeForm &form, const TFOSFile &f, QWidget *owner = nullptr);
+    TfAddForm(TChangeForm &form, const TFOSFile &f, TDialogs &dialogs, QWidget *owner = nullptr);
 
     // The type the type box stands for now: an item's position or a typed integer.
     int chosenType() const { return m_type; }
@@ -55,6 +56,7 @@ private:
 
     TChangeForm &m_form;
     const TFOSFile &m_file;
+    TDialogs &m_dialogs;
     int m_type = 0;
     bool m_shown = false;
     QLineEdit *meFormID = nullptr;

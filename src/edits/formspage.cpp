@@ -1,5 +1,8 @@
 #include "edits/formspage.h"
 
+#include "browser/dialogs.h"
+#include "browser/longwork.h"
+
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
@@ -15,7 +18,6 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
-#include <QMetaMethod>
 #include <QTableView>
 #include <QVBoxLayout>
 
@@ -458,20 +460,12 @@ bool TFormsPage::eventFilter(QObject *watched, QEvent *event)
     return TNodePage::eventFilter(watched, event);
 }
 
-void TFormsPage::withProgress(const TProgressWork &work)
-{
-    if (isSignalConnected(QMetaMethod::fromSignal(&TFormsPage::runWithProgress)))
-        emit runWithProgress(work);
-    else
-        work(TProgressEvent());
-}
-
 void TFormsPage::btnFormsClick()
 {
-    const QString fileName = ChooseCsvFile(this);
+    const QString fileName = dialogs().chooseCsvFile(this);
     if (fileName.isEmpty())
         return;
-    withProgress(
+    workRunner().runWithProgress(
         [this, &fileName](const TProgressEvent &onProgress) { exportList(fileName, onProgress); });
 }
 
@@ -504,17 +498,14 @@ void TFormsPage::exportList(const QString &fileName, const TProgressEvent &onPro
 
 void TFormsPage::btnFormsDataClick()
 {
-    QString folder;
-    if (!BrowseForFolder(window(), folder, "Select output directory:", {},
-                         [](const QString &path) { return QFileInfo(path).isDir(); }))
-        return;
+    QString folder = dialogs().chooseFolder(window(), "Select output directory:");
     if (folder.isEmpty() || !m_file || !HoldsSave(*m_file))
         return;
     if (!folder.endsWith(QDir::separator()) && !folder.endsWith('/'))
         folder += QDir::separator();
     const std::string where = QFile::encodeName(folder).toStdString();
     TFormExportResult result;
-    withProgress([this, &where, &result](const TProgressEvent &onProgress) {
+    workRunner().runWithProgress([this, &where, &result](const TProgressEvent &onProgress) {
         result = exportData(where, onProgress);
     });
     // Told once the progress display has gone.

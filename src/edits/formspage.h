@@ -24,9 +24,6 @@ namespace quillmark {
 
 class TGlassButton;
 
-// Work that reports its progress through the callback it is given.
-using TProgressWork = std::function<void(const TProgressEvent &onProgress)>;
-
 // The list's rows: a snapshot of each change form's fixed part in the list's current order,
 // its texts made only when asked for.
 class TFormsModel : public QAbstractTableModel
@@ -102,9 +99,6 @@ signals:
     void deleteRequested(const std::vector<int32_t> &indexes);
     // A double-click on the row of the change form at `index` (1-based).
     void formActivated(int32_t index);
-    // Asks the owner to run `work` with the progress display and Break, nothing else of the
-    // window acting meanwhile; `work` gets the progress callback. Returns once work is done.
-    void runWithProgress(const TProgressWork &work);
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -113,8 +107,6 @@ private:
     void exportList(const QString &fileName, const TProgressEvent &onProgress);
     // Writes the shown rows' forms into `folder` (8-bit, ending with a separator).
     TFormExportResult exportData(const std::string &folder, const TProgressEvent &onProgress);
-    // Runs `work` through runWithProgress, or without progress when nobody listens.
-    void withProgress(const TProgressWork &work);
     void updateSortArrow();
     // Puts the rows of m_all that the filter keeps into the list. With `keepSelection` the
     // selected rows that are still shown stay selected, and so does the current row.

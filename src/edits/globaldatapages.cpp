@@ -1,5 +1,6 @@
 #include "edits/globaldatapages.h"
 
+#include "browser/dialogs.h"
 #include "browser/nodetext.h"
 #include "browser/pagecommits.h"
 #include "controls/styled/glassimages.h"
@@ -329,7 +330,7 @@ void TGlobalDataPage::reportParse(TParseOutcome outcome)
 
 void TGlobalDataPage::exportList(const TGlobalDataList *list)
 {
-    const QString fileName = ChooseCsvFile(this);
+    const QString fileName = dialogs().chooseCsvFile(this);
     if (fileName.isEmpty())
         return;
     int error = 0;

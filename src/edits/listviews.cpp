@@ -24,18 +24,6 @@ constexpr QRgb kEvenRow = 0xFCFCFC;
 constexpr QRgb kOddRow = kEvenRow - 0x0F0F0F;
 constexpr int kTextIndent = 4;
 
-TCsvFileChooser &CsvFileChooser()
-{
-    static TCsvFileChooser chooser;
-    return chooser;
-}
-
-TFolderChooser &FolderChooser()
-{
-    static TFolderChooser chooser;
-    return chooser;
-}
-
 // The folder dialog that lets OK through only for a folder the caller accepts. The widget
 // dialog on every platform, since a native one cannot ask.
 class TFolderDialog : public QFileDialog
@@ -169,8 +157,6 @@ std::string ListSeparator()
 
 QString ChooseCsvFile(QWidget *owner)
 {
-    if (const TCsvFileChooser &chooser = CsvFileChooser())
-        return chooser(owner);
     QFileDialog dialog(owner);
     dialog.setObjectName("sdCSVSave");
     dialog.setOption(QFileDialog::DontUseNativeDialog);
@@ -187,29 +173,24 @@ bool BrowseForFolder(QWidget *owner, QString &folder, const QString &title,
                      const QString &requiredFile,
                      const std::function<bool(const QString &path)> &accept)
 {
-    QString chosen;
-    if (const TFolderChooser &chooser = FolderChooser()) {
-        chosen = chooser(owner, title);
-    } else {
-        std::function<bool(const QString &)> acceptable = accept;
-        if (!acceptable && !requiredFile.isEmpty())
-            acceptable = [requiredFile](const QString &path) {
-                return QFileInfo(QDir(path).filePath(requiredFile)).isFile();
-            };
-        if (!acceptable)
-            acceptable = [](const QString &path) { return QFileInfo(path).isDir(); };
-        TFolderDialog dialog(owner, acceptable);
-        dialog.setObjectName("dlgFolder");
-        dialog.setWindowTitle(title);
-        dialog.setOption(QFileDialog::DontUseNativeDialog);
-        dialog.setOption(QFileDialog::ShowDirsOnly);
-        dialog.setFileMode(QFileDialog::Directory);
-        if (!folder.isEmpty())
-            dialog.setDirectory(folder);
-        if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
-            return false;
-        chosen = dialog.selectedFiles().front();
-    }
+    std::function<bool(const QString &)> acceptable = accept;
+    if (!acceptable && !requiredFile.isEmpty())
+        acceptable = [requiredFile](const QString &path) {
+            return QFileInfo(QDir(path).filePath(requiredFile)).isFile();
+        };
+    if (!acceptable)
+        acceptable = [](const QString &path) { return QFileInfo(path).isDir(); };
+    TFolderDialog dialog(owner, acceptable);
+    dialog.setObjectName("dlgFolder");
+    dialog.setWindowTitle(title);
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setOption(QFileDialog::ShowDirsOnly);
+    dialog.setFileMode(QFileDialog::Directory);
+    if (!folder.isEmpty())
+        dialog.setDirectory(folder);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return false;
+    QString chosen = dialog.selectedFiles().front();
     if (chosen.isEmpty())
         return false;
     chosen = QDir::toNativeSeparators(chosen);
@@ -217,16 +198,6 @@ bool BrowseForFolder(QWidget *owner, QString &folder, const QString &title,
         chosen += QDir::separator();
     folder = chosen;
     return true;
-}
-
-void SetCsvFileChooser(TCsvFileChooser chooser)
-{
-    CsvFileChooser() = std::move(chooser);
-}
-
-void SetFolderChooser(TFolderChooser chooser)
-{
-    FolderChooser() = std::move(chooser);
 }
 
 } // namespace quillmark

@@ -58,12 +58,4 @@ bool BrowseForFolder(QWidget *owner, QString &folder, const QString &title,
                      const QString &requiredFile = {},
                      const std::function<bool(const QString &path)> &accept = {});
 
-// Stand-ins for the two dialogs above, so that tests can answer them without a dialog; an
-// empty function brings the dialog back. The folder stand-in returns the chosen folder, empty
-// for cancel.
-using TCsvFileChooser = std::function<QString(QWidget *owner)>;
-using TFolderChooser = std::function<QString(QWidget *owner, const QString &title)>;
-void SetCsvFileChooser(TCsvFileChooser chooser);
-void SetFolderChooser(TFolderChooser chooser);
-
 } // namespace quillmark

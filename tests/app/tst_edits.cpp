@@ -468,7 +468,6 @@ void TestEdits::deleteFromEachCollection()
 void TestEdits::formsListDeletesExactlyTheSelectedRows()
 {
     w->OpenFile(m_sample);
-    w->realFormDeletes = true;
     std::vector<TFormID> expected;
     for (size_t i = 0; i < w->fosFile().ChangeForms.size(); ++i)
         if (i != 2 && i != 4 && i != 6)
@@ -542,7 +541,6 @@ void TestEdits::formsListDeletesTheFormsSelectedBeforeASort()
         QSKIP(realsaves::NotFound(file.toStdString()).c_str());
     w->OpenFile(file);
     QVERIFY(w->messages.isEmpty());
-    w->realFormDeletes = true;
     select(P({11}));
     auto *lv = w->findChild<QTableView *>("lvForms");
     const std::vector<TChangeForm> before = w->fosFile().ChangeForms;
@@ -653,7 +651,6 @@ void TestEdits::realSaveEditedAndSaved()
     // The list is taken again when the node is entered again.
     select(P({10}));
     select(P({11}));
-    w->realFormDeletes = true;
     auto *lv = w->findChild<QTableView *>("lvForms");
     QCOMPARE(lv->model()->rowCount(), int(forms + 1));
     for (int row : {3, 7, 5})

@@ -304,7 +304,6 @@ void TestInsights::doubleClickOpensTheFormsListFiltered()
 void TestInsights::pluginFormsAreRemovedAfterConfirmation()
 {
     open(m_sample);
-    w->realFormDeletes = true;
     QTest::mouseClick(w->findChild<TGlassButton *>("btnReport"), Qt::LeftButton);
     showTab(2);
     QTableView *byPlugin = table("lvReportPlugins");

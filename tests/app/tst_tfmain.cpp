@@ -980,14 +980,14 @@ void TestMainWindow::formsExportsRunWithProgressAndBreak()
     auto *lv = w->findChild<QTableView *>("lvForms");
     const QString csv = m_dir.filePath("forms.csv");
     bool busyDuringWork = false;
-    SetCsvFileChooser([&](QWidget *) {
+    SetChooser(w->testDialogs().csvFile, [&](QWidget *) {
         // Checked once the export runs, from inside its progress.
         QTimer::singleShot(
             0, w, [&] { busyDuringWork = w->isBusy() && w->findChild<QWidget *>("pbProgress"); });
         return csv;
     });
     QTest::mouseClick(button("Export list"), Qt::LeftButton);
-    SetCsvFileChooser({});
+    SetChooser(w->testDialogs().csvFile, nullptr);
     QVERIFY(busyDuringWork);
     QVERIFY(!w->isBusy());
     QVERIFY(!w->findChild<QWidget *>("pbProgress"));
@@ -1000,7 +1000,7 @@ void TestMainWindow::formsExportsRunWithProgressAndBreak()
 
     // Break, clicked while the data export runs, stops it after the file in hand.
     QTemporaryDir out;
-    SetFolderChooser([&](QWidget *, const QString &) {
+    SetChooser(w->testDialogs().folder, [&](QWidget *, const QString &) {
         QTimer::singleShot(0, w, [this] {
             if (auto *stop = w->findChild<TGlassButton *>("x"))
                 QTest::mouseClick(stop, Qt::LeftButton);
@@ -1008,7 +1008,7 @@ void TestMainWindow::formsExportsRunWithProgressAndBreak()
         return out.path();
     });
     QTest::mouseClick(button("Export data"), Qt::LeftButton);
-    SetFolderChooser({});
+    SetChooser(w->testDialogs().folder, nullptr);
     const int written = QDir(out.path()).entryList(QDir::Files).size();
     QVERIFY2(written > 0 && written < 10, qPrintable(QString::number(written)));
     QVERIFY(!w->isBusy());

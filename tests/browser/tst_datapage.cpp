@@ -169,14 +169,14 @@ private slots:
 
 void TestDataPage::init()
 {
-    SetBinOpenChooser({});
-    SetBinSaveChooser({});
+    SetBinOpenChooser(nullptr);
+    SetBinSaveChooser(nullptr);
 }
 
 void TestDataPage::cleanup()
 {
-    SetBinOpenChooser({});
-    SetBinSaveChooser({});
+    SetBinOpenChooser(nullptr);
+    SetBinSaveChooser(nullptr);
 }
 
 // Export proposes its name in the folder the binary file dialogs start in: the folder of the
@@ -213,6 +213,9 @@ void TestDataPage::binDialogsStartWhereTheLastFileWasChosen()
     QCOMPARE(BinFileFolder(), first);
 
     THarness h;
+    SetBinOpenChooser([](QWidget *owner) { return ChooseBinFileToOpen(owner); });
+    SetBinSaveChooser(
+        [](QWidget *owner, const QString &proposed) { return ChooseBinFileToSave(owner, proposed); });
     QTemporaryDir dir;
     QVERIFY(QDir(dir.path()).mkdir("exports"));
     const QString exports = QDir(dir.path()).filePath("exports");

@@ -17,6 +17,7 @@
 #include <QTreeWidget>
 
 #include "../testbytes.h"
+#include "../testdialogs.h"
 
 #include <functional>
 
@@ -171,12 +172,12 @@ private slots:
 
 void TestAddDialogs::init()
 {
-    SetBinOpenChooser({});
+    SetBinOpenChooser(nullptr);
 }
 
 void TestAddDialogs::cleanup()
 {
-    SetBinOpenChooser({});
+    SetBinOpenChooser(nullptr);
 }
 
 void TestAddDialogs::textToFormID_data()
@@ -209,7 +210,7 @@ void TestAddDialogs::startsWithHintAndAddDisabled()
     const TFOSFile f = SmallModel();
     TChangeForm form;
     form.Version = 74;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     QCOMPARE(Child<QLabel>(&dialog, "stTypeView")->text(), QString("None"));
     ShowActive(dialog);
     QCOMPARE(dialog.windowTitle(), QString("Add Change Form"));
@@ -236,7 +237,7 @@ void TestAddDialogs::formIDTypingTakesOnlyHexInUpperCase()
 {
     const TFOSFile f = SmallModel();
     TChangeForm form;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     ShowActive(dialog);
     auto *edit = Child<QLineEdit>(&dialog, "meFormID");
     TypeFromStart(edit, "g1z-a2 B3c");
@@ -276,7 +277,7 @@ void TestAddDialogs::leavingFormIDField()
     QFETCH(bool, addEnabled);
     const TFOSFile f = SmallModel();
     TChangeForm form;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     ShowActive(dialog);
     auto *edit = Child<QLineEdit>(&dialog, "meFormID");
     TypeFromStart(edit, typed);
@@ -316,7 +317,7 @@ void TestAddDialogs::aFormIDCutShortAfterLeavingIsNotAdded()
 {
     const TFOSFile f = SmallModel();
     TChangeForm form;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     QVERIFY(RefusesACutShortFormID(dialog, "meFormID", "Add form"));
     QCOMPARE(form.FormID, TFormID{});
     QCOMPARE(Child<QLabel>(&dialog, "stIDExists")->text(), QString("FormID can't be empty"));
@@ -332,7 +333,7 @@ void TestAddDialogs::confirmWithoutDataStoresEveryField()
     const TFOSFile f = SmallModel();
     TChangeForm form;
     form.Version = 74;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     ShowActive(dialog);
     auto *edit = Child<QLineEdit>(&dialog, "meFormID");
     TypeFromStart(edit, "0a0b0c");
@@ -382,7 +383,7 @@ void TestAddDialogs::versionAndType()
     const TFOSFile f = SmallModel();
     TChangeForm form;
     form.Version = 74;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     ShowActive(dialog);
     auto *edit = Child<QLineEdit>(&dialog, "meFormID");
     TypeFromStart(edit, "ABCDEF");
@@ -401,7 +402,7 @@ void TestAddDialogs::dropDownOpensOnChosenType()
 {
     const TFOSFile f = SmallModel();
     TChangeForm form;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     ShowActive(dialog);
     auto *types = Child<QComboBox>(&dialog, "cbType");
     Retype(types->lineEdit(), "9");
@@ -416,7 +417,7 @@ void TestAddDialogs::checkedFlagsAreBoldAndStored()
 {
     const TFOSFile f = SmallModel();
     TChangeForm form;
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     ShowActive(dialog);
     auto *edit = Child<QLineEdit>(&dialog, "meFormID");
     TypeFromStart(edit, "ABCDEF");
@@ -457,7 +458,7 @@ void TestAddDialogs::importedDataIsCompressedWhenSmaller()
     const TFOSFile f = SmallModel();
     TChangeForm form;
     form.Data = TBytes(std::vector<uint8_t>{1, 2, 3});
-    TfAddForm dialog(form, f);
+    TfAddForm dialog(form, f, TestDialogs());
     ShowActive(dialog);
     QCOMPARE(Child<QLabel>(&dialog, "stSize")->text(), QString("3 bytes"));
     QTest::mouseClick(Child<QPushButton>(&dialog, "Import"), Qt::LeftButton);
@@ -508,7 +509,7 @@ void TestAddDialogs::importFailuresAreReported()
         const TFOSFile f = SmallModel();
         TChangeForm form;
         form.Data = TBytes(std::vector<uint8_t>{1, 2, 3});
-        TfAddForm dialog(form, f);
+        TfAddForm dialog(form, f, TestDialogs());
         ShowActive(dialog);
         TBoxCatcher box;
         box.arm();
@@ -540,7 +541,7 @@ void TestAddDialogs::escapeAndCancelGiveNothing()
                 QTest::mouseClick(Child<QPushButton>(dialog, "Cancel"), Qt::LeftButton);
             QVERIFY2(!dialog->isVisible(), "the dialog stayed open");
         });
-        QVERIFY(!RunAddForm(nullptr, f));
+        QVERIFY(!RunAddForm(nullptr, f, TestDialogs()));
         DriveModal([escape](QDialog *dialog) {
             if (escape)
                 QTest::keyClick(dialog, Qt::Key_Escape);
@@ -562,7 +563,7 @@ void TestAddDialogs::runAddFormReturnsTheBuiltForm()
         Leave(edit);
         QTest::mouseClick(Child<QPushButton>(dialog, "Add form"), Qt::LeftButton);
     });
-    const std::optional<TChangeForm> form = RunAddForm(nullptr, f);
+    const std::optional<TChangeForm> form = RunAddForm(nullptr, f, TestDialogs());
     QVERIFY(form);
     QCOMPARE(form->FormID, (TFormID{0xFF, 0x00, 0x01}));
     QCOMPARE(form->Version, uint8_t(74));
@@ -701,7 +702,7 @@ void TestAddDialogs::buttonCaptionsAreNotCut()
         const TFOSFile f = SmallModel();
         TChangeForm form;
         TFormIDEntry entry;
-        TfAddForm addForm(form, f);
+        TfAddForm addForm(form, f, TestDialogs());
         TfAddFormIDArray addArray(entry, f);
         ShowActive(addForm);
         ShowActive(addArray);

@@ -1,5 +1,6 @@
 #include "edits/formspage.h"
 #include "edits/listviews.h"
+#include "../testdialogs.h"
 
 #include "controls/styled/tglassbutton.h"
 #include "model/save/compression.h"
@@ -113,20 +114,23 @@ void TestFormsPage::init()
 {
     QVERIFY(m_dir.isValid());
     m_file = FourForms();
+    TestDialogs().reset();
+    TestRunner().reset();
     m_page = new TFormsPage;
+    m_page->setServices(TestDialogs(), TestRunner());
     m_page->resize(900, 300);
     m_page->show();
     QVERIFY(QTest::qWaitForWindowExposed(m_page));
-    SetCsvFileChooser({});
-    SetFolderChooser({});
+    SetCsvFileChooser(nullptr);
+    SetFolderChooser(nullptr);
 }
 
 void TestFormsPage::cleanup()
 {
     delete m_page;
     m_page = nullptr;
-    SetCsvFileChooser({});
-    SetFolderChooser({});
+    SetCsvFileChooser(nullptr);
+    SetFolderChooser(nullptr);
 }
 
 void TestFormsPage::clickHeader(int c)
@@ -402,12 +406,11 @@ void TestFormsPage::cancelledDialogsWriteNothing()
         return QString();
     });
     QSignalSpy messages(m_page, &TFormsPage::message);
-    QSignalSpy work(m_page, &TFormsPage::runWithProgress);
     QTest::mouseClick(m_page->findChild<TGlassButton *>("Export list"), Qt::LeftButton);
     QTest::mouseClick(m_page->findChild<TGlassButton *>("Export data"), Qt::LeftButton);
     QCOMPARE(asked, 2);
     QCOMPARE(messages.count(), 0);
-    QCOMPARE(work.count(), 0);
+    QCOMPARE(TestRunner().runs, 0);
 }
 
 void TestFormsPage::fileWithoutChangeForms()
@@ -639,12 +642,10 @@ void TestFormsPage::exportDataTellsHowItWent()
     QTemporaryDir broken;
     folder = broken.path();
     QList<int> reports;
-    connect(m_page, &TFormsPage::runWithProgress, this, [&](const TProgressWork &work) {
-        work([&](int position, bool &stop) {
-            reports << position;
-            stop = position >= 50;
-        });
-    });
+    TestRunner().progress = [&](int position, bool &stop) {
+        reports << position;
+        stop = position >= 50;
+    };
     said = exportData();
     QCOMPARE(reports, QList<int>({0, 25, 50}));
     QCOMPARE(QDir(broken.path()).entryList(QDir::Files).size(), 2);

@@ -233,7 +233,7 @@ void TestGlobalData::initTestCase()
 void TestGlobalData::cleanup()
 {
     QLocale::setDefault(QLocale::c());
-    SetCsvFileChooser({});
+    SetCsvFileChooser(nullptr);
 }
 
 void TestGlobalData::statisticsGoToTheirCategoryAndToAll()

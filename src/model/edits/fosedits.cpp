@@ -208,6 +208,40 @@ bool RemoveName(TFOSFile &f, TNameList list, size_t position)
     return true;
 }
 
+std::optional<TNameList> NameListFor(TElementList list)
+{
+    switch (list) {
+    case TElementList::Plugins:
+        return TNameList::Plugins;
+    case TElementList::LightPlugins:
+        return TNameList::LightPlugins;
+    case TElementList::Unknown3:
+        return TNameList::Unknown3;
+    default:
+        return std::nullopt;
+    }
+}
+
+bool RemoveElement(TFOSFile &f, const TNodePath &path)
+{
+    if (!DeleteAllowed(path) || path.position() < 0)
+        return false;
+    const auto position = static_cast<size_t>(path.position());
+    const TElementList list = EditedList(path);
+    switch (list) {
+    case TElementList::ChangeForms:
+        return RemoveChangeForm(f, position);
+    case TElementList::FormIDArray:
+        return RemoveFormIDEntry(f, position);
+    case TElementList::VisitedWorldspaces:
+        return RemoveVisitedWorldspace(f, position);
+    default:
+        break;
+    }
+    const std::optional<TNameList> names = NameListFor(list);
+    return names && RemoveName(f, *names, position);
+}
+
 size_t RemoveChangeForms(TFOSFile &f, std::span<const int32_t> positions)
 {
     std::vector<TChangeForm> &forms = f.ChangeForms;

@@ -7,6 +7,7 @@
 // recompute all of them again anyway.
 
 #include "model/save/fosfile.h"
+#include "model/structure/nodetable.h"
 
 #include <cstdint>
 #include <optional>
@@ -62,6 +63,12 @@ bool RemoveChangeForm(TFOSFile &f, size_t position);
 bool RemoveFormIDEntry(TFOSFile &f, size_t position);
 bool RemoveVisitedWorldspace(TFOSFile &f, size_t position);
 bool RemoveName(TFOSFile &f, TNameList list, size_t position);
+// Removes the element the tree shows at `path`, from whichever list the node table says it
+// belongs to; false, with nothing changed, when `path` names no element that may be deleted.
+bool RemoveElement(TFOSFile &f, const TNodePath &path);
+
+// The name list that `list` is, or none for the lists of other elements.
+std::optional<TNameList> NameListFor(TElementList list);
 
 // Removes the change forms at `positions` (0-based, any order; repeated or missing positions
 // are skipped) in one pass over the list, the rest keeping their order: the same result as

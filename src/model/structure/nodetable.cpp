@@ -181,10 +181,26 @@ struct TListRule
 struct TSectionRow
 {
     TFieldRow Node;
-    // Level of the elements the structure edits append and remove: 2 the section's own
-    // list, 3 the lists of its children; 0 no structure edits.
-    int EditedLevel = 0;
+    // The list whose elements the structure edits append and remove: the section's own list,
+    // or the list that is the section's child 1 (the plugins, whose section has the light
+    // plugins as child 2, and the Unknown 3 names); none: no structure edits.
+    TElementList Edits = TElementList::None;
 };
+
+// Level of the elements of `list`: 2 a section's own list, 3 a list under a section's child.
+constexpr int ElementLevel(TElementList list)
+{
+    switch (list) {
+    case TElementList::None:
+        return 0;
+    case TElementList::Plugins:
+    case TElementList::LightPlugins:
+    case TElementList::Unknown3:
+        return 3;
+    default:
+        return 2;
+    }
+}
 
 template <auto M>
 constexpr TFieldRow Field(const char *caption, TNodeKind kind)
@@ -464,18 +480,20 @@ constexpr TSectionRow kSections[] = {
     {Field<&TFOSFile::FormVersion>("Form version: ", nkInteger)},
     {Field<&TFOSFile::ProgramVersion>("Program version: ", nkString)},
     {Field<&TFOSFile::PluginInfoSize>("Plugin info size: ", nkCalculated)},
-    {Label("Plugin info", RowsOf<&TFOSFile::PluginInfo>(kPluginInfoRows)), 3},
+    {Label("Plugin info", RowsOf<&TFOSFile::PluginInfo>(kPluginInfoRows)), TElementList::Plugins},
     {Label("File location table", RowsOf<&TFOSFile::FileLocationTable>(kFileLocationRows))},
     {Label("Global data table 1", Elements(kGlobalData1))},
     {Label("Global data table 2", Elements(kGlobalData2))},
-    {Label("Change forms", Elements(kChangeForms)), 2},
+    {Label("Change forms", Elements(kChangeForms)), TElementList::ChangeForms},
     {Label("Global data table 3", Elements(kGlobalData3))},
     {Field<&TFOSFile::FormIDArrayCount>("Form ID array count: ", nkCalculated)},
-    {Label("Form ID array", Elements(kFormIDArray)), 2},
+    {Label("Form ID array", Elements(kFormIDArray)), TElementList::FormIDArray},
     {Field<&TFOSFile::VisitedWorldspaceCount>("Visited Worldspace Array Count: ", nkCalculated)},
-    {Label("Visited Worldspace Array", Elements(kVisitedWorldspaces)), 2},
+    {Label("Visited Worldspace Array", Elements(kVisitedWorldspaces)),
+     TElementList::VisitedWorldspaces},
     {Field<&TFOSFile::Unknown3TableSize>("Unknown 3 table size: ", nkCalculated)},
-    {Label("Unknown 3 table", RowsOf<&TFOSFile::Unknown3Table>(kUnknown3Rows)), 3},
+    {Label("Unknown 3 table", RowsOf<&TFOSFile::Unknown3Table>(kUnknown3Rows)),
+     TElementList::Unknown3},
 };
 static_assert(std::size(kSections) == kSectionCount);
 
@@ -535,15 +553,11 @@ constexpr bool TableFits()
         const TFieldRow &n = s.Node;
         if (!RowsFit(&n, 1, TagOf<TFOSFile>(), 1))
             return false;
-        if (s.EditedLevel == 2 && !n.Children.List)
+        const int level = ElementLevel(s.Edits);
+        if (level == 2 && !n.Children.List)
             return false;
-        if (s.EditedLevel == 3) {
-            bool lists = false;
-            for (int i = 0; i < n.Children.RowCount; ++i)
-                lists = lists || n.Children.Rows[i].Children.List;
-            if (!lists)
-                return false;
-        }
+        if (level == 3 && (n.Children.RowCount < 2 || !n.Children.Rows[1].Children.List))
+            return false;
     }
     return true;
 }
@@ -646,10 +660,15 @@ int32_t SizeOf(const TNodeData &data)
         data);
 }
 
-int EditedLevel(const TNodePath &path)
+TElementList SectionList(const TNodePath &path)
 {
     const int s = path.section();
-    return s >= 0 && s < kSectionCount ? kSections[s].EditedLevel : 0;
+    return s >= 0 && s < kSectionCount ? kSections[s].Edits : TElementList::None;
+}
+
+int EditedLevel(const TNodePath &path)
+{
+    return ElementLevel(SectionList(path));
 }
 
 } // namespace
@@ -715,6 +734,29 @@ bool AddAllowed(const TNodePath &path)
 {
     const int level = EditedLevel(path);
     return level != 0 && path.level == level - 1;
+}
+
+TElementList EditedList(const TNodePath &path)
+{
+    const TElementList list = SectionList(path);
+    if (!DeleteAllowed(path) && !AddAllowed(path))
+        return TElementList::None;
+    // Whichever child of the plugin section is selected, an added name goes to the list it
+    // belongs with: the light plugins only from their own node or one of theirs.
+    if (list == TElementList::Plugins && path.level >= 2 && path.pos[1] == 2)
+        return TElementList::LightPlugins;
+    return list;
+}
+
+TNodePath EditedListNode(const TNodePath &path)
+{
+    const TElementList list = EditedList(path);
+    if (list == TElementList::None)
+        return {};
+    const TNodePath section = TNodePath::of({path.section()});
+    if (ElementLevel(list) == 2)
+        return section;
+    return section.child(list == TElementList::LightPlugins ? 2 : 1);
 }
 
 } // namespace quillmark

@@ -124,4 +124,21 @@ std::vector<TGlobalData> *GlobalDataList(TFOSFile &f, int section);
 bool DeleteAllowed(const TNodePath &path);
 bool AddAllowed(const TNodePath &path);
 
+// The lists whose length the structure edits change.
+enum class TElementList {
+    None,
+    ChangeForms,
+    FormIDArray,
+    VisitedWorldspaces,
+    Plugins,
+    LightPlugins,
+    Unknown3,
+};
+// The list a structure edit at `path` works on: the element's own list where DeleteAllowed,
+// the list an element is appended to where AddAllowed; none elsewhere.
+TElementList EditedList(const TNodePath &path);
+// The node of that list (the section, or the section's child holding it); the root when
+// there is none.
+TNodePath EditedListNode(const TNodePath &path);
+
 } // namespace quillmark

@@ -1,0 +1,158 @@
+#include "app/windowdialogs.h"
+
+#include "app/gamefolders.h"
+#include "app/opendialog.h"
+#include "app/uhelper.h"
+#include "browser/datapage.h"
+#include "edits/adddialogs.h"
+#include "edits/listviews.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QInputDialog>
+
+#include <functional>
+
+namespace quillmark {
+
+namespace {
+
+// The save dialog. The widget dialog takes a name in a folder that does not exist and the save
+// would fail only afterwards; this one says so and stays open for another name.
+class TSaveDialog : public QFileDialog
+{
+public:
+    TSaveDialog(QWidget *parent, std::function<void(const QString &folder)> missingFolder)
+        : QFileDialog(parent), m_missingFolder(std::move(missingFolder))
+    {}
+
+    void accept() override
+    {
+        const QStringList files = selectedFiles();
+        if (!files.isEmpty()) {
+            const QString folder = QFileInfo(files.front()).absolutePath();
+            if (!QFileInfo(folder).isDir()) {
+                m_missingFolder(folder);
+                return;
+            }
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    std::function<void(const QString &)> m_missingFolder;
+};
+
+} // namespace
+
+QString TWindowDialogs::chooseSaveToOpen(QWidget *owner)
+{
+    TExOpenDialog dialog(owner);
+    dialog.setDirectory(DialogStartFolder());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    RememberDialogFolder(dialog.selectedFiles().front());
+    return dialog.selectedFiles().front();
+}
+
+QString TWindowDialogs::chooseSaveTarget(QWidget *owner, const QString &current)
+{
+    TSaveDialog dialog(owner, [this, &dialog](const QString &folder) {
+        m_messages->showMessage(&dialog, QMessageBox::Warning, "Warning",
+                    QDir::toNativeSeparators(folder) +
+                        "\nThe folder does not exist. Choose a folder that exists.");
+    });
+    dialog.setObjectName("sdSave");
+    // The widget dialog on every platform, so that the folder check above always runs.
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setAcceptMode(QFileDialog::AcceptSave);
+    dialog.setFileMode(QFileDialog::AnyFile);
+    dialog.setNameFilters({"Fallout 4 save game file (*.fos)", "All files (*)"});
+    // Lower case: a file called X.FOS would not match the *.fos filter on this platform.
+    dialog.setDefaultSuffix("fos");
+    // The loaded file's own name and folder; a save made from nothing starts where the open
+    // dialog would.
+    if (!current.isEmpty())
+        dialog.selectFile(current);
+    else
+        dialog.setDirectory(DialogStartFolder());
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    RememberDialogFolder(dialog.selectedFiles().front());
+    return dialog.selectedFiles().front();
+}
+
+void TWindowDialogs::showMessage(QWidget *owner, QMessageBox::Icon icon, const QString &title,
+                                 const QString &text)
+{
+    QMessageBox box(icon, title, text, QMessageBox::Ok, owner);
+    box.exec();
+}
+
+void TWindowDialogs::showAbout(QWidget *window)
+{
+    QMessageBox box(window);
+    box.setWindowTitle("About");
+    box.setIconPixmap(window->windowIcon().pixmap(64, 64));
+    box.setText("<b>" + window->windowTitle().toHtmlEscaped() + "</b>");
+    // The box wraps its informative text to the width of the caption above it; the version
+    // line is kept whole, its double blank included.
+    box.setInformativeText("<p style=\"white-space:pre\">" + AboutText().toHtmlEscaped() + "</p>");
+    box.exec();
+}
+
+void TWindowDialogs::playErrorSound()
+{
+    QApplication::beep();
+}
+
+std::optional<TChangeForm> TWindowDialogs::askChangeForm(QWidget *owner, const TFOSFile &f)
+{
+    return RunAddForm(owner, f, *this);
+}
+
+std::optional<TFormIDEntry> TWindowDialogs::askFormIDEntry(QWidget *owner, const TFOSFile &f)
+{
+    return RunAddFormIDArray(owner, f);
+}
+
+QString TWindowDialogs::askText(QWidget *owner, const QString &caption, const QString &prompt)
+{
+    bool ok = false;
+    const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, {}, &ok);
+    return ok ? text : QString();
+}
+
+bool TWindowDialogs::askYesNo(QWidget *owner, const QString &title, const QString &text)
+{
+    return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No,
+                                 QMessageBox::No) == QMessageBox::Yes;
+}
+
+QString TWindowDialogs::chooseBinFileToOpen(QWidget *owner)
+{
+    return ChooseBinFileToOpen(owner);
+}
+
+QString TWindowDialogs::chooseBinFileToSave(QWidget *owner, const QString &proposed)
+{
+    return ChooseBinFileToSave(owner, proposed);
+}
+
+QString TWindowDialogs::chooseCsvFile(QWidget *owner)
+{
+    return ChooseCsvFile(owner);
+}
+
+QString TWindowDialogs::chooseFolder(QWidget *owner, const QString &title)
+{
+    QString folder;
+    if (!BrowseForFolder(owner, folder, title, {},
+                         [](const QString &path) { return QFileInfo(path).isDir(); }))
+        return {};
+    return folder;
+}
+
+} // namespace quillmark

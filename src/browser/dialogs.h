@@ -1,0 +1,56 @@
+#pragma once
+
+// Everything the window and its pages ask of the user goes through one object: the window
+// answers with real dialogs, the tests with answers of their own. Nothing else in the program
+// opens a file dialog, an input box or a question; a page's own dialog (the Add dialogs) gets
+// the object from whoever opens it.
+
+#include "model/save/fosfile.h"
+
+#include <QMessageBox>
+#include <QString>
+
+#include <optional>
+
+class QWidget;
+
+namespace quillmark {
+
+class TDialogs
+{
+public:
+    virtual ~TDialogs() = default;
+
+    // A save to open, from the open dialog with its preview; empty when cancelled.
+    virtual QString chooseSaveToOpen(QWidget *owner) = 0;
+    // Where to write the save; starts at `current` (the loaded file), or where the open dialog
+    // would when it is empty. Empty when cancelled.
+    virtual QString chooseSaveTarget(QWidget *owner, const QString &current) = 0;
+
+    // A message box with one OK button.
+    virtual void showMessage(QWidget *owner, QMessageBox::Icon icon, const QString &title,
+                             const QString &text) = 0;
+    // The About box of `window`, with its title and icon.
+    virtual void showAbout(QWidget *window) = 0;
+    // The sound of a failed command (a search that found nothing).
+    virtual void playErrorSound() = 0;
+
+    // The Add dialogs for the save `f`: the element the user built, or none when cancelled.
+    virtual std::optional<TChangeForm> askChangeForm(QWidget *owner, const TFOSFile &f) = 0;
+    virtual std::optional<TFormIDEntry> askFormIDEntry(QWidget *owner, const TFOSFile &f) = 0;
+    // A one-line input box, empty at start; an empty text when cancelled.
+    virtual QString askText(QWidget *owner, const QString &caption, const QString &prompt) = 0;
+    // A question with Yes and No (No the default); true for Yes.
+    virtual bool askYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
+
+    // A binary file to read a data block from, or to write one to (starting at `proposed`, a
+    // folder and a file name); empty when cancelled.
+    virtual QString chooseBinFileToOpen(QWidget *owner) = 0;
+    virtual QString chooseBinFileToSave(QWidget *owner, const QString &proposed) = 0;
+    // A CSV file to write a list to; empty when cancelled.
+    virtual QString chooseCsvFile(QWidget *owner) = 0;
+    // An existing folder, the dialog titled `title`; empty when cancelled.
+    virtual QString chooseFolder(QWidget *owner, const QString &title) = 0;
+};
+
+} // namespace quillmark

@@ -1,0 +1,258 @@
+#include "edits/structureedits.h"
+
+#include "browser/dialogs.h"
+#include "browser/editorhost.h"
+#include "browser/longwork.h"
+#include "browser/nodetext.h"
+#include "browser/structuremodel.h"
+#include "edits/formspage.h"
+#include "model/save/refid.h"
+#include "model/text/vocabulary.h"
+
+#include <QLocale>
+#include <QTreeView>
+
+namespace quillmark {
+
+namespace {
+
+// What the input box for a name asks, and what is said of a name the list holds already.
+struct TNameQuestion
+{
+    TNameList list;
+    const char *caption;
+    const char *prompt;
+    const char *duplicate;
+};
+
+constexpr TNameQuestion kNameQuestions[] = {
+    {TNameList::Plugins, "Add plugin to FOS structure", "Type plugin name",
+     " already exists on plugins list"},
+    {TNameList::LightPlugins, "Add light plugin to FOS structure", "Type light plugin name",
+     " already exists on plugins list"},
+    {TNameList::Unknown3, "Add unknown to FOS structure", "Type unknown name",
+     " already exists in Unknown3Table"},
+};
+
+QString FullListText(TNameList list)
+{
+    return list == TNameList::Plugins
+               ? QString("The plugin list is full: a save holds at most %1 plugins")
+                     .arg(kMaxPlugins)
+               : QString("The light plugin list is full: a save holds at most %1 light plugins")
+                     .arg(kMaxLightPlugins);
+}
+
+} // namespace
+
+TStructureEdits::TStructureEdits(TFOSFile &file, TStructureModel &tree, QTreeView &view,
+                                 TEditorHost &host, TFormsPage &forms, TDialogs &dialogs,
+                                 QWidget *owner)
+    : QObject(owner), m_file(file), m_tree(tree), m_view(view), m_host(host), m_forms(forms),
+      m_dialogs(dialogs), m_owner(owner)
+{}
+
+QModelIndex TStructureEdits::selectedNode() const
+{
+    if (!m_tree.isBuilt() || !m_view.selectionModel())
+        return {};
+    const QModelIndexList selected = m_view.selectionModel()->selectedIndexes();
+    return selected.isEmpty() ? QModelIndex() : selected.front();
+}
+
+void TStructureEdits::warn(const QString &text)
+{
+    m_dialogs.showMessage(m_owner, QMessageBox::Warning, "Warning", text);
+}
+
+void TStructureEdits::addToSelected()
+{
+    const QModelIndex node = selectedNode();
+    if (!node.isValid())
+        return;
+    const TNodePath path = m_tree.pathOf(node);
+    if (!AddAllowed(path))
+        return;
+    const QModelIndex list = m_tree.indexOf(EditedListNode(path));
+    const TElementList which = EditedList(path);
+    switch (which) {
+    case TElementList::ChangeForms:
+        addChangeForm(list);
+        break;
+    case TElementList::FormIDArray:
+        addFormIDEntry(list);
+        break;
+    case TElementList::VisitedWorldspaces:
+        addVisitedWorldspace(list);
+        break;
+    case TElementList::None:
+        return;
+    default:
+        addName(list, *NameListFor(which));
+        break;
+    }
+    // The counts and sizes shown read the model when painted.
+    m_view.viewport()->update();
+}
+
+void TStructureEdits::addChangeForm(const QModelIndex &list)
+{
+    std::optional<TChangeForm> cf = m_dialogs.askChangeForm(m_owner, m_file);
+    if (!cf)
+        return;
+    TWaitCursor wait;
+    if (CheckChangeForm(m_file, cf->FormID) != TAddResult::Added) {
+        warn(QString::fromStdString(FormIDToStr(cf->FormID)) + " already exists in Change Forms");
+        return;
+    }
+    m_tree.AddChildNode(list, [&] { AddChangeForm(m_file, std::move(*cf)); });
+    m_forms.formsAdded();
+}
+
+void TStructureEdits::addFormIDEntry(const QModelIndex &list)
+{
+    const std::optional<TFormIDEntry> entry = m_dialogs.askFormIDEntry(m_owner, m_file);
+    if (!entry)
+        return;
+    TWaitCursor wait;
+    if (CheckFormIDEntry(m_file, entry->FormID) != TAddResult::Added) {
+        warn(QString::fromStdString(FormIDToStr(entry->FormID)) +
+             " already exists in FormID Array");
+        return;
+    }
+    m_tree.AddChildNode(list, [&] { AddFormIDEntry(m_file, *entry); });
+}
+
+void TStructureEdits::addVisitedWorldspace(const QModelIndex &list)
+{
+    const QString text = m_dialogs
+                             .askText(m_owner, "Add visited worldspace to array in FOS structure",
+                                      "Type visited worldspace")
+                             .trimmed();
+    if (text.isEmpty())
+        return;
+    TWaitCursor wait;
+    const std::optional<uint32_t> value = ParseWorldspace(text.toStdString());
+    if (!value) {
+        m_dialogs.showMessage(m_owner, QMessageBox::Critical, "Convert error",
+                              text + " isn't integer value");
+        return;
+    }
+    if (CheckVisitedWorldspace(m_file, *value) != TAddResult::Added) {
+        warn(text + " already exists in visited worldspace array");
+        return;
+    }
+    m_tree.AddChildNode(list, [&] { AddVisitedWorldspace(m_file, *value); });
+}
+
+void TStructureEdits::addName(const QModelIndex &list, TNameList which)
+{
+    const TNameQuestion &q = *std::find_if(std::begin(kNameQuestions), std::end(kNameQuestions),
+                                           [which](const TNameQuestion &n) { return n.list == which; });
+    const QString text = m_dialogs.askText(m_owner, q.caption, q.prompt).trimmed();
+    if (text.isEmpty() || !list.isValid())
+        return;
+    // A name the save's code page cannot hold is refused, as the string page refuses it,
+    // rather than stored with a stand-in character.
+    const TAnsiInput ansi = TextToAnsi(text);
+    if (!ansi.bytes) {
+        m_dialogs.showMessage(m_owner, QMessageBox::Critical, "Error", ansi.error);
+        return;
+    }
+    const std::string &bytes = *ansi.bytes;
+    TWaitCursor wait;
+    switch (CheckName(m_file, which, bytes)) {
+    case TAddResult::Added:
+        m_tree.AddChildNode(list, [&] { AddName(m_file, which, bytes); });
+        break;
+    case TAddResult::Duplicate:
+        warn(text + q.duplicate);
+        break;
+    case TAddResult::Full:
+        warn(FullListText(which));
+        break;
+    case TAddResult::Empty:
+        break;
+    }
+}
+
+void TStructureEdits::deleteSelected()
+{
+    const QPersistentModelIndex node = selectedNode();
+    if (!node.isValid())
+        return;
+    const TNodePath path = m_tree.pathOf(node);
+    if (!DeleteAllowed(path))
+        return;
+    TWaitCursor wait;
+    const QModelIndex neighbour = m_tree.NeighbourNode(node);
+    m_view.selectionModel()->setCurrentIndex(neighbour, QItemSelectionModel::ClearAndSelect);
+    m_view.setFocus();
+    if (selectedNode() != neighbour)
+        return; // the edited node refused to be left
+    // The next sibling moves up one place: the page lets go of it while that happens, since
+    // it names its node by position.
+    const bool shifts = neighbour.parent() == node.parent() && neighbour.row() > node.row();
+    if (shifts)
+        emit selectionMoved(QModelIndex());
+    bool removed = false;
+    m_tree.DeleteNode(node, [&] { removed = RemoveElement(m_file, path); });
+    Q_ASSERT(removed); // the tree's nodes come from the lists' lengths
+    (void)removed;
+    if (shifts)
+        emit selectionMoved(selectedNode());
+    m_view.viewport()->update();
+}
+
+void TStructureEdits::deleteForms(const std::vector<int32_t> &indexes)
+{
+    emit deletingForms(indexes);
+    if (indexes.empty() || !m_tree.isBuilt())
+        return;
+    TWaitCursor wait;
+    const QModelIndex forms = m_tree.FindChild(m_tree.index(0, 0), secChangeForms);
+    // A node inside the branch would be gone with it: the selection goes to the section first.
+    const QModelIndex current = selectedNode();
+    if (current.isValid() && m_tree.pathOf(current).level >= 2 &&
+        m_tree.pathOf(current).section() == secChangeForms) {
+        m_view.selectionModel()->setCurrentIndex(forms, QItemSelectionModel::ClearAndSelect);
+        if (selectedNode() != forms)
+            return;
+    }
+    const int firstRow = m_forms.firstSelectedRow();
+    std::vector<int32_t> positions(indexes);
+    for (int32_t &p : positions)
+        --p;
+    m_tree.DeleteChildNodes(forms, [&] { RemoveChangeForms(m_file, positions); });
+    if (m_host.currentWidget() == &m_forms && selectedNode() == forms) {
+        m_forms.showNode(m_file, m_tree.pathOf(forms), m_tree.record(forms));
+        m_forms.selectRow(firstRow);
+    }
+    m_view.viewport()->update();
+}
+
+bool TStructureEdits::stripPlugin(const std::string &name)
+{
+    if (!m_tree.isBuilt())
+        return false;
+    const std::vector<int32_t> positions = FormsOfPlugin(m_file, name);
+    if (positions.empty())
+        return false;
+    const QString shown = QString::fromUtf8(AnsiToUtf8(name));
+    const QString count = QLocale().toString(static_cast<qulonglong>(positions.size()));
+    const QString question =
+        (positions.size() == 1 ? QString("Remove the change form of %2 from the save?")
+                               : QString("Remove the %1 change forms of %2 from the save?"))
+            .arg(count, shown) +
+        "\n\nThe plugin stays in the plugin list: taking it out would move the index of every "
+        "later plugin.";
+    if (!m_dialogs.askYesNo(m_owner, "Confirm", question))
+        return false;
+    std::vector<int32_t> indexes(positions);
+    for (int32_t &i : indexes)
+        ++i;
+    deleteForms(indexes);
+    return true;
+}
+
+} // namespace quillmark

@@ -1,0 +1,72 @@
+#pragma once
+
+// The structure edits: Add and Delete on the tree's selected node, the Forms list's Delete of
+// many change forms, and taking out a plugin's change forms. Each asks through the dialogs,
+// changes the model at once and moves the tree along node by node, never by a rebuild: a
+// rebuild would close every branch the user had opened.
+
+#include "model/save/fosfile.h"
+#include "model/edits/fosedits.h"
+
+#include <QObject>
+
+#include <cstdint>
+#include <vector>
+
+class QModelIndex;
+class QTreeView;
+class QWidget;
+
+namespace quillmark {
+
+class TDialogs;
+class TEditorHost;
+class TFormsPage;
+class TStructureModel;
+
+class TStructureEdits : public QObject
+{
+    Q_OBJECT
+public:
+    // Everything given must outlive the object; `owner` is the window the questions and
+    // messages belong to.
+    TStructureEdits(TFOSFile &file, TStructureModel &tree, QTreeView &view, TEditorHost &host,
+                    TFormsPage &forms, TDialogs &dialogs, QWidget *owner);
+
+    // Appends an element under the selected section or list node, asking for it first.
+    void addToSelected();
+    // Removes the selected element; the selection moves to its neighbour first.
+    void deleteSelected();
+    // Deletes the change forms at `indexes` (1-based, as the Forms list shows them, any
+    // order), then lists the rest and selects the row where the first selected one was.
+    void deleteForms(const std::vector<int32_t> &indexes);
+    // Removes every change form of the plugin named `name` (8-bit, as stored) after the user
+    // confirms their number, as if they were deleted from the Forms list. False when nothing
+    // was removed.
+    bool stripPlugin(const std::string &name);
+
+signals:
+    // The change forms at `indexes` (1-based) are about to be deleted.
+    void deletingForms(const std::vector<int32_t> &indexes);
+    // The tree's selection is now `node` (invalid: nothing) and the editor area is to follow
+    // it; sent where the edit moves the selection without the view's own signals.
+    void selectionMoved(const QModelIndex &node);
+
+private:
+    QModelIndex selectedNode() const;
+    void addChangeForm(const QModelIndex &list);
+    void addFormIDEntry(const QModelIndex &list);
+    void addVisitedWorldspace(const QModelIndex &list);
+    void addName(const QModelIndex &list, TNameList which);
+    void warn(const QString &text);
+
+    TFOSFile &m_file;
+    TStructureModel &m_tree;
+    QTreeView &m_view;
+    TEditorHost &m_host;
+    TFormsPage &m_forms;
+    TDialogs &m_dialogs;
+    QWidget *m_owner;
+};
+
+} // namespace quillmark
