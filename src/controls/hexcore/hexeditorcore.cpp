@@ -293,7 +293,7 @@ void HexEditorCore::SetUndoLimit(int32_t limit)
 
 // ---- recording --------------------------------------------------------------------------
 
-void HexEditorCore::record(uint8_t kind, std::vector<uint8_t> bytes, bool forced)
+void HexEditorCore::record(TChangeKind kind, std::vector<uint8_t> bytes, bool forced)
 {
     const auto result = m_undo.add(kind, std::move(bytes), forced, m_editArea, m_caret, m_anchor);
     if (kind == ckCaret)
@@ -371,10 +371,10 @@ bool HexEditorCore::scrollTo(int32_t topLine, int leftColumn)
 
 bool HexEditorCore::scrollBy(int32_t lines, int columns)
 {
-    return scrollTo(static_cast<int32_t>(std::clamp<int64_t>(int64_t(m_topLine) + lines,
-                                                             INT32_MIN, INT32_MAX)),
-                    static_cast<int>(std::clamp<int64_t>(int64_t(m_leftColumn) + columns,
-                                                         INT32_MIN, INT32_MAX)));
+    return scrollTo(
+        static_cast<int32_t>(std::clamp<int64_t>(int64_t(m_topLine) + lines, INT32_MIN, INT32_MAX)),
+        static_cast<int>(
+            std::clamp<int64_t>(int64_t(m_leftColumn) + columns, INT32_MIN, INT32_MAX)));
 }
 
 void HexEditorCore::UpdateLayout()
@@ -428,12 +428,10 @@ void HexEditorCore::scrollCaretIntoView()
 {
     const HexPoint p = caretPoint();
     // A view of no size (headless, or not laid out yet) has nothing to bring the caret into.
-    const int columns = visibleColumns() > 0
-                            ? stepsBeyond(p.x, visibleColumns() * m_cellWidth, m_cellWidth)
-                            : 0;
-    const int lines = visibleLines() > 0
-                          ? stepsBeyond(p.y, visibleLines() * m_lineHeight, m_lineHeight)
-                          : 0;
+    const int columns =
+        visibleColumns() > 0 ? stepsBeyond(p.x, visibleColumns() * m_cellWidth, m_cellWidth) : 0;
+    const int lines =
+        visibleLines() > 0 ? stepsBeyond(p.y, visibleLines() * m_lineHeight, m_lineHeight) : 0;
     if (columns || lines) {
         scrollBy(lines, columns);
         view().caretMoved();
@@ -442,14 +440,13 @@ void HexEditorCore::scrollCaretIntoView()
 
 bool HexEditorCore::autoScrollToward(HexPoint point)
 {
-    const bool horizontal = (m_caret.Pos % m_lineSize != 0 && m_caret.Pos < Size()) ||
-                            m_caret.Nibble == 1;
+    const bool horizontal =
+        (m_caret.Pos % m_lineSize != 0 && m_caret.Pos < Size()) || m_caret.Nibble == 1;
     const int columns = horizontal && visibleColumns() > 0
                             ? stepsBeyond(point.x, visibleColumns() * m_cellWidth, m_cellWidth)
                             : 0;
-    const int lines = visibleLines() > 0
-                          ? stepsBeyond(point.y, visibleLines() * m_lineHeight, m_lineHeight)
-                          : 0;
+    const int lines =
+        visibleLines() > 0 ? stepsBeyond(point.y, visibleLines() * m_lineHeight, m_lineHeight) : 0;
     const bool scrolled = (columns || lines) && scrollBy(lines, columns);
     moveCaretToPoint(point, true);
     return scrolled;
@@ -520,8 +517,7 @@ bool HexEditorCore::CommandEnabled(TEditCommand command) const
     case ecPageTop:
         return area && pos > 0 && pos / ls != m_topLine;
     case ecPageBottom:
-        return area && pos < size &&
-               (view().clientHeight() - caretPoint().y) / m_lineHeight != 1;
+        return area && pos < size && (view().clientHeight() - caretPoint().y) / m_lineHeight != 1;
     case ecDataStart:
         return pos > 0;
     case ecGotoXY:
@@ -786,8 +782,9 @@ bool HexEditorCore::scrollCommandEnabled(TEditCommand command) const
         const HexPoint c = caretPoint();
         const int dx = c.x - view().clientWidth() / 2;
         const int dy = c.y - view().clientHeight() / 2;
-        return (m_leftColumn > 0 && dx < 0) || (m_leftColumn < maxLeftColumn() && dx > m_cellWidth) ||
-               (m_topLine > 0 && dy < 0) || (m_topLine < maxTopLine() && dy > m_lineHeight);
+        return (m_leftColumn > 0 && dx < 0) ||
+               (m_leftColumn < maxLeftColumn() && dx > m_cellWidth) || (m_topLine > 0 && dy < 0) ||
+               (m_topLine < maxTopLine() && dy > m_lineHeight);
     }
     default:
         return false;
@@ -892,21 +889,22 @@ bool HexEditorCore::undo()
     while (e) {
         const int32_t n = static_cast<int32_t>(e->Bytes.size());
         const int32_t m = std::max(0, std::min(n, Size() - e->Caret.Pos));
+        const TChangeEffect effect = effectOf(e->Kind);
         m_redo.setGroup(e->GroupId, e->GroupClass);
-        if (e->Kind == ckCaret)
-            m_redo.add(ckCaret, {}, true, m_editArea, m_caret, m_anchor);
-        else if (e->Kind <= ckBytesInserted)
-            m_redo.add(e->Kind + 3, bytesAt(e->Caret.Pos, m), e->Insert, m_editArea, m_caret,
+        // Put bytes are taken back, so redo must put the present ones again; taken bytes come
+        // back, so redo must take them out again.
+        if (effect == TChangeEffect::BytesPut)
+            m_redo.add(inverse(e->Kind), bytesAt(e->Caret.Pos, m), e->Insert, m_editArea, m_caret,
                        m_anchor);
         else
-            m_redo.add(e->Kind - 3, e->Bytes, true, m_editArea, m_caret, m_anchor);
+            m_redo.add(inverse(e->Kind), e->Bytes, true, m_editArea, m_caret, m_anchor);
         restoreState(*e);
-        if (e->Kind >= ckWritten && e->Kind <= ckBytesInserted) {
+        if (effect == TChangeEffect::BytesPut) {
             if (e->Insert)
                 DeleteBytes(e->Caret.Pos, n);
             else if (!m_buffer.empty() && m > 0)
                 std::memcpy(m_buffer.data() + e->Caret.Pos, e->Bytes.data(), size_t(m));
-        } else if (e->Kind >= ckByteTaken) {
+        } else if (effect == TChangeEffect::BytesTaken) {
             InsertBytes(SelStart().Pos, e->Bytes.data(), n);
         }
         e = finishStep(m_undo, *e, firstClass);
@@ -933,9 +931,11 @@ bool HexEditorCore::redo()
         }
         const int32_t n = static_cast<int32_t>(e->Bytes.size());
         const TEditPosition s = SelStart();
-        if (e->Kind >= ckWritten && e->Kind <= ckBytesInserted) {
+        // A redo record is the inverse of what was undone: applying it is undoing it.
+        const TChangeEffect effect = effectOf(e->Kind);
+        if (effect == TChangeEffect::BytesPut) {
             DeleteBytes(s.Pos, n);
-        } else if (e->Kind >= ckByteTaken) {
+        } else if (effect == TChangeEffect::BytesTaken) {
             if (e->Insert) {
                 InsertBytes(s.Pos, e->Bytes.data(), n);
             } else if (!m_buffer.empty()) {

@@ -143,7 +143,7 @@ private:
     HexViewHost &view() const { return *m_view; }
 
     // Recording.
-    void record(uint8_t kind, std::vector<uint8_t> bytes, bool forced);
+    void record(TChangeKind kind, std::vector<uint8_t> bytes, bool forced);
     void recordCaret(bool forced) { record(ckCaret, {}, forced); }
     std::vector<uint8_t> bytesAt(int32_t index, int32_t count) const;
 
