@@ -98,7 +98,7 @@ void HexHeaderGrid::syncWithEditor()
     // between the two widgets count, not only the scroll position.
     const QWidget *viewport = m_editor->viewport();
     const int viewportLeft = mapFromGlobal(viewport->mapToGlobal(QPoint(0, 0))).x();
-    m_left = viewportLeft - m_editor->core().leftColumn() * cw;
+    m_left = viewportLeft - m_editor->core().viewport().leftColumn() * cw;
     m_clipRight = viewportLeft + viewport->width();
     m_columns = columns;
     updateGeometry();

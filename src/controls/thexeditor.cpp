@@ -132,7 +132,7 @@ void THexEditor::SetOptions(TEditOptions options)
 
 QString THexEditor::AddressPrefix() const
 {
-    return QString::fromLatin1(m_core.AddressPrefix());
+    return QString::fromLatin1(m_core.settings().AddressPrefix());
 }
 
 void THexEditor::SetAddressPrefix(const QString &prefix)
@@ -335,22 +335,22 @@ void THexEditor::measureFont()
     m_extraSpacing = 2 * m_charSpacing + (average % 2);
     m_fontHeight = fm.height();
     m_fontAscent = fm.ascent();
-    m_core.setMetrics(average + m_extraSpacing, m_lineHeightPercent * fm.height() / 100);
+    m_core.viewport().setMetrics(average + m_extraSpacing, m_lineHeightPercent * fm.height() / 100);
 }
 
 void THexEditor::syncScrollBars()
 {
     m_syncingBars = true;
     QScrollBar *h = horizontalScrollBar();
-    h->setRange(0, m_core.maxLeftColumn());
-    h->setPageStep(std::max(1, m_core.visibleColumns()));
+    h->setRange(0, m_core.viewport().maxLeftColumn());
+    h->setPageStep(std::max(1, m_core.viewport().visibleColumns()));
     h->setSingleStep(1);
-    h->setValue(m_core.leftColumn());
+    h->setValue(m_core.viewport().leftColumn());
     QScrollBar *v = verticalScrollBar();
-    v->setRange(0, m_core.maxTopLine());
-    v->setPageStep(std::max(1, m_core.visibleLines()));
+    v->setRange(0, m_core.viewport().maxTopLine());
+    v->setPageStep(std::max(1, m_core.viewport().visibleLines()));
     v->setSingleStep(1);
-    v->setValue(m_core.topLine());
+    v->setValue(m_core.viewport().topLine());
     m_syncingBars = false;
 }
 
@@ -361,7 +361,7 @@ void THexEditor::scrollContentsBy(int, int)
     // The user moved a scroll bar: the control takes the focus, as a click would give it.
     if (isVisible() && isEnabled() && window()->isEnabled())
         setFocus(Qt::OtherFocusReason);
-    m_core.scrollTo(verticalScrollBar()->value(), horizontalScrollBar()->value());
+    m_core.viewport().scrollTo(verticalScrollBar()->value(), horizontalScrollBar()->value());
     updateCaret(false);
     viewport()->update();
 }
@@ -398,8 +398,8 @@ QRect THexEditor::caretRect() const
     const int cw = cellWidth();
     const int lh = lineHeight();
     const QPoint p = positionToPoint(m_core.Caret(), m_core.EditArea());
-    const int width = m_core.InsertMode() ? std::max(2, std::abs(m_fontHeight) * 2 / 25) : cw;
-    const int thickness = m_core.DrawStyles().has(edHorzLines) ? std::max(1, lh / 25) : 0;
+    const int width = InsertMode() ? std::max(2, std::abs(m_fontHeight) * 2 / 25) : cw;
+    const int thickness = DrawStyles().has(edHorzLines) ? std::max(1, lh / 25) : 0;
     return QRect(p.x(), p.y() + 1, width, std::max(1, lh - 2 - thickness));
 }
 
@@ -413,14 +413,14 @@ void THexEditor::paintEvent(QPaintEvent *event)
     const HexLayout l = m_core.layout();
     const int cw = cellWidth();
     const int lh = lineHeight();
-    const int lineSize = m_core.LineSize();
-    const int grouping = m_core.DigitGrouping();
+    const int lineSize = m_core.settings().LineSize();
+    const int grouping = m_core.settings().DigitGrouping();
     const int32_t size = m_core.Size();
     const auto bytes = m_core.GetData();
-    const TEditorDrawStyles styles = m_core.DrawStyles();
+    const TEditorDrawStyles styles = m_core.settings().DrawStyles();
     const TEditorArea area = m_core.EditArea();
     const bool active = isActive();
-    const int originX = client.left() - m_core.leftColumn() * cw;
+    const int originX = client.left() - m_core.viewport().leftColumn() * cw;
     const int textOffset = (lh - std::abs(m_fontHeight)) / 2 + m_fontAscent;
     const int half = cw / 2;
     const int thickness = styles.has(edHorzLines) ? std::max(1, lh / 25) : 0;
@@ -456,7 +456,7 @@ void THexEditor::paintEvent(QPaintEvent *event)
             painter.fillRect(x, top + lh - thickness, width, thickness, grid);
     };
 
-    const int32_t firstLine = m_core.topLine();
+    const int32_t firstLine = m_core.viewport().topLine();
     const int32_t lastLine =
         std::min<int32_t>(client.height() / lh + firstLine, l.totalLines - 1);
     int top = client.top();
@@ -471,7 +471,7 @@ void THexEditor::paintEvent(QPaintEvent *event)
             const QColor text = marked ? highlightText : kAddressBlue;
             fillCell(x, top, l.addressWidth * cw, background, marked ? highlightText : windowText);
             painter.setFont(styleless);
-            const std::string address = m_core.addressText(line);
+            const std::string address = m_core.settings().addressText(line);
             for (size_t i = 0; i < address.size(); ++i)
                 drawChar(x + int(i) * cw, top, QLatin1Char(address[i]), text);
             x += l.addressWidth * cw;
@@ -548,7 +548,7 @@ void THexEditor::paintEvent(QPaintEvent *event)
                 fillCell(x + separator, top, l.gapBeforeText * cw - separator, kLightGrey,
                          windowText);
             x += l.gapBeforeText * cw;
-            const TEditCharMapping &mapping = m_core.CharMapping();
+            const TEditCharMapping &mapping = m_core.settings().CharMapping();
             for (int i = 0; i < lineSize; ++i, x += cw) {
                 const int64_t pos = lineStart + i;
                 if (pos > size) {
@@ -685,7 +685,7 @@ void THexEditor::mouseMoveEvent(QMouseEvent *event)
     updateMouseCursor(p);
     if (!m_mouseSelecting)
         return;
-    if (m_core.insideTextRect({p.x(), p.y()})) {
+    if (m_core.viewport().insideTextRect({p.x(), p.y()})) {
         m_core.moveCaretToPoint({p.x(), p.y()}, false);
     } else if (!m_autoScrollTimer.isActive()) {
         m_core.autoScrollToward({p.x(), p.y()});
@@ -703,7 +703,7 @@ void THexEditor::autoScrollTick()
 {
     const QPoint p = viewport()->mapFromGlobal(QCursor::pos());
     if (m_mouseSelecting && QApplication::mouseButtons().testFlag(Qt::LeftButton) &&
-        !m_core.insideTextRect({p.x(), p.y()})) {
+        !m_core.viewport().insideTextRect({p.x(), p.y()})) {
         m_core.autoScrollToward({p.x(), p.y()});
         return;
     }
@@ -725,13 +725,13 @@ void THexEditor::updateMouseCursor(const QPoint &point)
 void THexEditor::wheelEvent(QWheelEvent *event)
 {
     const int linesPerNotch = event->modifiers().testFlag(Qt::ControlModifier)
-                                  ? m_core.visibleLines()
+                                  ? m_core.viewport().visibleLines()
                                   : 3;
     m_wheelRemainder += event->angleDelta().y();
     const int notches = m_wheelRemainder / -120;
     m_wheelRemainder %= 120;
     if (notches)
-        m_core.scrollBy(notches * linesPerNotch, 0);
+        m_core.viewport().scrollBy(notches * linesPerNotch, 0);
     event->accept();
 }
 

@@ -66,19 +66,19 @@ public:
     void SetModified(bool modified) { m_core.SetModified(modified); }
     int32_t UndoLimit() const { return m_core.UndoLimit(); }
     void SetUndoLimit(int32_t limit) { m_core.SetUndoLimit(limit); }
-    TEditOptions Options() const { return m_core.Options(); }
+    TEditOptions Options() const { return m_core.settings().Options(); }
     void SetOptions(TEditOptions options);
     TEditorArea EditArea() const { return m_core.EditArea(); }
     void SetEditArea(TEditorArea area) { m_core.SetEditArea(area); }
-    TEditorDrawStyles DrawStyles() const { return m_core.DrawStyles(); }
+    TEditorDrawStyles DrawStyles() const { return m_core.settings().DrawStyles(); }
     void SetDrawStyles(TEditorDrawStyles styles) { m_core.SetDrawStyles(styles); }
-    int LineSize() const { return m_core.LineSize(); }
+    int LineSize() const { return m_core.settings().LineSize(); }
     void SetLineSize(int bytes) { m_core.SetLineSize(bytes); }
-    int DigitGrouping() const { return m_core.DigitGrouping(); }
+    int DigitGrouping() const { return m_core.settings().DigitGrouping(); }
     void SetDigitGrouping(int bytes) { m_core.SetDigitGrouping(bytes); }
-    int AddressSize() const { return m_core.AddressSize(); }
+    int AddressSize() const { return m_core.settings().AddressSize(); }
     void SetAddressSize(int digits) { m_core.SetAddressSize(digits); }
-    int32_t AddressOffset() const { return m_core.AddressOffset(); }
+    int32_t AddressOffset() const { return m_core.settings().AddressOffset(); }
     void SetAddressOffset(int32_t offset) { m_core.SetAddressOffset(offset); }
     QString AddressPrefix() const;
     void SetAddressPrefix(const QString &prefix);
@@ -96,10 +96,10 @@ public:
     void SetBorderStyle(TBorderStyle style);
     unsigned ScrollSpeed() const { return m_scrollSpeed; }
     void SetScrollSpeed(unsigned milliseconds); // 50 … 1000
-    bool ReadOnly() const { return m_core.ReadOnly(); }
+    bool ReadOnly() const { return m_core.settings().ReadOnly(); }
     void SetReadOnly(bool readOnly) { m_core.SetReadOnly(readOnly); }
-    bool InsertMode() const { return m_core.InsertMode(); }
-    TEditCharMapping CharMapping() const { return m_core.CharMapping(); }
+    bool InsertMode() const { return m_core.settings().InsertMode(); }
+    TEditCharMapping CharMapping() const { return m_core.settings().CharMapping(); }
     void SetCharMapping(const TEditCharMapping &mapping) { m_core.SetCharMapping(mapping); }
     TEditKeyMapping KeyMapping() const { return m_keyMapping; }
     void SetKeyMapping(const TEditKeyMapping &mapping) { m_keyMapping = mapping; }
@@ -122,8 +122,8 @@ public:
     void Assign(const THexEditor &source);
 
     // Measured metrics in pixels (the cell width is always even).
-    int cellWidth() const { return m_core.cellWidth(); }
-    int lineHeight() const { return m_core.lineHeight(); }
+    int cellWidth() const { return m_core.viewport().cellWidth(); }
+    int lineHeight() const { return m_core.viewport().lineHeight(); }
     // Client point of a position's cell in `area`, and the reverse (plain hit test).
     QPoint positionToPoint(TEditPosition position, TEditorArea area) const;
     // Whether the drawn caret exists now (focus, enabled, digits or text area).

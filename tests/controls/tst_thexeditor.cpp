@@ -174,21 +174,22 @@ private slots:
                           Qt::NoButton, mods, Qt::NoScrollPhase, false);
             QApplication::sendEvent(w.editor->viewport(), &e);
         };
-        QCOMPARE(w.editor->core().topLine(), 0);
+        const THexViewport &view = w.editor->core().viewport();
+        QCOMPARE(view.topLine(), 0);
         wheel(-60);
-        QCOMPARE(w.editor->core().topLine(), 0);
+        QCOMPARE(view.topLine(), 0);
         wheel(-60);
-        QCOMPARE(w.editor->core().topLine(), 3);
+        QCOMPARE(view.topLine(), 3);
         wheel(-40);
         wheel(-40);
         wheel(-40);
-        QCOMPARE(w.editor->core().topLine(), 6);
+        QCOMPARE(view.topLine(), 6);
         wheel(-120, Qt::ControlModifier);
-        QCOMPARE(w.editor->core().topLine(), 6 + w.editor->core().visibleLines());
+        QCOMPARE(view.topLine(), 6 + view.visibleLines());
         wheel(120);
-        QCOMPARE(w.editor->core().topLine(), 3 + w.editor->core().visibleLines());
+        QCOMPARE(view.topLine(), 3 + view.visibleLines());
         QCOMPARE(w.editor->Caret(), (TEditPosition{0, 0})); // the wheel moves no caret
-        QCOMPARE(w.editor->verticalScrollBar()->value(), w.editor->core().topLine());
+        QCOMPARE(w.editor->verticalScrollBar()->value(), view.topLine());
     }
 
     void copyAndPasteHexText()

@@ -2,13 +2,15 @@
 
 #include <gtest/gtest.h>
 
+#include <iterator>
+
 using namespace quillmark;
 
 namespace {
 
 using Add = TChangeList::AddResult;
 
-Add add(TChangeList &list, uint8_t kind, bool forced = false, TEditPosition caret = {})
+Add add(TChangeList &list, TChangeKind kind, bool forced = false, TEditPosition caret = {})
 {
     return list.add(kind, {}, forced, eaDigits, caret, caret);
 }
@@ -118,6 +120,36 @@ TEST(ChangeList, LimitTrimsOldestDoneThenFurthestUndone)
     for (int i = 0; i < 5; ++i)
         add(list, ckWritten);
     EXPECT_EQ(list.count(), 2) << "a full list refuses";
+}
+
+TEST(ChangeKinds, EachKindIsUndoneByItsPartnerOfTheOppositeEffect)
+{
+    struct Case
+    {
+        TChangeKind kind;
+        TChangeEffect effect;
+        TChangeKind inverse;
+    };
+    const Case cases[] = {
+        {ckCaret, TChangeEffect::CaretOnly, ckCaret},
+        {ckWritten, TChangeEffect::BytesPut, ckByteTaken},
+        {ckHexInserted, TChangeEffect::BytesPut, ckNibblesRemoved},
+        {ckBytesInserted, TChangeEffect::BytesPut, ckSelectionRemoved},
+        {ckByteTaken, TChangeEffect::BytesTaken, ckWritten},
+        {ckNibblesRemoved, TChangeEffect::BytesTaken, ckHexInserted},
+        {ckSelectionRemoved, TChangeEffect::BytesTaken, ckBytesInserted},
+    };
+    // A kind added to TChangeKind must be added here too.
+    ASSERT_EQ(std::size(cases), size_t(ckSelectionRemoved) + 1);
+    for (const Case &c : cases) {
+        SCOPED_TRACE(int(c.kind));
+        EXPECT_EQ(effectOf(c.kind), c.effect);
+        EXPECT_EQ(inverse(c.kind), c.inverse);
+        EXPECT_EQ(inverse(inverse(c.kind)), c.kind);
+        if (c.effect != TChangeEffect::CaretOnly) {
+            EXPECT_NE(effectOf(inverse(c.kind)), c.effect) << "an inverse undoes the bytes";
+        }
+    }
 }
 
 } // namespace

@@ -108,7 +108,7 @@ TEST(Navigation, CommandsMoveCaretAndAnchor)
         std::vector<uint8_t> bytes(40, 0xab);
         e.view.width = 400;
         e.view.height = 160;
-        e.core.setMetrics(10, 16);
+        e.core.viewport().setMetrics(10, 16);
         e.core.SetData(bytes);
         e.core.SetEditArea(c.area);
         e.place(c.caret);
@@ -123,7 +123,7 @@ TEST(Navigation, ClickMovesCaretAndArea)
     Editor e("00 11 22 33");
     e.view.width = 800;
     e.view.height = 160;
-    e.core.setMetrics(10, 16);
+    e.core.viewport().setMetrics(10, 16);
     EXPECT_TRUE(e.core.ExecuteCommand(ecGotoXY, HexPoint{117, 2}));
     EXPECT_EQ(e.core.Caret(), (TEditPosition{0, 1}));
     EXPECT_TRUE(e.core.ExecuteCommand(ecSelGotoXY, HexPoint{622, 2}));
@@ -270,13 +270,13 @@ TEST(Enabling, EmptyReadOnlyAndDisabledEditors)
 TEST(Modes, ToggleAndExplicitModes)
 {
     Editor e("00");
-    EXPECT_FALSE(e.core.InsertMode());
+    EXPECT_FALSE(e.core.settings().InsertMode());
     EXPECT_FALSE(e.core.CommandEnabled(ecOverwriteMode));
     EXPECT_TRUE(e.core.ExecuteCommand(ecToggleMode));
-    EXPECT_TRUE(e.core.InsertMode());
+    EXPECT_TRUE(e.core.settings().InsertMode());
     EXPECT_FALSE(e.core.ExecuteCommand(ecInsertMode));
     EXPECT_TRUE(e.core.ExecuteCommand(ecOverwriteMode));
-    EXPECT_FALSE(e.core.InsertMode());
+    EXPECT_FALSE(e.core.settings().InsertMode());
 }
 
 TEST(AreaRules, HiddenAreasAreLeft)

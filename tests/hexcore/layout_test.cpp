@@ -146,13 +146,13 @@ TEST(HexLayout, AddressTextWrapsAndOffsets)
 {
     test::Editor e("00");
     e.core.SetAddressOffset(256);
-    EXPECT_EQ(e.core.addressText(0), " 00000100");
+    EXPECT_EQ(e.core.settings().addressText(0), " 00000100");
     e.core.SetAddressOffset(0);
     e.core.SetAddressSize(4);
     e.core.SetLineSize(16);
-    EXPECT_EQ(e.core.addressText(0x1001), " 0010"); // 0x10010 wraps at 0x10000
+    EXPECT_EQ(e.core.settings().addressText(0x1001), " 0010"); // 0x10010 wraps at 0x10000
     e.core.SetAddressSize(99);
-    EXPECT_EQ(e.core.AddressSize(), 10);
+    EXPECT_EQ(e.core.settings().AddressSize(), 10);
 }
 
 } // namespace

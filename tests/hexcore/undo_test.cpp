@@ -99,6 +99,69 @@ TEST(Undo, UndoAndRedoRestoreBytesAndCaretForEveryEdit)
     }
 }
 
+std::vector<TChangeKind> kindsOf(const TChangeList &list)
+{
+    std::vector<TChangeKind> kinds;
+    for (int32_t i = 0; i < list.count(); ++i)
+        kinds.push_back(list.at(i).Kind);
+    return kinds;
+}
+
+TEST(Undo, RedoListHoldsTheInverseOfEveryUndoneRecord)
+{
+    struct Case
+    {
+        const char *name;
+        const char *data;
+        TEditPosition caret;
+        TEditPosition anchor;
+        TEditCommand command;
+        HexCommandParam param;
+        std::vector<TChangeKind> recorded; // the undo list after the command, oldest first
+    };
+    const Case cases[] = {
+        {"caret move", "10 21", {0, 0}, {0, 0}, ecRight, {}, {ckCaret}},
+        {"typing", "10 21", {1, 0}, {1, 0}, ecChar, 7, {ckWritten}},
+        {"hex at a byte's start", "12 34", {0, 0}, {0, 0}, ecInsertHex, std::string("abcd"),
+         {ckHexInserted}},
+        {"raw bytes", "12 34", {1, 0}, {1, 0}, ecInsertBytes, std::string("xy"),
+         {ckBytesInserted}},
+        {"hex merged into a byte", "12 34", {0, 1}, {0, 1}, ecInsertHex, std::string("abcd"),
+         {ckByteTaken, ckHexInserted}},
+        {"nibble delete", "10 21 32 43 54", {3, 1}, {1, 1}, ecDeleteSelNibbles, {},
+         {ckCaret, ckNibblesRemoved, ckWritten}},
+        {"backspace", "10 21 32", {2, 1}, {2, 1}, ecDeleteLeft, {},
+         {ckCaret, ckSelectionRemoved}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        Editor e(c.data);
+        e.place(c.caret, c.anchor);
+        ASSERT_TRUE(e.core.ExecuteCommand(c.command, c.param));
+        const std::string after = e.data();
+        const TEditPosition caretAfter = e.core.Caret();
+        ASSERT_EQ(kindsOf(e.core.undoList()), c.recorded);
+
+        ASSERT_TRUE(e.core.ExecuteCommand(ecUndo));
+        EXPECT_FALSE(e.core.CommandEnabled(ecUndo)) << "the command is one undo step";
+        EXPECT_EQ(e.data(), c.data);
+        EXPECT_EQ(e.core.Caret(), c.caret);
+        EXPECT_EQ(e.core.Anchor(), c.anchor);
+        // Undo walks back from the newest record, filing each one's inverse.
+        std::vector<TChangeKind> inverses;
+        for (auto k = c.recorded.rbegin(); k != c.recorded.rend(); ++k)
+            inverses.push_back(inverse(*k));
+        EXPECT_EQ(kindsOf(e.core.redoList()), inverses);
+
+        ASSERT_TRUE(e.core.ExecuteCommand(ecRedo));
+        EXPECT_FALSE(e.core.CommandEnabled(ecRedo));
+        EXPECT_EQ(e.data(), after);
+        EXPECT_EQ(e.core.Caret(), caretAfter);
+        EXPECT_EQ(e.core.undoList().lastDone(), int32_t(c.recorded.size()) - 1);
+        EXPECT_EQ(kindsOf(e.core.undoList()), c.recorded) << "redo keeps the undo records";
+    }
+}
+
 TEST(Undo, NewChangeEmptiesRedoList)
 {
     Editor e("00 11 22");

@@ -118,7 +118,7 @@ std::string run(HexEditorCore &core, ScriptView &view, const std::string &line)
         in >> m;
         if (m != "insert" && m != "overwrite")
             throw ScriptError{"mode is insert or overwrite"};
-        if (core.InsertMode() != (m == "insert"))
+        if (core.settings().InsertMode() != (m == "insert"))
             core.ExecuteCommand(ecToggleMode);
         return "ok";
     }
@@ -150,7 +150,7 @@ std::string run(HexEditorCore &core, ScriptView &view, const std::string &line)
         if (word.size() < 2 || (word[0] != '+' && word[0] != '-') ||
             !optionFromName(word.substr(1), o))
             throw ScriptError{"option is +NAME or -NAME: " + word};
-        TEditOptions options = core.Options();
+        TEditOptions options = core.settings().Options();
         core.SetOptions(options.set(o, word[0] == '+'));
         return "ok";
     }

@@ -4,9 +4,46 @@
 
 namespace quillmark {
 
-TChangeList::AddResult TChangeList::add(uint8_t kind, std::vector<uint8_t> bytes, bool forced,
-                                        TEditorArea area, TEditPosition caret,
-                                        TEditPosition anchor)
+TChangeEffect effectOf(TChangeKind kind)
+{
+    switch (kind) {
+    case ckCaret:
+        break;
+    case ckWritten:
+    case ckHexInserted:
+    case ckBytesInserted:
+        return TChangeEffect::BytesPut;
+    case ckByteTaken:
+    case ckNibblesRemoved:
+    case ckSelectionRemoved:
+        return TChangeEffect::BytesTaken;
+    }
+    return TChangeEffect::CaretOnly;
+}
+
+TChangeKind inverse(TChangeKind kind)
+{
+    switch (kind) {
+    case ckCaret:
+        break;
+    case ckWritten:
+        return ckByteTaken;
+    case ckByteTaken:
+        return ckWritten;
+    case ckHexInserted:
+        return ckNibblesRemoved;
+    case ckNibblesRemoved:
+        return ckHexInserted;
+    case ckBytesInserted:
+        return ckSelectionRemoved;
+    case ckSelectionRemoved:
+        return ckBytesInserted;
+    }
+    return ckCaret;
+}
+
+TChangeList::AddResult TChangeList::add(TChangeKind kind, std::vector<uint8_t> bytes, bool forced,
+                                        TEditorArea area, TEditPosition caret, TEditPosition anchor)
 {
     if (kind == ckCaret && !forced && m_lastDone >= 0 &&
         m_items[static_cast<size_t>(m_lastDone)].Kind == ckCaret)
@@ -39,7 +76,7 @@ TChangeList::AddResult TChangeList::add(uint8_t kind, std::vector<uint8_t> bytes
         m_items.emplace_back();
     TChangeItem &item = m_items[static_cast<size_t>(index)];
     item.GroupId = m_depth > 0 ? m_groupId : 0;
-    item.GroupClass = m_depth > 0 ? m_groupClass : kind;
+    item.GroupClass = m_depth > 0 ? m_groupClass : uint8_t(kind);
     item.Kind = kind;
     item.Bytes = std::move(bytes);
     item.Insert = forced;

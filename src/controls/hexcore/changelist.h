@@ -7,6 +7,17 @@
 
 namespace quillmark {
 
+// What a record does to the bytes. A record that put bytes in holds what they replaced (or
+// their count, when they were inserted); one that took bytes out holds them.
+enum class TChangeEffect : uint8_t { CaretOnly, BytesPut, BytesTaken };
+
+TChangeEffect effectOf(TChangeKind kind);
+
+// The kind of the record that takes a change of `kind` back. Undoing a record files its
+// inverse on the redo list, and redo takes that one back in turn, so every kind that puts
+// bytes in pairs with one that takes bytes out.
+TChangeKind inverse(TChangeKind kind);
+
 // One change record. Bytes holds only what the change needs to be taken back or done again
 // (a typed character holds one byte), never a copy of the whole buffer.
 struct TChangeItem
@@ -16,8 +27,8 @@ struct TChangeItem
     int32_t GroupId = 0; // 0 when recorded outside any group
     uint8_t GroupClass = 0;
     bool Insert = false;
-    uint8_t Kind = ckCaret; // TChangeKind
-    TEditPosition Caret;    // before the change
+    TChangeKind Kind = ckCaret;
+    TEditPosition Caret; // before the change
     TEditPosition Anchor;
 };
 
@@ -35,12 +46,12 @@ public:
 
     void setLinked(TChangeList *linked) { m_linked = linked; }
 
-    // Records a change made from the given editor state. A caret record (kind 0, not forced)
+    // Records a change made from the given editor state. A caret record (ckCaret, not forced)
     // following another caret record is merged into it, so a run of caret moves costs one
     // record. A full list (limit reached) refuses the record; so does every later record of a
     // group that already lost one, and the group's earlier records are then dropped as well,
     // so that no half of an edit can be taken back on its own.
-    AddResult add(uint8_t kind, std::vector<uint8_t> bytes, bool forced, TEditorArea area,
+    AddResult add(TChangeKind kind, std::vector<uint8_t> bytes, bool forced, TEditorArea area,
                   TEditPosition caret, TEditPosition anchor);
 
     // Groups nest; only the outermost call opens a new group id.
@@ -72,8 +83,8 @@ public:
     // records furthest from the present. The indices follow the records they pointed at.
     void setLimit(int32_t limit);
 
-    // True when a record of a kind other than 0 lies between the save point and the last done
-    // index, in either direction, or when the saved state can no longer be reached.
+    // True when a record other than a caret record lies between the save point and the last
+    // done index, in either direction, or when the saved state can no longer be reached.
     bool changedSinceSavePoint() const;
 
 private:
@@ -87,7 +98,7 @@ private:
     int32_t m_lastDone = -1;
     int32_t m_savePoint = -1;
     int32_t m_limit = 1000;
-    int32_t m_groupFirst = 0;     // index of the open group's first record
+    int32_t m_groupFirst = 0;    // index of the open group's first record
     bool m_groupRefused = false; // the open group lost a record
 };
 

@@ -25,7 +25,7 @@ void HexEditorCore::copy()
         data.binary = selectedBytes();
         data.hasText = true;
         for (uint8_t b : data.binary)
-            data.text.push_back(m_charMapping[b]);
+            data.text.push_back(m_settings.CharMapping()[b]);
     }
     view().setClipboard(data);
 }

@@ -52,7 +52,8 @@ bool HexEditorCore::typeValue(int value)
     m_caret = normalized(m_caret);
     const bool atEnd = m_caret.Pos == Size();
     const uint8_t before = atEnd ? 0 : m_buffer[size_t(m_caret.Pos)];
-    const bool insert = m_buffer.empty() || (m_caret.Nibble == 0 && (!m_overwrite || atEnd));
+    const bool insert =
+        m_buffer.empty() || (m_caret.Nibble == 0 && (m_settings.InsertMode() || atEnd));
     record(ckWritten, {before}, insert);
     if (insert) {
         const uint8_t zero = 0;
@@ -195,9 +196,10 @@ bool HexEditorCore::deleteCommand(TEditCommand command)
     }
     UndoGroupScope group(*this, gcDelete);
     recordCaret(true);
-    const int32_t lineStart = m_caret.Pos - m_caret.Pos % m_lineSize;
+    const int ls = m_settings.LineSize();
+    const int32_t lineStart = m_caret.Pos - m_caret.Pos % ls;
     const int32_t nextLine =
-        static_cast<int32_t>(std::min<int64_t>(int64_t(lineStart) + m_lineSize, Size()));
+        static_cast<int32_t>(std::min<int64_t>(int64_t(lineStart) + ls, Size()));
     switch (command) {
     case ecDeleteLeft:
         m_anchor.Pos = m_caret.Pos - 1;

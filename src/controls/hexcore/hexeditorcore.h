@@ -2,10 +2,11 @@
 
 #include "controls/hexcore/changelist.h"
 #include "controls/hexcore/hexlayout.h"
+#include "controls/hexcore/hexsettings.h"
 #include "controls/hexcore/hextypes.h"
 #include "controls/hexcore/hexviewhost.h"
+#include "controls/hexcore/hexviewport.h"
 
-#include <array>
 #include <span>
 #include <string>
 #include <variant>
@@ -18,13 +19,10 @@ namespace quillmark {
 // caller).
 using HexCommandParam = std::variant<std::monostate, HexPoint, int, std::string, TSearchRequest *>;
 
-// The character shown in the text area for each byte value.
-using TEditCharMapping = std::array<char16_t, 256>;
-TEditCharMapping defaultCharMapping();
-
 // The hex editor without a window: the bytes, caret and selection, every command with its
-// enabling rule, undo and redo, find and replace, the layout in character cells and the scroll
-// position. Pixel quantities come from the HexViewHost, which may be absent (a view of no size).
+// enabling rule, undo and redo, find and replace, and the layout in character cells. It owns
+// its settings and its viewport (cell size and scroll position). Pixel quantities come from the
+// HexViewHost, which may be absent (a view of no size).
 class HexEditorCore
 {
 public:
@@ -77,57 +75,36 @@ public:
     int32_t UndoLimit() const { return m_undo.limit(); }
     void SetUndoLimit(int32_t limit); // clamped to 100 … 10000
 
-    // Settings (setters clamp silently).
+    // The area the caret is in; kept to one that is drawn.
     TEditorArea EditArea() const { return m_editArea; }
     void SetEditArea(TEditorArea area);
-    TEditorDrawStyles DrawStyles() const { return m_drawStyles; }
+
+    // Settings are read here and changed through the editor, which lays out, moves the caret
+    // or repaints as a change requires (setters clamp silently).
+    const THexSettings &settings() const { return m_settings; }
     void SetDrawStyles(TEditorDrawStyles styles);
-    TEditOptions Options() const { return m_options; }
-    void SetOptions(TEditOptions options) { m_options = options; }
-    int LineSize() const { return m_lineSize; }
-    void SetLineSize(int lineSize); // 1 … 128
-    int DigitGrouping() const { return m_digitGrouping; }
-    void SetDigitGrouping(int grouping); // 1 … min(LineSize, 8)
-    int AddressSize() const { return m_addressSize; }
-    void SetAddressSize(int digits); // 2 … 10
-    int32_t AddressOffset() const { return m_addressOffset; }
+    void SetOptions(TEditOptions options) { m_settings.SetOptions(options); }
+    void SetLineSize(int lineSize);
+    void SetDigitGrouping(int grouping);
+    void SetAddressSize(int digits);
     void SetAddressOffset(int32_t offset);
-    const std::string &AddressPrefix() const { return m_addressPrefix; }
     void SetAddressPrefix(const std::string &prefix);
-    bool ReadOnly() const { return m_readOnly; }
-    void SetReadOnly(bool readOnly) { m_readOnly = readOnly; }
-    bool InsertMode() const { return !m_overwrite; }
-    const TEditCharMapping &CharMapping() const { return m_charMapping; }
+    void SetReadOnly(bool readOnly) { m_settings.SetReadOnly(readOnly); }
     void SetCharMapping(const TEditCharMapping &mapping);
 
-    // Address text of a line, e.g. " 00000010" with the defaults.
-    std::string addressText(int32_t line) const;
-
-    // Layout and view, in cells, lines and pixels.
-    HexLayoutParams layoutParams() const;
+    // Layout and view, in cells, lines and pixels. Scrolling moves no caret, so the viewport
+    // may be driven directly.
+    HexLayoutParams layoutParams() const { return m_settings.layoutParams(Size()); }
     HexLayout layout() const { return computeHexLayout(layoutParams()); }
-    void setMetrics(int cellWidth, int lineHeight);
-    int cellWidth() const { return m_cellWidth; }
-    int lineHeight() const { return m_lineHeight; }
-    HexViewGeometry geometry() const;
-    int32_t topLine() const { return m_topLine; }
-    int leftColumn() const { return m_leftColumn; }
-    int32_t visibleLines() const;
-    int visibleColumns() const;
-    int32_t maxTopLine() const;
-    int maxLeftColumn() const;
-    int bytesPerViewWidth() const;
-    // Scrolls to the given line or column, clamped; true when the view moved.
-    bool scrollTo(int32_t topLine, int leftColumn);
-    bool scrollBy(int32_t lines, int columns);
-    // Clamps the scroll position to the current layout and tells the view (UpdateLayout).
+    const THexViewport &viewport() const { return m_viewport; }
+    THexViewport &viewport() { return m_viewport; }
+    // Hands the layout's totals to the viewport, which clamps its scroll position and tells
+    // the view.
     void UpdateLayout();
 
     HexPoint positionToPoint(TEditPosition position, TEditorArea area) const;
     TEditPosition pointToPosition(HexPoint point, bool clamp, TEditorArea &area) const;
     HexPoint caretPoint() const { return positionToPoint(m_caret, m_editArea); }
-    // Whether a client point lies inside the text rectangle (the whole cells of the view).
-    bool insideTextRect(HexPoint point) const;
     // While dragging outside the text rectangle: scrolls toward the point (the lines and columns
     // it lies beyond the view, taken as one auto-scroll step) and moves the caret to it, pulled
     // inside the view. Returns whether the view scrolled.
@@ -143,7 +120,7 @@ private:
     HexViewHost &view() const { return *m_view; }
 
     // Recording.
-    void record(uint8_t kind, std::vector<uint8_t> bytes, bool forced);
+    void record(TChangeKind kind, std::vector<uint8_t> bytes, bool forced);
     void recordCaret(bool forced) { record(ckCaret, {}, forced); }
     std::vector<uint8_t> bytesAt(int32_t index, int32_t count) const;
 
@@ -153,7 +130,8 @@ private:
     void applyAreaRules();
     void resetAfterData();
     void layoutChangedByData();
-    bool caretInsideView() const;
+    bool caretInsideView() const { return m_viewport.insideTextRect(caretPoint()); }
+    int bytesPerViewWidth() const;
 
     bool editable() const;
     bool runNavigation(TEditCommand command, const HexCommandParam &param);
@@ -183,22 +161,10 @@ private:
     TEditPosition m_caret;
     TEditPosition m_anchor;
     TEditorArea m_editArea = eaDigits;
-    TEditorDrawStyles m_drawStyles = kDefaultDrawStyles;
-    TEditOptions m_options{eoGroupUndo};
-    int m_lineSize = 16;
-    int m_digitGrouping = 1;
-    int m_addressSize = 8;
-    int32_t m_addressOffset = 0;
-    std::string m_addressPrefix = " ";
-    TEditCharMapping m_charMapping = defaultCharMapping();
-    bool m_overwrite = true;
-    bool m_readOnly = false;
+    THexSettings m_settings;
+    THexViewport m_viewport;
     bool m_modifiedByHost = false;
     bool m_unrecordedChange = false; // an edit the full undo list could not take
-    int m_cellWidth = 6;
-    int m_lineHeight = 8;
-    int32_t m_topLine = 0;
-    int m_leftColumn = 0;
     TChangeList m_redo;
     TChangeList m_undo;
 };
