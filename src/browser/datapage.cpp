@@ -6,7 +6,9 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "controls/thexeditor.h"
+#include "model/save/fileresult.h"
 #include "model/text/codepage.h"
+#include "model/text/csvfile.h"
 #include "model/text/vocabulary.h"
 
 #include <QDir>
@@ -17,6 +19,7 @@
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
+#include <cstring>
 #include <new>
 
 namespace quillmark {
@@ -26,9 +29,11 @@ namespace {
 const QString kBinFilter = "Binary files (*.bin);;All files (*)";
 const char *const kBinFolderKey = "binFileFolder";
 
-QString FileError(const char *what, const QString &fileName, const QFile &file)
+// FileErrorMessage's layout, with the reason as the caller has it.
+QString FileError(TFileError what, const QString &fileName, const QString &reason)
 {
-    return QString("%1\n%2\n%3").arg(what, fileName, file.errorString());
+    return QString("%1\n%2\n%3")
+        .arg(QString::fromStdString(FileErrorCaption(what)), fileName, reason);
 }
 
 } // namespace
@@ -37,7 +42,7 @@ QString ReadBinFile(const QString &fileName, TBytes &data)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        return FileError("Can't open selected file:", fileName, file);
+        return FileError(TFileError::Open, fileName, file.errorString());
     const int64_t size = file.size();
     std::vector<uint8_t> bytes;
     bool tooLarge = size >= kMaxBinFileSize;
@@ -60,27 +65,19 @@ QString ReadBinFile(const QString &fileName, TBytes &data)
         done += got;
     }
     const QString error =
-        done < size ? FileError("Can't read from selected file:", fileName, file) : QString();
+        done < size ? FileError(TFileError::Read, fileName, file.errorString()) : QString();
     data.assign(std::move(bytes));
     return error;
 }
 
 QString WriteBinFile(const QString &fileName, const uint8_t *data, size_t size)
 {
-    QFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        return FileError("Can't create selected file:", fileName, file);
-    size_t done = 0;
-    while (done < size) {
-        const int64_t put =
-            file.write(reinterpret_cast<const char *>(data) + done, int64_t(size - done));
-        if (put <= 0)
-            break;
-        done += size_t(put);
-    }
-    if (done < size || !file.flush())
-        return FileError("Can't write to selected file:", fileName, file);
-    return {};
+    const TFileWrite written =
+        WriteWholeFile(QFile::encodeName(fileName).toStdString(), data, size);
+    if (written.Error == 0)
+        return {};
+    return FileError(written.Created ? TFileError::Write : TFileError::Create, fileName,
+                     QString::fromLocal8Bit(std::strerror(written.Error)));
 }
 
 QString ChooseBinFileToOpen(QWidget *owner)

@@ -16,7 +16,16 @@ TEditorHost::TEditorHost(TFOSFile &file, TStructureModel &tree, TDialogs &dialog
 void TEditorHost::addPage(TNodePage *page)
 {
     page->setServices(m_dialogs, m_runner);
-    addWidget(page);
+    const TEditorPage id = page->pageId();
+    if (id < 0 || id >= kEditorPageCount || m_pages[id])
+        qFatal("editor page %d is out of range or has a page already", int(id));
+    m_pages[id] = page;
+    // After the pages of the lower ids already here, so that once every id has its page its
+    // position in the stack is its id.
+    int position = 0;
+    for (int lower = 0; lower < id; ++lower)
+        position += m_pages[lower] ? 1 : 0;
+    insertWidget(position, page);
     connect(page, &TNodePage::message, this, &TEditorHost::message);
     connect(page, &TNodePage::nodeChanged, this, [this](const TNodePath &path) {
         if (m_tree.isBuilt())
@@ -30,7 +39,9 @@ void TEditorHost::addPage(TNodePage *page)
 
 TNodePage *TEditorHost::page(TEditorPage id) const
 {
-    return qobject_cast<TNodePage *>(widget(id));
+    if (id < 0 || id >= kEditorPageCount || !m_pages[id])
+        qFatal("the editor area has no page %s", TNodePage::pageName(id));
+    return m_pages[id];
 }
 
 bool TEditorHost::leaveEditedNode()

@@ -9,6 +9,7 @@
 #include <QPointer>
 #include <QStackedWidget>
 
+#include <array>
 #include <optional>
 
 namespace quillmark {
@@ -25,10 +26,11 @@ public:
     TEditorHost(TFOSFile &file, TStructureModel &tree, TDialogs &dialogs, TWorkRunner &runner,
                 QWidget *parent = nullptr);
 
-    // Takes `page` as the page for its id. Pages are added in id order. The page asks and works
-    // through the host's dialogs and runner. A page's nodeChanged
-    // refreshes that node's text in the tree; its commitRequested commits it when it is the
-    // page of the edited node.
+    // Takes `page` as the page for its id, in any order: the area holds its pages at their
+    // ids' positions once every id has one. A second page for an id is fatal, and so is
+    // asking for the page of an id that has none. The page asks and works through the host's
+    // dialogs and runner. A page's nodeChanged refreshes that node's text in the tree; its
+    // commitRequested commits it when it is the page of the edited node.
     void addPage(TNodePage *page);
     TNodePage *page(TEditorPage id) const;
     template <class T> T *page(TEditorPage id) const { return static_cast<T *>(page(id)); }
@@ -76,6 +78,7 @@ private:
     TStructureModel &m_tree;
     TDialogs &m_dialogs;
     TWorkRunner &m_runner;
+    std::array<TNodePage *, kEditorPageCount> m_pages{};
     std::optional<TNodePath> m_edited;
     TNodePage *m_editedPage = nullptr;
     QPointer<QWidget> m_focusFallback;

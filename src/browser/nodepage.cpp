@@ -8,15 +8,6 @@ namespace quillmark {
 
 namespace {
 
-const char *const kPageNames[kEditorPageCount] = {
-    "tsMain",   "tsScreen", "tsData",  "tsForms", "tsInteger", "tsReadCalc",
-    "tsString", "tsFloat",  "tsFlags", "tsGD01",  "tsGD04",    "tsReport", "tsCompare",
-};
-const char *const kPageCaptions[kEditorPageCount] = {
-    "Main",   "Screen", "Data",  "Forms", "Integer", "ReadCalc",
-    "String", "Float",  "Flags", "GD01",  "GD04",    "Report", "Compare",
-};
-
 // Sits on one edit box and decides about every typed character before the box sees it.
 class TTypedCharFilter : public QObject
 {
@@ -68,12 +59,12 @@ TNodePage::TNodePage(TEditorPage id, QWidget *parent) : QWidget(parent), m_id(id
 
 const char *TNodePage::pageName(TEditorPage id)
 {
-    return id >= 0 && id < kEditorPageCount ? kPageNames[id] : "";
+    return id >= 0 && id < kEditorPageCount ? kEditorPages[id].name : "";
 }
 
 const char *TNodePage::pageCaption(TEditorPage id)
 {
-    return id >= 0 && id < kEditorPageCount ? kPageCaptions[id] : "";
+    return id >= 0 && id < kEditorPageCount ? kEditorPages[id].caption : "";
 }
 
 void TNodePage::setServices(TDialogs &dialogs, TWorkRunner &runner)

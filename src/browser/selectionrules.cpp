@@ -1,7 +1,5 @@
 #include "browser/selectionrules.h"
 
-#include "model/save/payloads.h"
-
 namespace quillmark {
 
 namespace {
@@ -53,14 +51,13 @@ TPageChoice ChoosePage(const TNodePath &path, const TMyRec &rec)
     case nkFlags:
         return Edit(epFlags, path);
     case nkEntry: {
-        const size_t entry = static_cast<size_t>(path.position());
-        if (path.level == 2 && path.section() == secGlobalData1 &&
-            (entry == kMiscStatsEntry || entry == kGlobalVariablesEntry)) {
-            TPageChoice c = Edit(entry == kMiscStatsEntry ? epGD01 : epGD04, path.child(gdData));
-            c.expand = true;
-            return c;
-        }
-        return {};
+        const TPayloadList list = EntryPayloadList(path);
+        if (list == TPayloadList::None)
+            return {};
+        TPageChoice c =
+            Edit(list == TPayloadList::Statistics ? epGD01 : epGD04, path.child(gdData));
+        c.expand = true;
+        return c;
     }
     case nkScreenshot:
         return Show(epScreen);

@@ -28,6 +28,34 @@ enum TEditorPage : int {
     kEditorPageCount,
 };
 
+// Every page's object name (which tests and the window find it by) and caption, one row per
+// id in id order.
+struct TEditorPageRow
+{
+    TEditorPage id;
+    const char *name;
+    const char *caption;
+};
+
+inline constexpr TEditorPageRow kEditorPages[kEditorPageCount] = {
+    {epMain, "tsMain", "Main"},          {epScreen, "tsScreen", "Screen"},
+    {epData, "tsData", "Data"},          {epForms, "tsForms", "Forms"},
+    {epInteger, "tsInteger", "Integer"}, {epReadCalc, "tsReadCalc", "ReadCalc"},
+    {epString, "tsString", "String"},    {epFloat, "tsFloat", "Float"},
+    {epFlags, "tsFlags", "Flags"},       {epGD01, "tsGD01", "GD01"},
+    {epGD04, "tsGD04", "GD04"},          {epReport, "tsReport", "Report"},
+    {epCompare, "tsCompare", "Compare"},
+};
+
+constexpr bool EditorPagesInIdOrder()
+{
+    for (int i = 0; i < kEditorPageCount; ++i)
+        if (kEditorPages[i].id != i)
+            return false;
+    return true;
+}
+static_assert(EditorPagesInIdOrder(), "kEditorPages must hold one row per id, in id order");
+
 struct TPageChoice
 {
     bool show = false;                // the editor area is shown

@@ -455,11 +455,8 @@ int cmdForms(const std::vector<std::string> &args)
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
         return rc;
-    std::vector<std::string> lines;
-    lines.reserve(f.ChangeForms.size() + 1);
-    for (const TFormView &row : MakeFormViews(f))
-        lines.push_back(FormViewCsvLine(row, sep));
-    return writeCsv(a, FormViewCsvHeader(sep), std::move(lines));
+    return writeLines(a.option("o", ""),
+                      FormsCsvLines(MakeFormViews(f), sep, !a.has("no-header")).Lines);
 }
 
 int cmdSizes(const std::vector<std::string> &args)
@@ -475,24 +472,11 @@ int cmdSizes(const std::vector<std::string> &args)
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
         return rc;
-    std::vector<std::string> lines;
-    if (by == "section") {
-        for (const TSizeRow &row : SectionSizes(f))
-            lines.push_back(row.Name + sep + std::to_string(row.Stored));
-        return writeCsv(a, "Section" + sep + "Bytes", std::move(lines));
-    }
-    uint64_t fileSize = 0;
-    for (const TSizeRow &row : SectionSizes(f))
-        fileSize += row.Stored;
-    for (const TSizeRow &row :
-         ChangeFormSizes(f, by == "type" ? TSizeGroup::Type : TSizeGroup::Plugin))
-        lines.push_back(row.Name + sep + std::to_string(row.Forms) + sep +
-                        std::to_string(row.Stored) + sep + std::to_string(row.Inflated) + sep +
-                        SharePercent(row.Stored, fileSize));
-    return writeCsv(a,
-                    (by == "type" ? "Type" : "Plugin") + sep + "Change forms" + sep +
-                        "Stored bytes" + sep + "Inflated bytes" + sep + "Share of file (%)",
-                    std::move(lines));
+    TSizeCsv csv =
+        by == "section"
+            ? SectionSizesCsv(f, sep)
+            : ChangeFormSizesCsv(f, by == "type" ? TSizeGroup::Type : TSizeGroup::Plugin, sep);
+    return writeCsv(a, csv.Header, std::move(csv.Rows));
 }
 
 int cmdStrip(const std::vector<std::string> &args)

@@ -5,6 +5,7 @@
 #include "controls/styled/anchors.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
+#include "model/edits/fosedits.h"
 #include "model/save/compression.h"
 #include "model/text/vocabulary.h"
 
@@ -28,17 +29,6 @@ namespace {
 constexpr int kTypeCount = 49;
 constexpr int kNewVersion = 74;
 const QString kFormIDMask = "HH HH HH;_";
-
-int HexDigit(char c)
-{
-    if (c >= '0' && c <= '9')
-        return c - '0';
-    if (c >= 'A' && c <= 'F')
-        return c - 'A' + 10;
-    if (c >= 'a' && c <= 'f')
-        return c - 'a' + 10;
-    return -1;
-}
 
 QFont DialogFont()
 {
@@ -212,25 +202,6 @@ private:
 
 } // namespace
 
-TFormID TextToFormID(std::string_view text)
-{
-    while (!text.empty() && uint8_t(text.front()) <= ' ')
-        text.remove_prefix(1);
-    while (!text.empty() && uint8_t(text.back()) <= ' ')
-        text.remove_suffix(1);
-    if (text.size() < 8)
-        return {};
-    TFormID id{};
-    for (size_t i = 0; i < id.size(); ++i) {
-        const int high = HexDigit(text[i * 3]);
-        const int low = HexDigit(text[i * 3 + 1]);
-        if (high < 0 || low < 0)
-            return {};
-        id[i] = uint8_t(high << 4 | low);
-    }
-    return id;
-}
-
 TfAddForm::TfAddForm(TChangeForm &form, const TFOSFile &f, TDialogs &dialogs, QWidget *owner)
     : QDialog(owner), m_form(form), m_file(f), m_dialogs(dialogs)
 {
@@ -359,13 +330,10 @@ void TfAddForm::formIDLeft()
         stIDExists->show();
         return;
     }
-    for (const TChangeForm &form : m_file.ChangeForms) {
-        if (CompareFormIDs(form.FormID, id) == 0) {
-            stIDExists->setText("FormID already exists");
-            stIDExists->show();
-            btnAdd->setEnabled(false);
-            return;
-        }
+    if (CheckChangeForm(m_file, id) == TAddResult::Duplicate) {
+        stIDExists->setText("FormID already exists");
+        stIDExists->show();
+        btnAdd->setEnabled(false);
     }
 }
 
@@ -507,12 +475,10 @@ void TfAddFormIDArray::formIDLeft()
         stIDExists->show();
         return;
     }
-    for (const TFormIDEntry &entry : m_file.FormIDArray) {
-        if (CompareFormIDs(entry.FormID, id) == 0) {
-            stIDExists->setText("FormID array already exists");
-            stIDExists->show();
-            return;
-        }
+    // Only hinted at: the caller refuses a duplicate when the dialog is done.
+    if (CheckFormIDEntry(m_file, id) == TAddResult::Duplicate) {
+        stIDExists->setText("FormID array already exists");
+        stIDExists->show();
     }
 }
 

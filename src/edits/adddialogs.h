@@ -10,7 +10,6 @@
 #include <QDialog>
 
 #include <optional>
-#include <string_view>
 
 class QComboBox;
 class QLabel;
@@ -25,10 +24,6 @@ namespace quillmark {
 std::optional<TChangeForm> RunAddForm(QWidget *owner, const TFOSFile &f, TDialogs &dialogs);
 // The form ID array entry the user built, or none when cancelled.
 std::optional<TFormIDEntry> RunAddFormIDArray(QWidget *owner, const TFOSFile &f);
-
-// The three bytes of a form ID typed as "12 34 56" (blanks around it ignored; characters 3
-// and 6 are not looked at); 00 00 00 when the text is shorter than 8 characters or not hex.
-TFormID TextToFormID(std::string_view text);
 
 class TGlassButton;
 

@@ -6,7 +6,6 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
-#include "model/text/csvfile.h"
 #include "model/edits/formexport.h"
 #include "model/structure/formviews.h"
 #include "model/save/refid.h"
@@ -22,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 #include <string_view>
 #include <unordered_map>
 
@@ -471,29 +469,14 @@ void TFormsPage::btnFormsClick()
 
 void TFormsPage::exportList(const QString &fileName, const TProgressEvent &onProgress)
 {
-    const std::vector<TFormView> &rows = m_model->rows();
-    const std::string separator = ListSeparator();
-    std::vector<std::string> lines;
-    lines.reserve(rows.size());
-    // The lines take a few milliseconds per ten thousand rows: progress once per tenth of
-    // the whole keeps Break answered without the display costing more than the work.
-    const size_t step = std::max<size_t>(rows.size() / 10, 1);
-    bool stop = false;
-    if (onProgress)
-        onProgress(0, stop);
-    for (size_t k = 0; k < rows.size() && !stop; ++k) {
-        lines.push_back(FormViewCsvLine(rows[k], separator));
-        if (onProgress && (k + 1) % step == 0)
-            onProgress(static_cast<int>((k + 1) * 100 / rows.size()), stop);
-    }
-    if (stop)
-        return;
-    int error = 0;
-    if (!WriteCsvFile(QFile::encodeName(fileName).toStdString(), lines, &error))
+    const TFormsCsvResult result =
+        ExportFormsCsv(m_model->rows(), QFile::encodeName(fileName).toStdString(), ListSeparator(),
+                       false, onProgress);
+    if (result.Error != 0)
         emit message(QMessageBox::Critical, "Error",
-                     QString("Cannot create file \"%1\". %2")
-                         .arg(QDir::toNativeSeparators(fileName),
-                              QString::fromLocal8Bit(std::strerror(error))));
+                     QString::fromLocal8Bit(CannotCreateFileText(
+                         QFile::encodeName(QDir::toNativeSeparators(fileName)).toStdString(),
+                         result.Error)));
 }
 
 void TFormsPage::btnFormsDataClick()

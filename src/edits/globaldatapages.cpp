@@ -6,9 +6,11 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
+#include "model/save/fileresult.h"
 #include "model/text/csvfile.h"
 #include "model/text/vocabulary.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
@@ -19,7 +21,6 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
-#include <cstring>
 
 namespace quillmark {
 
@@ -336,9 +337,10 @@ void TGlobalDataPage::exportList(const TGlobalDataList *list)
     int error = 0;
     if (!WriteCsvFile(QFile::encodeName(fileName).toStdString(), list->csvLines(ListSeparator()),
                       &error))
-        emit message(QMessageBox::Critical, "Error",
-                     QString("Cannot create file \"%1\". %2")
-                         .arg(fileName, QString::fromLocal8Bit(std::strerror(error))));
+        emit message(
+            QMessageBox::Critical, "Error",
+            QString::fromLocal8Bit(CannotCreateFileText(
+                QFile::encodeName(QDir::toNativeSeparators(fileName)).toStdString(), error)));
 }
 
 QWidget *TGlobalDataPage::makeExportPanel(const char *panelName, const char *buttonName,

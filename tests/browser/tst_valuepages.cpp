@@ -125,6 +125,7 @@ private slots:
     void flagsBits0And31AreCheckedAndBold();
     void windows1252BytesSurviveTheStringPage();
     void unencodableCharacterIsRefused();
+    void pagesTakeTheirPlaceByIdInAnyOrder();
 };
 
 void TestValuePages::initTestCase()
@@ -588,6 +589,35 @@ void TestValuePages::unencodableCharacterIsRefused()
     QVERIFY(h.messages.isEmpty());
     QCOMPARE(std::string(h.f.Header.PlayerLocation.Data()), std::string("L\xF3"
                                                                         "dz \x80"));
+}
+
+void TestValuePages::pagesTakeTheirPlaceByIdInAnyOrder()
+{
+    TFOSFile f = MakeSampleSave({3, 2, 68});
+    TStructureModel tree;
+    tree.BuildStructureTree(f, "x.fos");
+    TEditorHost host(f, tree);
+    // Every other id from the last down, then the rest from the first up.
+    std::vector<int> order;
+    for (int id = kEditorPageCount - 1; id >= 0; id -= 2)
+        order.push_back(id);
+    for (int id = kEditorPageCount % 2; id < kEditorPageCount; id += 2)
+        order.push_back(id);
+    QCOMPARE(int(order.size()), int(kEditorPageCount));
+    std::vector<TNodePage *> added(kEditorPageCount);
+    for (const int id : order) {
+        added[size_t(id)] = id == epInteger ? new TIntegerPage : new TNodePage(TEditorPage(id));
+        host.addPage(added[size_t(id)]);
+    }
+    QCOMPARE(host.count(), int(kEditorPageCount));
+    for (int id = 0; id < kEditorPageCount; ++id) {
+        QCOMPARE(host.widget(id), added[size_t(id)]);
+        QCOMPARE(host.page(TEditorPage(id)), added[size_t(id)]);
+        QCOMPARE(host.widget(id)->objectName(), QString(kEditorPages[id].name));
+        QCOMPARE(host.widget(id)->windowTitle(), QString(kEditorPages[id].caption));
+    }
+    QVERIFY(host.selectNode(tree.indexOf(P({secHeader, 0}))));
+    QCOMPARE(host.currentWidget(), added[epInteger]);
 }
 
 QTEST_MAIN(TestValuePages)

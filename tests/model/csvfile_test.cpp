@@ -11,12 +11,6 @@ namespace {
 
 using test::TempDir;
 
-std::string fileText(const std::string &path)
-{
-    const std::vector<uint8_t> bytes = test::readFile(path);
-    return std::string(bytes.begin(), bytes.end());
-}
-
 TEST(CsvFile, EveryLineEndsWithCarriageReturnLineFeed)
 {
     EXPECT_EQ(CsvText({"1,a", "2,b"}), "1,a\r\n2,b\r\n");
@@ -33,7 +27,7 @@ TEST(CsvFile, WritesTheTextAndReplacesWhatWasThere)
     int error = -1;
     ASSERT_TRUE(WriteCsvFile(path, {"1;b"}, &error));
     EXPECT_EQ(error, 0);
-    EXPECT_EQ(fileText(path), "1;b\r\n");
+    EXPECT_EQ(test::readText(path), "1;b\r\n");
 
     ASSERT_TRUE(WriteCsvFile(path, {}, &error));
     EXPECT_EQ(error, 0);
@@ -53,7 +47,7 @@ TEST(CsvFile, EightBitBytesPassUntouched)
     line += '\0';
     line += "end";
     ASSERT_TRUE(WriteCsvFile(dir.file("bytes.csv"), {line, "Caf\xE9"}));
-    EXPECT_EQ(fileText(dir.file("bytes.csv")), line + "\r\nCaf\xE9\r\n");
+    EXPECT_EQ(test::readText(dir.file("bytes.csv")), line + "\r\nCaf\xE9\r\n");
 }
 
 TEST(CsvFile, FailureReportsTheSystemsCode)

@@ -210,6 +210,9 @@ TEST(FileResult, FileErrorNamesWhatFailedTheFileAndTheReason)
         EXPECT_EQ(FileErrorMessage(what, "/tmp/a b.csv", ENOENT),
                   caption + "\n/tmp/a b.csv\n" + std::strerror(ENOENT));
     }
+    EXPECT_EQ(CannotCreateFileText("/tmp/no such/list.csv", ENOENT),
+              std::string("Cannot create file \"/tmp/no such/list.csv\". ") +
+                  std::strerror(ENOENT));
 }
 
 } // namespace

@@ -1,5 +1,6 @@
 #include "model/edits/formexport.h"
 #include "model/save/workpool.h"
+#include "model/text/csvfile.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
@@ -169,6 +170,101 @@ TEST(FormExportReport, SaysCountsBreakAndFirstFailure)
               "46499 of 46501 files written to out/, 2 failed.\nThe first failure:\n"
               "Can't write to selected file:\nout/000014.BIN\n" +
                   std::string(std::strerror(ENOSPC)));
+}
+
+// n rows of the change-forms list, each with a form ID of its own.
+std::vector<TFormView> FormRows(size_t n)
+{
+    std::vector<TFormView> rows(n);
+    for (size_t i = 0; i < n; ++i) {
+        rows[i].Index = int32_t(i + 1);
+        rows[i].FormID = {0x00, uint8_t(i >> 8), uint8_t(i)};
+    }
+    return rows;
+}
+
+TEST(FormsCsv, LinesFollowTheRowsUnderAnOptionalHeader)
+{
+    const std::vector<TFormView> rows = MakeFormViews(test::tinySave());
+    ASSERT_EQ(rows.size(), 3u);
+    const std::vector<TFormView> reordered = {rows[2], rows[0], rows[1]};
+    for (const bool header : {false, true}) {
+        SCOPED_TRACE(header);
+        const TFormsCsv csv = FormsCsvLines(reordered, ";", header);
+        EXPECT_FALSE(csv.Stopped);
+        std::vector<std::string> expected;
+        if (header)
+            expected.push_back(FormViewCsvHeader(";"));
+        for (const TFormView &row : reordered)
+            expected.push_back(FormViewCsvLine(row, ";"));
+        EXPECT_EQ(csv.Lines, expected);
+    }
+}
+
+TEST(FormsCsv, ProgressEveryTenthOfTheRowsRoundedDown)
+{
+    struct Case
+    {
+        size_t rows;
+        std::vector<int> reports;
+    };
+    const Case cases[] = {
+        {0, {0}},
+        {4, {0, 25, 50, 75, 100}},
+        // Every second row; the last row falls between two reports.
+        {25, {0, 8, 16, 24, 32, 40, 48, 56, 64, 72, 80, 88, 96}},
+        {30, {0, 10, 20, 30, 40, 50, 60, 70, 80, 90, 100}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.rows);
+        std::vector<int> reports;
+        const TFormsCsv csv =
+            FormsCsvLines(FormRows(c.rows), ",", false,
+                          [&](int position, bool &) { reports.push_back(position); });
+        EXPECT_EQ(reports, c.reports);
+        EXPECT_EQ(csv.Lines.size(), c.rows);
+        EXPECT_FALSE(csv.Stopped);
+    }
+}
+
+TEST(FormsCsv, ExportWritesAllReportsFailureAndWritesNothingAfterABreak)
+{
+    test::TempDir dir;
+    const std::vector<TFormView> rows = FormRows(4);
+    const std::string stale = "stale text that a stopped export must leave alone";
+    struct Case
+    {
+        const char *name;
+        std::string file;
+        int breakAt; // -1: no break
+        bool header;
+        TFormsCsvResult expected;
+    };
+    const Case cases[] = {
+        {"written without a header", dir.file("plain.csv"), -1, false, {4, false, 0}},
+        {"written under a header", dir.file("header.csv"), -1, true, {4, false, 0}},
+        {"a missing folder", dir.file("none/list.csv"), -1, false, {0, false, ENOENT}},
+        {"a break at the start", dir.file("start.csv"), 0, true, {0, true, 0}},
+        {"a break half-way", dir.file("half.csv"), 50, false, {0, true, 0}},
+        {"a break at the last report", dir.file("last.csv"), 100, false, {0, true, 0}},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.name);
+        if (c.breakAt >= 0)
+            test::writeFile(c.file, std::vector<uint8_t>(stale.begin(), stale.end()));
+        const TFormsCsvResult r =
+            ExportFormsCsv(rows, c.file, ",", c.header,
+                           [&](int position, bool &stop) { stop = position == c.breakAt; });
+        EXPECT_EQ(r.Rows, c.expected.Rows);
+        EXPECT_EQ(r.Stopped, c.expected.Stopped);
+        EXPECT_EQ(r.Error, c.expected.Error);
+        if (c.breakAt >= 0) {
+            EXPECT_EQ(test::readText(c.file), stale);
+        } else if (c.expected.Error == 0) {
+            EXPECT_EQ(test::readText(c.file), CsvText(FormsCsvLines(rows, ",", c.header).Lines));
+        }
+    }
+    EXPECT_FALSE(fs::exists(dir.file("none")));
 }
 
 } // namespace

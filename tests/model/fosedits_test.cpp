@@ -96,6 +96,38 @@ TEST(FosEditsTest, FormIDArrayKeyIsTheFormIDAlone)
     EXPECT_EQ(f.FormIDArrayCount, 0u);
 }
 
+TEST(FosEditsTest, FormIDChecksLookAtTheirOwnListOnly)
+{
+    TFOSFile f = lightSave();
+    const TFormID form = f.ChangeForms[1].FormID;
+    const TFormID entry = f.FormIDArray[1].FormID;
+    ASSERT_EQ(CheckFormIDEntry(f, form), TAddResult::Added);
+    ASSERT_EQ(CheckChangeForm(f, entry), TAddResult::Added);
+    // A zero form ID is no key of its own: it is refused only when stored already.
+    TFOSFile withZero = f;
+    withZero.ChangeForms[0].FormID = {};
+    withZero.FormIDArray[0].FormID = {};
+    const struct
+    {
+        const char *name;
+        const TFOSFile &file;
+        TFormID id;
+        TAddResult changeForm;
+        TAddResult formIDEntry;
+    } cases[] = {
+        {"a change form's ID", f, form, TAddResult::Duplicate, TAddResult::Added},
+        {"an entry's ID", f, entry, TAddResult::Added, TAddResult::Duplicate},
+        {"a new ID", f, {0x7F, 0x12, 0x34}, TAddResult::Added, TAddResult::Added},
+        {"zero, not stored", f, {}, TAddResult::Added, TAddResult::Added},
+        {"zero, stored", withZero, {}, TAddResult::Duplicate, TAddResult::Duplicate},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(CheckChangeForm(c.file, c.id), c.changeForm);
+        EXPECT_EQ(CheckFormIDEntry(c.file, c.id), c.formIDEntry);
+    }
+}
+
 TEST(FosEditsTest, WorldspaceTextsParse)
 {
     struct Case

@@ -347,6 +347,29 @@ TEST(NodeTable, GlobalDataListsOfTheirSections)
     }
 }
 
+// Over a whole tree, only entries 1 and 4 of global data table 1 hold a list of values.
+TEST(NodeTable, PayloadListsOfGlobalDataTable1)
+{
+    TFOSFile f = MakeSampleSave({2, 1, 68});
+    ASSERT_GT(f.GlobalDataTable1.size(), 4u);
+    std::vector<std::pair<TNodePath, TPayloadList>> found;
+    std::function<void(const TNodePath &)> walk = [&](const TNodePath &path) {
+        if (const TPayloadList list = EntryPayloadList(path); list != TPayloadList::None)
+            found.emplace_back(path, list);
+        for (int pos = 0; pos < ChildCount(f, path); ++pos)
+            walk(path.child(pos));
+    };
+    walk(TNodePath::root());
+    const std::vector<std::pair<TNodePath, TPayloadList>> expected = {
+        {P({secGlobalData1, 0}), TPayloadList::Statistics},
+        {P({secGlobalData1, 3}), TPayloadList::Variables},
+    };
+    EXPECT_EQ(found, expected);
+    for (const TNodePath &path : {P({secGlobalData1}), P({secGlobalData1, -1}),
+                                  P({secGlobalData1, 0, gdData}), P({-1, 0}), P({40, 3})})
+        EXPECT_EQ(EntryPayloadList(path), TPayloadList::None) << PathText(path);
+}
+
 // Which nodes the structure edits act on, counted over a whole tree: the elements of the
 // six editable lists can be deleted, and Add is offered on the three list sections and on
 // every child of "Plugin info" and "Unknown 3 table".

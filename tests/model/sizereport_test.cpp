@@ -6,9 +6,11 @@
 #include "../realsaves.h"
 #include "testutil.h"
 
+#include <algorithm>
 #include <cctype>
 #include <filesystem>
 #include <gtest/gtest.h>
+
 #include <map>
 
 namespace quillmark {
@@ -128,6 +130,57 @@ TEST(SizeReport, EachSectionNamesItsNodeInTheTree)
             << r.Name;
     }
     EXPECT_EQ(SectionPosition("Magic"), -1);
+}
+
+TEST(SizeReport, CsvHeaderNamesEveryFieldOfItsRows)
+{
+    const TFOSFile f = MakeSampleSave({.Forms = 40, .Seed = 3, .FormVersion = 68});
+    uint64_t fileSize = 0;
+    for (const TSizeRow &r : SectionSizes(f))
+        fileSize += r.Stored;
+    const auto fields = [](const std::string &line) {
+        return std::count(line.begin(), line.end(), ';') + 1;
+    };
+    const struct
+    {
+        const char *name;
+        TSizeCsv csv;
+        std::string header;
+        std::vector<std::string> rows;
+    } cases[] = {
+        {"sections", SectionSizesCsv(f, ";"), "Section;Bytes",
+         [&] {
+             std::vector<std::string> rows;
+             for (const TSizeRow &r : SectionSizes(f))
+                 rows.push_back(r.Name + ";" + std::to_string(r.Stored));
+             return rows;
+         }()},
+        {"types",
+         ChangeFormSizesCsv(f, TSizeGroup::Type, ";"),
+         "Type;Change forms;Stored bytes;Inflated bytes;Share of file (%)",
+         {}},
+        {"plugins",
+         ChangeFormSizesCsv(f, TSizeGroup::Plugin, ";"),
+         "Plugin;Change forms;Stored bytes;Inflated bytes;Share of file (%)",
+         {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(c.csv.Header, c.header);
+        ASSERT_FALSE(c.csv.Rows.empty());
+        for (const std::string &row : c.csv.Rows)
+            EXPECT_EQ(fields(row), fields(c.header)) << row;
+        if (!c.rows.empty()) {
+            EXPECT_EQ(c.csv.Rows, c.rows);
+        }
+    }
+    // A group's row: its counts, then its stored bytes' share of the whole file.
+    const std::vector<TSizeRow> types = ChangeFormSizes(f, TSizeGroup::Type);
+    const TSizeRow &largest = types.front();
+    EXPECT_EQ(ChangeFormSizesCsv(f, TSizeGroup::Type, ",").Rows.front(),
+              largest.Name + "," + std::to_string(largest.Forms) + "," +
+                  std::to_string(largest.Stored) + "," + std::to_string(largest.Inflated) + "," +
+                  SharePercent(largest.Stored, fileSize));
 }
 
 TEST(SizeReport, SharesHaveOneRoundedDecimal)

@@ -26,6 +26,7 @@ private:
 };
 
 std::vector<uint8_t> readFile(const std::string &path);
+std::string readText(const std::string &path); // the bytes of readFile as a string
 void writeFile(const std::string &path, const std::vector<uint8_t> &bytes);
 
 struct TinyOptions

@@ -86,6 +86,36 @@ TEST(Vocabulary, MagicTextsAndFormIDs)
     EXPECT_EQ(CompareFormIDs({3, 2, 1}, {3, 2, 1}), 0);
 }
 
+TEST(Vocabulary, TextToFormIDReadsWhatFormIDToStrWrites)
+{
+    const struct
+    {
+        const char *text;
+        TFormID id;
+    } cases[] = {
+        {"0A 1B 2C", {0x0A, 0x1B, 0x2C}},
+        {"0a 1b 2c", {0x0A, 0x1B, 0x2C}},
+        {"Ff fF 00", {0xFF, 0xFF, 0x00}},
+        {"\t 0A 1B 2C \r\n", {0x0A, 0x1B, 0x2C}}, // control characters count as blanks
+        {"0A-1B-2C", {0x0A, 0x1B, 0x2C}},
+        {"0A 1B 2C 3D", {0x0A, 0x1B, 0x2C}},
+        {"0A 1B", {}},          // a byte missing
+        {"0A 1B 2", {}},        // half a byte missing
+        {"0A  1B 2C", {}},      // a blank inside moves the digits
+        {"0A 1B 2X", {}},       // not hex
+        {"0x 1B 2C", {}},       // a prefix is not hex either
+        {"\xC4\xC4 1B 2C", {}}, // 8-bit bytes are no digits
+        {"", {}},
+        {"        ", {}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(TextToFormID(c.text), c.id);
+    }
+    for (const TFormID id : {TFormID{0, 0, 0x14}, TFormID{0xFF, 0x00, 0x01}, TFormID{1, 2, 3}})
+        EXPECT_EQ(TextToFormID(FormIDToStr(id)), id);
+}
+
 std::array<uint8_t, 8> fileTime(uint64_t ticks)
 {
     std::array<uint8_t, 8> b{};

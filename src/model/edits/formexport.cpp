@@ -4,6 +4,7 @@
 #include "model/text/csvrows.h"
 #include "model/save/workpool.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace quillmark {
@@ -82,6 +83,42 @@ std::string FormExportReport(const TFormExportResult &result, const std::string 
             std::to_string(result.Failed) + " failed.\nThe first failure:\n" +
             FileErrorMessage(result.FirstFailure, result.FirstFailedFile, result.FirstError);
     return text;
+}
+
+TFormsCsv FormsCsvLines(const std::vector<TFormView> &rows, const std::string &separator,
+                        bool header, const TProgressEvent &onProgress)
+{
+    TFormsCsv csv;
+    csv.Lines.reserve(rows.size() + (header ? 1 : 0));
+    if (header)
+        csv.Lines.push_back(FormViewCsvHeader(separator));
+    // The lines take a few milliseconds per ten thousand rows: progress once per tenth of
+    // the whole keeps Break answered without the display costing more than the work.
+    const size_t step = std::max<size_t>(rows.size() / 10, 1);
+    bool stop = false;
+    if (onProgress)
+        onProgress(0, stop);
+    for (size_t k = 0; k < rows.size() && !stop; ++k) {
+        csv.Lines.push_back(FormViewCsvLine(rows[k], separator));
+        if (onProgress && (k + 1) % step == 0)
+            onProgress(static_cast<int>((k + 1) * 100 / rows.size()), stop);
+    }
+    csv.Stopped = stop;
+    return csv;
+}
+
+TFormsCsvResult ExportFormsCsv(const std::vector<TFormView> &rows, const std::string &fileName,
+                               const std::string &separator, bool header,
+                               const TProgressEvent &onProgress)
+{
+    TFormsCsvResult result;
+    const TFormsCsv csv = FormsCsvLines(rows, separator, header, onProgress);
+    result.Stopped = csv.Stopped;
+    if (result.Stopped)
+        return result;
+    if (WriteCsvFile(fileName, csv.Lines, &result.Error))
+        result.Rows = rows.size();
+    return result;
 }
 
 } // namespace quillmark

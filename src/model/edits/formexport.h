@@ -1,12 +1,13 @@
 #pragma once
 
 // "Export data": the data of change forms, inflated, each into a file of its own named by its
-// form ID. The window and the command line run the same loop and tell the user the same way
-// how it went.
+// form ID; and "Export list": the change-forms list as CSV. The window and the command line
+// run the same loops and tell the user the same way how it went.
 
 #include "model/save/fileresult.h"
 #include "model/save/fosfile.h"
 #include "model/save/fosio.h"
+#include "model/text/csvrows.h"
 
 #include <cstddef>
 #include <string>
@@ -43,5 +44,31 @@ TFormExportResult ExportFormData(const TFOSFile &f, const std::vector<size_t> &p
 // FileErrorMessage gives it (caption, file name and system text on lines of their own). A break
 // with failures says both. `folder` is shown as given.
 std::string FormExportReport(const TFormExportResult &result, const std::string &folder);
+
+struct TFormsCsv
+{
+    std::vector<std::string> Lines; // the header row first when one was asked for
+    bool Stopped = false;           // the user broke off: Lines hold the rows made so far
+};
+
+// The change-forms list as CSV lines (FormViewCsvLine of each row, in the order given), under
+// FormViewCsvHeader when `header`. Progress: 0 at the start, then after every tenth of the
+// rows (every row below ten) the share of rows made, rounded down; a break is honoured right
+// after such a report.
+TFormsCsv FormsCsvLines(const std::vector<TFormView> &rows, const std::string &separator,
+                        bool header, const TProgressEvent &onProgress = {});
+
+struct TFormsCsvResult
+{
+    size_t Rows = 0;      // rows written, the header not counted
+    bool Stopped = false; // the user broke off: nothing was written
+    int Error = 0;        // the system's error code when the file could not be written
+};
+
+// Writes FormsCsvLines to `fileName` (created or truncated) as WriteCsvFile does, unless the
+// user broke off first. A failure may leave the file holding part of the text.
+TFormsCsvResult ExportFormsCsv(const std::vector<TFormView> &rows, const std::string &fileName,
+                               const std::string &separator, bool header,
+                               const TProgressEvent &onProgress = {});
 
 } // namespace quillmark

@@ -133,4 +133,28 @@ std::string SharePercent(uint64_t part, uint64_t whole)
     return std::to_string(tenths / 10) + "." + std::to_string(tenths % 10);
 }
 
+TSizeCsv SectionSizesCsv(const TFOSFile &f, const std::string &separator)
+{
+    TSizeCsv csv{"Section" + separator + "Bytes", {}};
+    for (const TSizeRow &row : SectionSizes(f))
+        csv.Rows.push_back(row.Name + separator + std::to_string(row.Stored));
+    return csv;
+}
+
+TSizeCsv ChangeFormSizesCsv(const TFOSFile &f, TSizeGroup group, const std::string &separator)
+{
+    const std::string &sep = separator;
+    TSizeCsv csv{(group == TSizeGroup::Type ? "Type" : "Plugin") + sep + "Change forms" + sep +
+                     "Stored bytes" + sep + "Inflated bytes" + sep + "Share of file (%)",
+                 {}};
+    uint64_t fileSize = 0;
+    for (const TSizeRow &row : SectionSizes(f))
+        fileSize += row.Stored;
+    for (const TSizeRow &row : ChangeFormSizes(f, group))
+        csv.Rows.push_back(row.Name + sep + std::to_string(row.Forms) + sep +
+                           std::to_string(row.Stored) + sep + std::to_string(row.Inflated) + sep +
+                           SharePercent(row.Stored, fileSize));
+    return csv;
+}
+
 } // namespace quillmark

@@ -38,4 +38,17 @@ std::vector<TSizeRow> ChangeFormSizes(const TFOSFile &f, TSizeGroup group);
 // "12.3": `part` in percent of `whole`, one decimal, rounded half away from zero.
 std::string SharePercent(uint64_t part, uint64_t whole);
 
+// A size report as CSV lines without their line ends, fields separated by `separator`.
+struct TSizeCsv
+{
+    std::string Header; // one caption per field
+    std::vector<std::string> Rows;
+};
+
+// SectionSizes: "Section", "Bytes".
+TSizeCsv SectionSizesCsv(const TFOSFile &f, const std::string &separator);
+// ChangeFormSizes: "Type" or "Plugin", "Change forms", "Stored bytes", "Inflated bytes" and
+// "Share of file (%)", the group's stored bytes in SharePercent of the sections' sum.
+TSizeCsv ChangeFormSizesCsv(const TFOSFile &f, TSizeGroup group, const std::string &separator);
+
 } // namespace quillmark

@@ -126,4 +126,9 @@ std::string FileErrorMessage(TFileError what, const std::string &fileName, int e
     return FileErrorCaption(what) + "\n" + fileName + "\n" + std::strerror(errorCode);
 }
 
+std::string CannotCreateFileText(const std::string &fileName, int errorCode)
+{
+    return "Cannot create file \"" + fileName + "\". " + std::strerror(errorCode);
+}
+
 } // namespace quillmark

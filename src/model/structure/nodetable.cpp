@@ -1,5 +1,6 @@
 #include "model/structure/nodetable.h"
 
+#include "model/save/payloads.h"
 #include "model/text/vocabulary.h"
 
 #include <charconv>
@@ -176,6 +177,9 @@ struct TListRule
     TValueFn Value = nullptr;
     TTag ElementType = 0;
     TChildRule ElementChildren; // rows reading the element
+    // The payload list of the element at each position; positions past the column hold none.
+    const TPayloadList *Payloads = nullptr;
+    size_t PayloadCount = 0;
 };
 
 struct TSectionRow
@@ -459,8 +463,23 @@ constexpr TFieldRow kUnknown3Rows[] = {
     Label("unknown", Elements(kUnknown3Entries)),
 };
 
-constexpr TListRule kGlobalData1 =
-    List<&TFOSFile::GlobalDataTable1, GlobalDataTypeText>(1, " ", nkEntry, Rows(kGlobalDataRows));
+// Global data table 1's entries by position: which of them hold a list of values.
+constexpr TPayloadList kGlobalData1Payloads[] = {TPayloadList::Statistics, TPayloadList::None,
+                                                 TPayloadList::None, TPayloadList::Variables};
+static_assert(kGlobalData1Payloads[kMiscStatsEntry] == TPayloadList::Statistics &&
+              kGlobalData1Payloads[kGlobalVariablesEntry] == TPayloadList::Variables);
+
+template <size_t N>
+constexpr TListRule WithPayloads(TListRule list, const TPayloadList (&payloads)[N])
+{
+    list.Payloads = payloads;
+    list.PayloadCount = N;
+    return list;
+}
+
+constexpr TListRule kGlobalData1 = WithPayloads(
+    List<&TFOSFile::GlobalDataTable1, GlobalDataTypeText>(1, " ", nkEntry, Rows(kGlobalDataRows)),
+    kGlobalData1Payloads);
 constexpr TListRule kGlobalData2 =
     List<&TFOSFile::GlobalDataTable2, GlobalDataTypeText>(1, " ", nkEntry, Rows(kGlobalDataRows));
 constexpr TListRule kGlobalData3 =
@@ -722,6 +741,18 @@ std::vector<TGlobalData> *GlobalDataList(TFOSFile &f, int section)
     if (!c.List || c.RecordFrom || !c.List->HoldsGlobalData)
         return nullptr;
     return static_cast<std::vector<TGlobalData> *>(c.List->Container(&f));
+}
+
+TPayloadList EntryPayloadList(const TNodePath &path)
+{
+    const int s = path.section();
+    if (path.level != 2 || s < 0 || s >= kSectionCount)
+        return TPayloadList::None;
+    const TChildRule &c = kSections[s].Node.Children;
+    const size_t position = size_t(path.position());
+    if (!c.List || path.position() < 0 || position >= c.List->PayloadCount)
+        return TPayloadList::None;
+    return c.List->Payloads[position];
 }
 
 bool DeleteAllowed(const TNodePath &path)

@@ -119,6 +119,15 @@ bool NodeExists(const TFOSFile &f, const TNodePath &path);
 // The global data list a section holds (positions 9, 10, 12), or none.
 std::vector<TGlobalData> *GlobalDataList(TFOSFile &f, int section);
 
+// The list of values a global data entry's payload holds, which the window shows on a page of
+// its own.
+enum class TPayloadList : uint8_t { None, Statistics, Variables };
+
+// What the entry at `path` (level 2) holds by its position in its section: the statistics
+// and the global variables of global data table 1; None for every other node. Depends on the
+// path alone.
+TPayloadList EntryPayloadList(const TNodePath &path);
+
 // The structure-edit buttons: whether the node at `path` is an element that can be deleted,
 // or a node under which an element can be appended. Depends on the path alone.
 bool DeleteAllowed(const TNodePath &path);

@@ -177,6 +177,38 @@ std::string FormIDToHex(const TFormID &id)
     return hexBytes(id, "");
 }
 
+namespace {
+int HexDigit(char c)
+{
+    if (c >= '0' && c <= '9')
+        return c - '0';
+    if (c >= 'A' && c <= 'F')
+        return c - 'A' + 10;
+    if (c >= 'a' && c <= 'f')
+        return c - 'a' + 10;
+    return -1;
+}
+} // namespace
+
+TFormID TextToFormID(std::string_view text)
+{
+    while (!text.empty() && uint8_t(text.front()) <= ' ')
+        text.remove_prefix(1);
+    while (!text.empty() && uint8_t(text.back()) <= ' ')
+        text.remove_suffix(1);
+    if (text.size() < 8)
+        return {};
+    TFormID id{};
+    for (size_t i = 0; i < id.size(); ++i) {
+        const int high = HexDigit(text[i * 3]);
+        const int low = HexDigit(text[i * 3 + 1]);
+        if (high < 0 || low < 0)
+            return {};
+        id[i] = uint8_t(high << 4 | low);
+    }
+    return id;
+}
+
 std::string UInt32ToHex(uint32_t value)
 {
     char text[9];

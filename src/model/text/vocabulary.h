@@ -10,6 +10,7 @@
 #include <cstdint>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 namespace quillmark {
@@ -38,6 +39,9 @@ wstring StrToWString(const std::string &text);
 std::string FormIDToStr(const TFormID &id); // "0A 1B 2C"
 std::string FormIDToHex(const TFormID &id); // "0A1B2C"
 std::string UInt32ToHex(uint32_t value);    // "0001A2B3": eight upper-case digits
+// The three bytes of a form ID typed as "12 34 56" (blanks around it ignored; characters 3
+// and 6 are not looked at); 00 00 00 when the text is shorter than 8 characters or not hex.
+TFormID TextToFormID(std::string_view text);
 
 // FILETIME's 8 bytes (low word first) as its count of 100 ns ticks since 1601-01-01 UTC.
 uint64_t FileTimeTicks(const std::array<uint8_t, 8> &fileTime);
