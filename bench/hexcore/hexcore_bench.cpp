@@ -25,9 +25,9 @@ const std::vector<uint8_t> &sample()
 }
 
 // One editor shared by the benchmarks: loading 64 MiB is set-up, not what is measured.
-HexEditorCore &editor()
+THexEditorCore &editor()
 {
-    static HexEditorCore core;
+    static THexEditorCore core;
     static bool loaded = false;
     if (!loaded) {
         core.SetData(sample());
@@ -37,7 +37,7 @@ HexEditorCore &editor()
     return core;
 }
 
-int64_t undoBytes(const HexEditorCore &core)
+int64_t undoBytes(const THexEditorCore &core)
 {
     int64_t total = 0;
     const TChangeList &list = core.undoList();
@@ -46,7 +46,7 @@ int64_t undoBytes(const HexEditorCore &core)
     return total;
 }
 
-void placeMiddle(HexEditorCore &core)
+void placeMiddle(THexEditorCore &core)
 {
     core.SetModified(false); // empties the history so the limit never stops recording
     core.SetCaret({core.Size() / 2, 0});
@@ -55,7 +55,7 @@ void placeMiddle(HexEditorCore &core)
 
 void BM_TypeCharacterMiddle(benchmark::State &state)
 {
-    HexEditorCore &core = editor();
+    THexEditorCore &core = editor();
     for (auto _ : state) {
         state.PauseTiming();
         placeMiddle(core);
@@ -69,7 +69,7 @@ BENCHMARK(BM_TypeCharacterMiddle)->Unit(benchmark::kMillisecond);
 
 void BM_BackspaceMiddle(benchmark::State &state)
 {
-    HexEditorCore &core = editor();
+    THexEditorCore &core = editor();
     for (auto _ : state) {
         state.PauseTiming();
         placeMiddle(core);
@@ -82,7 +82,7 @@ BENCHMARK(BM_BackspaceMiddle)->Unit(benchmark::kMillisecond);
 
 void BM_UndoTypingMiddle(benchmark::State &state)
 {
-    HexEditorCore &core = editor();
+    THexEditorCore &core = editor();
     for (auto _ : state) {
         state.PauseTiming();
         placeMiddle(core);
@@ -95,7 +95,7 @@ BENCHMARK(BM_UndoTypingMiddle)->Unit(benchmark::kMillisecond);
 
 void BM_RedoTypingMiddle(benchmark::State &state)
 {
-    HexEditorCore &core = editor();
+    THexEditorCore &core = editor();
     for (auto _ : state) {
         state.PauseTiming();
         placeMiddle(core);

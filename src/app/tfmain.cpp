@@ -16,7 +16,7 @@
 #include "browser/searchpanel.h"
 #include "browser/stringpage.h"
 #include "browser/structuremodel.h"
-#include "browser/treecolumnfit.h"
+#include "browser/structureview.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/comparepage.h"
@@ -48,22 +48,6 @@ namespace {
 
 constexpr int kTopBarBottom = 27; // the Open button's bottom edge
 constexpr int kStatusHeight = 18;
-
-bool IsSaveFileName(const QString &name)
-{
-    return QFileInfo(name).suffix().compare("fos", Qt::CaseInsensitive) == 0;
-}
-
-// The one local .fos file a drag carries, or an empty string.
-QString DroppedSave(const QMimeData *mime)
-{
-    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
-        return {};
-    const QUrl url = mime->urls().front();
-    if (!url.isLocalFile() || !IsSaveFileName(url.toLocalFile()))
-        return {};
-    return url.toLocalFile();
-}
 
 } // namespace
 
@@ -155,27 +139,18 @@ void TfMain::createStructurePanel()
     layout->setSpacing(0);
 
     m_tree = new TStructureModel(this);
-    vtStructure = new QTreeView;
-    vtStructure->setObjectName("vtStructure");
-    vtStructure->setModel(m_tree);
-    vtStructure->setHeaderHidden(true);
-    vtStructure->setUniformRowHeights(true);
-    vtStructure->setSelectionMode(QAbstractItemView::SingleSelection);
-    vtStructure->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    vtStructure->header()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    vtStructure->header()->setStretchLastSection(false);
-    QPalette pal = vtStructure->palette();
-    pal.setColor(QPalette::Base, QColor(0xF7, 0xF7, 0xF7));
-    // The selected node stays marked while an editor has the focus.
-    for (auto role : {QPalette::Highlight, QPalette::HighlightedText})
-        pal.setColor(QPalette::Inactive, role, pal.color(QPalette::Active, role));
-    vtStructure->setPalette(pal);
-    new TTreeColumnFit(vtStructure);
-    vtStructure->installEventFilter(this);
+    vtStructure = new TStructureView(*m_tree);
+    connect(vtStructure, &TStructureView::insertReleased, this, [this] {
+        if (!isBusy() && !btnAdd->isHidden())
+            m_edits->addToSelected();
+    });
+    connect(vtStructure, &TStructureView::deleteReleased, this, [this] {
+        if (!isBusy() && !btnDelete->isHidden())
+            m_edits->deleteSelected();
+    });
     connect(vtStructure->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { onTreeSelectionChanged(); });
     layout->addWidget(vtStructure);
-
 }
 
 void TfMain::createWorkplace()
@@ -255,7 +230,7 @@ void TfMain::createPages()
     connect(tsForms, &TFormsPage::deleteRequested, this, &TfMain::lvFormsDeleteKey);
     connect(tsForms, &TFormsPage::formActivated, this, [this](int32_t index) {
         if (!isBusy() && index > 0 && m_tree->isBuilt())
-            revealNode(TNodePath::of({secChangeForms, index - 1}), true);
+            vtStructure->reveal(TNodePath::of({secChangeForms, index - 1}), true);
     });
     connect(tsReport, &TReportPage::formsFilterRequested, this, &TfMain::showFormsFiltered);
     connect(tsReport, &TReportPage::pluginStripRequested, this, &TfMain::StripPluginForms);
@@ -263,7 +238,7 @@ void TfMain::createPages()
             [this](const TNodePath &path, int valueRow) {
                 if (isBusy() || !m_tree->isBuilt())
                     return;
-                revealNode(path);
+                vtStructure->reveal(path);
                 auto *list = qobject_cast<TGlobalDataPage *>(pcEditors->currentWidget());
                 if (list && valueRow >= 0 && !pcEditors->isHidden())
                     list->selectPayloadRow(valueRow);
@@ -312,11 +287,6 @@ void TfMain::createShortcuts()
     add(QKeySequence::Save, [this] { btnSaveClick(); });
 }
 
-void TfMain::revealNode(const TNodePath &path, bool expand)
-{
-    RevealNode(*vtStructure, *m_tree, path, expand);
-}
-
 void TfMain::FormResize()
 {
     const int w = pnWorkplace->width();
@@ -339,18 +309,8 @@ void TfMain::resizeEvent(QResizeEvent *event)
 
 bool TfMain::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == pnWorkplace && event->type() == QEvent::Resize) {
+    if (watched == pnWorkplace && event->type() == QEvent::Resize)
         FormResize();
-    } else if (watched == vtStructure) {
-        if (event->type() == QEvent::KeyPress &&
-            static_cast<QKeyEvent *>(event)->matches(QKeySequence::Copy)) {
-            // The caption alone; the view's own copy would add the value text.
-            treeKeyUp(static_cast<QKeyEvent *>(event));
-            return true;
-        }
-        if (event->type() == QEvent::KeyRelease)
-            treeKeyUp(static_cast<QKeyEvent *>(event));
-    }
     return QMainWindow::eventFilter(watched, event);
 }
 
@@ -387,7 +347,7 @@ void TfMain::chooseCodePage(TCodePage page)
     SetCodePage(page);
     StoreCodePage(page);
     // The captions are made when painted; the shown page is filled again from the model.
-    if (const QModelIndex node = selectedNode(); node.isValid())
+    if (const QModelIndex node = vtStructure->selectedNode(); node.isValid())
         vtStructureChange(node);
     vtStructure->header()->resizeSections(QHeaderView::ResizeToContents);
     vtStructure->viewport()->update();

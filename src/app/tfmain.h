@@ -24,7 +24,6 @@ class QLabel;
 class QMenu;
 class QModelIndex;
 class QSplitter;
-class QTreeView;
 
 namespace quillmark {
 
@@ -40,6 +39,7 @@ class TReportPage;
 class TSearchPanel;
 class TStructureEdits;
 class TStructureModel;
+class TStructureView;
 
 class TfMain : public QMainWindow
 {
@@ -108,10 +108,7 @@ private:
     void createSaveMenu();
     void createShortcuts();
 
-    // The tree's selected node, or an invalid index.
-    QModelIndex selectedNode() const;
     void onTreeSelectionChanged();
-    void treeKeyUp(QKeyEvent *event);
     void setEditorAreaVisible(bool visible);
     void UpdateStructureButtons();
     // Lets go of every reference into the model: tree, edited node and page content.
@@ -142,7 +139,6 @@ private:
     void showSavePage(TNodePage *page);
     // The Forms list of the whole save, filtered to `text`.
     void showFormsFiltered(const QString &text);
-    void revealNode(const TNodePath &path, bool expand = false);
 
     TFOSFile m_fos;
     QString m_currentFileName;
@@ -154,7 +150,7 @@ private:
     TStructureModel *m_tree = nullptr;
     QSplitter *spSplit = nullptr;
     QWidget *pnStructure = nullptr;
-    QTreeView *vtStructure = nullptr;
+    TStructureView *vtStructure = nullptr;
     TSearchPanel *pnSearch = nullptr;
     QWidget *pnWorkplace = nullptr;
     QLabel *imLogo = nullptr;

@@ -8,6 +8,7 @@
 #include "browser/editorhost.h"
 #include "browser/longwork.h"
 #include "browser/structuremodel.h"
+#include "browser/structureview.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/comparepage.h"
 #include "model/insights/savediff.h"
@@ -25,28 +26,6 @@ namespace {
 std::string FileSystemName(const QString &name)
 {
     return QFile::encodeName(name).toStdString();
-}
-
-struct TResultBox
-{
-    QMessageBox::Icon icon;
-    QString title;
-    QString text;
-};
-
-// How the window shows a load's or save's result; none for success.
-std::optional<TResultBox> ResultBox(const TResultMessage &m)
-{
-    if (m.Severity == TResultSeverity::None)
-        return std::nullopt;
-    QString text = QString::fromStdString(m.Text);
-    if (!m.Reason.empty())
-        text += "\n" + QString::fromLocal8Bit(m.Reason);
-    if (!m.Note.empty())
-        text += "\n" + QString::fromStdString(m.Note);
-    if (m.Severity == TResultSeverity::Information)
-        return TResultBox{QMessageBox::Information, "Information", text};
-    return TResultBox{QMessageBox::Critical, "Error", text};
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include "browser/editorhost.h"
 #include "browser/longwork.h"
 #include "browser/structuremodel.h"
+#include "browser/structureview.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/comparepage.h"
 #include "edits/formspage.h"
@@ -13,9 +14,6 @@
 #include "edits/structureedits.h"
 #include "model/text/vocabulary.h"
 
-#include <QApplication>
-#include <QClipboard>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QTreeView>
 
@@ -89,7 +87,8 @@ void TfMain::SelectFirstForm(uint8_t type)
         [type](const TChangeForm &cf) { return ChangeFormTypeNumber(cf.Type) == type; });
     if (found == m_fos.ChangeForms.end())
         return;
-    revealNode(TNodePath::of({secChangeForms, int(found - m_fos.ChangeForms.begin())}), true);
+    const int position = int(found - m_fos.ChangeForms.begin());
+    vtStructure->reveal(TNodePath::of({secChangeForms, position}), true);
     vtStructure->setFocus();
 }
 
@@ -121,35 +120,9 @@ void TfMain::UpdateStructureButtons()
     }
 }
 
-QModelIndex TfMain::selectedNode() const
-{
-    if (!m_tree->isBuilt() || !vtStructure->selectionModel())
-        return {};
-    const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QModelIndex() : selected.front();
-}
-
 const std::optional<TNodePath> &TfMain::editedNode() const
 {
     return pcEditors->editedNode();
-}
-
-void TfMain::treeKeyUp(QKeyEvent *event)
-{
-    if (isBusy())
-        return;
-    if (event->matches(QKeySequence::Copy)) {
-        const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
-        if (!selected.isEmpty())
-            QApplication::clipboard()->setText(m_tree->record(selected.front()).Caption);
-        return;
-    }
-    if (event->isAutoRepeat())
-        return;
-    if (event->key() == Qt::Key_Insert && !btnAdd->isHidden())
-        m_edits->addToSelected();
-    else if (event->key() == Qt::Key_Delete && !btnDelete->isHidden())
-        m_edits->deleteSelected();
 }
 
 bool TfMain::leaveTree()
@@ -181,7 +154,7 @@ void TfMain::showFormsFiltered(const QString &text)
         return;
     // Filtered before it is shown, so that the list is made once.
     tsForms->setFilter(text);
-    revealNode(TNodePath::of({secChangeForms}));
+    vtStructure->reveal(TNodePath::of({secChangeForms}));
 }
 
 void TfMain::StripPluginForms(const QByteArray &name)

@@ -4,7 +4,10 @@
 
 #include <QApplication>
 #include <QFontInfo>
+#include <QFileInfo>
 #include <QFontMetrics>
+#include <QMimeData>
+#include <QUrl>
 
 namespace quillmark {
 
@@ -42,6 +45,17 @@ QString AboutText()
         .arg(kVersionMajor)
         .arg(kVersionMinor)
         .arg(kBuildNumber);
+}
+
+QString DroppedSave(const QMimeData *mime)
+{
+    if (!mime || !mime->hasUrls() || mime->urls().size() != 1)
+        return {};
+    const QUrl url = mime->urls().front();
+    if (!url.isLocalFile() ||
+        QFileInfo(url.toLocalFile()).suffix().compare("fos", Qt::CaseInsensitive) != 0)
+        return {};
+    return url.toLocalFile();
 }
 
 } // namespace quillmark

@@ -8,6 +8,7 @@
 
 
 class QFont;
+class QMimeData;
 class QWidget;
 
 namespace quillmark {
@@ -23,6 +24,9 @@ QFont InstalledFontOr(const QString &family, const QFont &fallback);
 // The bold font of the save summary on the Main page and in the open dialog's preview: "Comic
 // Sans MS" where it is installed, else the application's font. The caller sets its size.
 QFont SummaryFont();
+
+// The one local .fos file a drag carries, or an empty string.
+QString DroppedSave(const QMimeData *mime);
 
 // The build date: 1970-01-01 plus whole days of the build time stamp.
 QDate BuildDate();

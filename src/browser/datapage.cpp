@@ -145,7 +145,7 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
-    sgHeader = new HexHeaderGrid;
+    sgHeader = new THexHeaderGrid;
     sgHeader->setObjectName("sgHeader");
     layout->addWidget(sgHeader);
 

@@ -50,7 +50,7 @@ void RememberBinFileFolder(const QString &fileName);
 // proposed as "1_Type_ 100.BIN".
 QString PortableFileName(const QString &name);
 
-class HexHeaderGrid;
+class THexHeaderGrid;
 class TGlassButton;
 class THexEditor;
 class THexPort;
@@ -85,7 +85,7 @@ private:
     // The data node shown, while the page shows one.
     TFOSFile *m_file = nullptr;
     std::optional<TNodePath> m_node;
-    HexHeaderGrid *sgHeader = nullptr;
+    THexHeaderGrid *sgHeader = nullptr;
     THexEditor *heData = nullptr;
     QWidget *pnData = nullptr;
     TGlassButton *btnExport = nullptr;

@@ -5,6 +5,7 @@
 // opens a file dialog, an input box or a question; a page's own dialog (the Add dialogs) gets
 // the object from whoever opens it.
 
+#include "model/save/fileresult.h"
 #include "model/save/fosfile.h"
 
 #include <QMessageBox>
@@ -52,5 +53,16 @@ public:
     // An existing folder, the dialog titled `title`; empty when cancelled.
     virtual QString chooseFolder(QWidget *owner, const QString &title) = 0;
 };
+
+// A file operation's result as a message box.
+struct TResultBox
+{
+    QMessageBox::Icon icon;
+    QString title;
+    QString text;
+};
+
+// How a load's or save's result is shown; none for success.
+std::optional<TResultBox> ResultBox(const TResultMessage &m);
 
 } // namespace quillmark

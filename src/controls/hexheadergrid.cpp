@@ -14,7 +14,7 @@ constexpr int kRowHeight = 18;
 
 } // namespace
 
-HexHeaderGrid::HexHeaderGrid(QWidget *parent) : QWidget(parent), m_columns(defaultColumns())
+THexHeaderGrid::THexHeaderGrid(QWidget *parent) : QWidget(parent), m_columns(defaultColumns())
 {
     setObjectName(QStringLiteral("sgHeader"));
     setFixedHeight(kRowHeight);
@@ -28,7 +28,7 @@ HexHeaderGrid::HexHeaderGrid(QWidget *parent) : QWidget(parent), m_columns(defau
     setFont(font);
 }
 
-QList<HexHeaderGrid::Column> HexHeaderGrid::defaultColumns()
+QList<THexHeaderGrid::Column> THexHeaderGrid::defaultColumns()
 {
     static const char kDigits[] = "0123456789ABCDEF";
     QList<Column> columns;
@@ -42,30 +42,30 @@ QList<HexHeaderGrid::Column> HexHeaderGrid::defaultColumns()
     return columns;
 }
 
-void HexHeaderGrid::setColumns(const QList<Column> &columns)
+void THexHeaderGrid::setColumns(const QList<Column> &columns)
 {
     m_columns = columns;
     updateGeometry();
     update();
 }
 
-void HexHeaderGrid::followEditor(THexEditor *editor)
+void THexHeaderGrid::followEditor(THexEditor *editor)
 {
     if (m_editor)
         disconnect(m_editor, nullptr, this, nullptr);
     m_editor = editor;
     if (!editor)
         return;
-    connect(editor, &THexEditor::layoutUpdated, this, &HexHeaderGrid::syncWithEditor);
+    connect(editor, &THexEditor::layoutUpdated, this, &THexHeaderGrid::syncWithEditor);
     syncWithEditor();
 }
 
-void HexHeaderGrid::syncWithEditor()
+void THexHeaderGrid::syncWithEditor()
 {
     if (!m_editor)
         return;
     static const char kDigits[] = "0123456789ABCDEF";
-    const HexLayout l = m_editor->core().layout();
+    const THexLayout l = m_editor->core().layout();
     const int cw = m_editor->cellWidth();
     const int lineSize = m_editor->LineSize();
     const int grouping = m_editor->DigitGrouping();
@@ -105,7 +105,7 @@ void HexHeaderGrid::syncWithEditor()
     update();
 }
 
-QSize HexHeaderGrid::sizeHint() const
+QSize THexHeaderGrid::sizeHint() const
 {
     int width = 0;
     for (const Column &c : m_columns)
@@ -113,7 +113,7 @@ QSize HexHeaderGrid::sizeHint() const
     return {width, kRowHeight};
 }
 
-void HexHeaderGrid::paintEvent(QPaintEvent *)
+void THexHeaderGrid::paintEvent(QPaintEvent *)
 {
     QPainter painter(this);
     painter.fillRect(rect(), kBackground);

@@ -14,7 +14,7 @@ class THexEditor;
 // with the editor's default layout at a cell width of 10 pixels; once it follows an editor it
 // takes its columns from that editor's cells and scrolls with them, so header and cells agree
 // at every width, font and scroll position. It takes no input.
-class HexHeaderGrid : public QWidget
+class THexHeaderGrid : public QWidget
 {
     Q_OBJECT
 public:
@@ -24,7 +24,7 @@ public:
         QString text;
     };
 
-    explicit HexHeaderGrid(QWidget *parent = nullptr);
+    explicit THexHeaderGrid(QWidget *parent = nullptr);
 
     // 35 columns: address (100), gap (5), sixteen bytes (30), gap (15), sixteen characters (10).
     static QList<Column> defaultColumns();

@@ -226,11 +226,11 @@ void THexEditor::Assign(const THexEditor &source)
 
 QPoint THexEditor::positionToPoint(TEditPosition position, TEditorArea area) const
 {
-    const HexPoint p = m_core.positionToPoint(position, area);
+    const THexPoint p = m_core.positionToPoint(position, area);
     return {p.x, p.y};
 }
 
-// ---- HexViewHost ------------------------------------------------------------------------
+// ---- THexViewHost ------------------------------------------------------------------------
 
 int THexEditor::clientWidth() const
 {
@@ -247,7 +247,7 @@ bool THexEditor::acceptsCommands() const
     return isEnabled() && isVisible();
 }
 
-void THexEditor::setClipboard(const HexClipboardData &data)
+void THexEditor::setClipboard(const THexClipboardData &data)
 {
     auto *mime = new QMimeData;
     if (data.hasText)
@@ -259,9 +259,9 @@ void THexEditor::setClipboard(const HexClipboardData &data)
     QGuiApplication::clipboard()->setMimeData(mime);
 }
 
-HexClipboardData THexEditor::clipboard() const
+THexClipboardData THexEditor::clipboard() const
 {
-    HexClipboardData result;
+    THexClipboardData result;
     const QMimeData *mime = QGuiApplication::clipboard()->mimeData();
     if (!mime)
         return result;
@@ -410,7 +410,7 @@ void THexEditor::paintEvent(QPaintEvent *event)
     QPainter painter(viewport());
     const QRect clip = event->rect();
     const QRect client = viewport()->rect();
-    const HexLayout l = m_core.layout();
+    const THexLayout l = m_core.layout();
     const int cw = cellWidth();
     const int lh = lineHeight();
     const int lineSize = m_core.settings().LineSize();
@@ -669,7 +669,7 @@ void THexEditor::mousePressEvent(QMouseEvent *event)
     setFocus(Qt::MouseFocusReason);
     const QPoint p = event->position().toPoint();
     const bool extend = event->modifiers().testFlag(Qt::ShiftModifier);
-    if (ExecuteCommand(extend ? ecSelGotoXY : ecGotoXY, HexPoint{p.x(), p.y()}))
+    if (ExecuteCommand(extend ? ecSelGotoXY : ecGotoXY, THexPoint{p.x(), p.y()}))
         m_mouseSelecting = true;
 }
 

@@ -23,9 +23,9 @@ extern const char *const kAnyBinaryDataMime;
 
 // The hex editor control: shows bytes in an address, a digits and a text area, edits them in
 // insert or overwrite mode, and keeps an undo history. All editing logic lives in
-// HexEditorCore; this widget measures the font, paints, scrolls, and turns keys, mouse, wheel,
+// THexEditorCore; this widget measures the font, paints, scrolls, and turns keys, mouse, wheel,
 // clipboard and file drops into core calls.
-class THexEditor : public QAbstractScrollArea, private HexViewHost
+class THexEditor : public QAbstractScrollArea, private THexViewHost
 {
     Q_OBJECT
 public:
@@ -59,7 +59,7 @@ public:
     void SetAnchor(TEditPosition position) { m_core.SetAnchor(position); }
     TEditPosition SelStart() const { return m_core.SelStart(); }
     TEditPosition SelEnd() const { return m_core.SelEnd(); }
-    SelectionLength SelLength() const { return m_core.SelLength(); }
+    TSelectionLength SelLength() const { return m_core.SelLength(); }
 
     // ---- properties (setters clamp silently) ----
     bool Modified() const { return m_core.Modified(); }
@@ -129,8 +129,8 @@ public:
     // Whether the drawn caret exists now (focus, enabled, digits or text area).
     bool caretCreated() const { return m_caretCreated; }
 
-    HexEditorCore &core() { return m_core; }
-    const HexEditorCore &core() const { return m_core; }
+    THexEditorCore &core() { return m_core; }
+    const THexEditorCore &core() const { return m_core; }
 
 signals:
     // Bytes are about to change (before the edit), were changed by an undo or redo step, or
@@ -164,12 +164,12 @@ protected:
     void dropEvent(QDropEvent *event) override;
 
 private:
-    // HexViewHost
+    // THexViewHost
     int clientWidth() const override;
     int clientHeight() const override;
     bool acceptsCommands() const override;
-    void setClipboard(const HexClipboardData &data) override;
-    HexClipboardData clipboard() const override;
+    void setClipboard(const THexClipboardData &data) override;
+    THexClipboardData clipboard() const override;
     std::optional<TReplaceAction> promptReplace(const std::string &findText,
                                                 const std::string &replaceText) override;
     void dataChanged() override;
@@ -187,7 +187,7 @@ private:
     void updateMouseCursor(const QPoint &point);
     static QStringList localFiles(const QMimeData *mime);
 
-    HexEditorCore m_core;
+    THexEditorCore m_core;
     TEditKeyMapping m_keyMapping;
     TCharToByte m_charToByte;
     ReplaceTextHandler m_onReplaceText;

@@ -596,7 +596,7 @@ void TestValuePages::pagesTakeTheirPlaceByIdInAnyOrder()
     TFOSFile f = MakeSampleSave({3, 2, 68});
     TStructureModel tree;
     tree.BuildStructureTree(f, "x.fos");
-    TEditorHost host(f, tree);
+    TEditorHost host(f, tree, TestDialogs(), TestRunner());
     // Every other id from the last down, then the rest from the first up.
     std::vector<int> order;
     for (int id = kEditorPageCount - 1; id >= 0; id -= 2)

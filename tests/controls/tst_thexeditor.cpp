@@ -344,7 +344,7 @@ private slots:
         auto *layout = new QVBoxLayout(&window);
         layout->setContentsMargins(0, 0, 0, 0);
         layout->setSpacing(0);
-        auto *header = new HexHeaderGrid;
+        auto *header = new THexHeaderGrid;
         auto *editor = new THexEditor;
         layout->addWidget(header);
         layout->addWidget(editor, 1);
@@ -388,7 +388,7 @@ private slots:
 
     void headerGridColumns()
     {
-        HexHeaderGrid grid;
+        THexHeaderGrid grid;
         QCOMPARE(grid.objectName(), QStringLiteral("sgHeader"));
         QVERIFY(!grid.isEnabled());
         QCOMPARE(grid.columns().size(), 35);

@@ -57,22 +57,22 @@ struct PasteCase
     TEditorArea area;
     TEditPosition caret;
     TEditPosition anchor;
-    HexClipboardData clip;
+    THexClipboardData clip;
     const char *expected;
     TEditPosition expectedCaret;
 };
 
-HexClipboardData text(const std::u16string &t)
+THexClipboardData text(const std::u16string &t)
 {
-    HexClipboardData d;
+    THexClipboardData d;
     d.hasText = true;
     d.text = t;
     return d;
 }
 
-HexClipboardData binary(std::vector<uint8_t> b, const std::u16string &t)
+THexClipboardData binary(std::vector<uint8_t> b, const std::u16string &t)
 {
-    HexClipboardData d = text(t);
+    THexClipboardData d = text(t);
     d.hasBinary = true;
     d.binary = std::move(b);
     return d;
@@ -80,7 +80,7 @@ HexClipboardData binary(std::vector<uint8_t> b, const std::u16string &t)
 
 TEST(Paste, HexTextRawTextAndBytes)
 {
-    HexClipboardData other;
+    THexClipboardData other;
     other.hasOther = true;
     other.other = {0xde, 0xad};
     const PasteCase cases[] = {

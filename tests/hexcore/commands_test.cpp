@@ -124,14 +124,14 @@ TEST(Navigation, ClickMovesCaretAndArea)
     e.view.width = 800;
     e.view.height = 160;
     e.core.viewport().setMetrics(10, 16);
-    EXPECT_TRUE(e.core.ExecuteCommand(ecGotoXY, HexPoint{117, 2}));
+    EXPECT_TRUE(e.core.ExecuteCommand(ecGotoXY, THexPoint{117, 2}));
     EXPECT_EQ(e.core.Caret(), (TEditPosition{0, 1}));
-    EXPECT_TRUE(e.core.ExecuteCommand(ecSelGotoXY, HexPoint{622, 2}));
+    EXPECT_TRUE(e.core.ExecuteCommand(ecSelGotoXY, THexPoint{622, 2}));
     EXPECT_EQ(e.core.EditArea(), eaText);
     EXPECT_EQ(e.core.Caret(), (TEditPosition{2, 0}));
     EXPECT_EQ(e.core.Anchor(), (TEditPosition{0, 1}));
     // Outside every area: refused, nothing moves.
-    EXPECT_FALSE(e.core.ExecuteCommand(ecGotoXY, HexPoint{790, 2}));
+    EXPECT_FALSE(e.core.ExecuteCommand(ecGotoXY, THexPoint{790, 2}));
     EXPECT_EQ(e.core.Caret(), (TEditPosition{2, 0}));
     EXPECT_FALSE(e.core.ExecuteCommand(ecGotoXY));
 }

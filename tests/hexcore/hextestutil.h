@@ -27,13 +27,13 @@ inline std::string hexOf(std::span<const uint8_t> bytes)
 }
 
 // A view of a fixed client size with an in-memory clipboard; counts notifications.
-class FakeView : public HexViewHost
+class FakeView : public THexViewHost
 {
 public:
     int width = 0;
     int height = 0;
     bool enabled = true;
-    HexClipboardData clip;
+    THexClipboardData clip;
     std::vector<TReplaceAction> answers; // prompt answers, used front to back
     bool hasPromptHandler = false;
     int prompts = 0;
@@ -42,8 +42,8 @@ public:
     int clientWidth() const override { return width; }
     int clientHeight() const override { return height; }
     bool acceptsCommands() const override { return enabled; }
-    void setClipboard(const HexClipboardData &data) override { clip = data; }
-    HexClipboardData clipboard() const override { return clip; }
+    void setClipboard(const THexClipboardData &data) override { clip = data; }
+    THexClipboardData clipboard() const override { return clip; }
     void dataChanged() override { ++changes; }
     std::optional<TReplaceAction> promptReplace(const std::string &, const std::string &) override
     {
@@ -62,7 +62,7 @@ public:
 struct Editor
 {
     FakeView view;
-    HexEditorCore core{&view};
+    THexEditorCore core{&view};
 
     explicit Editor(const std::string &hex = "", bool insertMode = false)
     {

@@ -19,7 +19,7 @@ struct WidthCase
     int32_t totalLines;
 };
 
-TEST(HexLayout, WidthsAndTotals)
+TEST(THexLayout, WidthsAndTotals)
 {
     const TEditorDrawStyles all = kDefaultDrawStyles;
     const WidthCase cases[] = {
@@ -36,12 +36,12 @@ TEST(HexLayout, WidthsAndTotals)
     };
     for (const WidthCase &c : cases) {
         SCOPED_TRACE(c.name);
-        HexLayoutParams p;
+        THexLayoutParams p;
         p.drawStyles = c.styles;
         p.lineSize = c.lineSize;
         p.digitGrouping = c.grouping;
         p.size = c.size;
-        const HexLayout l = computeHexLayout(p);
+        const THexLayout l = computeHexLayout(p);
         const int got[7] = {l.addressWidth,   l.gapAfterAddress, l.gapBeforeDigits, l.digitsWidth,
                             l.gapAfterDigits, l.textWidth,       l.gapBeforeText};
         for (int i = 0; i < 7; ++i)
@@ -54,7 +54,7 @@ TEST(HexLayout, WidthsAndTotals)
 struct HitCase
 {
     const char *name;
-    HexPoint point;
+    THexPoint point;
     bool clamp;
     TEditorArea areaIn;
     TEditPosition expected;
@@ -63,12 +63,12 @@ struct HitCase
 
 // Defaults with 20 bytes at a cell of 10 x 16 pixels: the digits of byte i of a line start at
 // x = 110 + 30 i, the text cells at x = 600.
-TEST(HexLayout, HitTestOnTwentyBytes)
+TEST(THexLayout, HitTestOnTwentyBytes)
 {
-    HexLayoutParams p;
+    THexLayoutParams p;
     p.size = 20;
-    const HexLayout l = computeHexLayout(p);
-    const HexViewGeometry g{10, 16, 0, 0};
+    const THexLayout l = computeHexLayout(p);
+    const THexViewGeometry g{10, 16, 0, 0};
     const HitCase cases[] = {
         {"left half of the first digit", {112, 2}, false, eaNone, {0, 0}, eaDigits},
         {"right half of the first digit", {117, 2}, false, eaNone, {0, 1}, eaDigits},
@@ -103,12 +103,12 @@ TEST(HexLayout, HitTestOnTwentyBytes)
     }
 }
 
-TEST(HexLayout, HitTestFollowsGroupGapsAndScrolling)
+TEST(THexLayout, HitTestFollowsGroupGapsAndScrolling)
 {
-    HexLayoutParams p;
+    THexLayoutParams p;
     p.size = 64;
     p.digitGrouping = 4;
-    const HexLayout l = computeHexLayout(p);
+    const THexLayout l = computeHexLayout(p);
     // Byte 3 ends at x = 110 + 6 * 10 + 20 = 190; the gap cell 190 … 200 is shared.
     const struct
     {
@@ -125,12 +125,12 @@ TEST(HexLayout, HitTestFollowsGroupGapsAndScrolling)
     EXPECT_EQ(hitTest(l, p, {10, 16, 3, 2}, {206 - 30, 0}, false, area), (TEditPosition{36, 1}));
 }
 
-TEST(HexLayout, PositionToCellAndBytesPerWidth)
+TEST(THexLayout, PositionToCellAndBytesPerWidth)
 {
-    HexLayoutParams p;
+    THexLayoutParams p;
     p.size = 40;
     p.digitGrouping = 4;
-    const HexLayout l = computeHexLayout(p);
+    const THexLayout l = computeHexLayout(p);
     // Byte 21 = line 1, column 5: group 1, second byte, low digit.
     EXPECT_EQ(positionToCell(l, p, {21, 1}, eaDigits).column, 10 + 1 + 9 + 2 + 1);
     EXPECT_EQ(positionToCell(l, p, {21, 1}, eaDigits).line, 1);
@@ -142,7 +142,7 @@ TEST(HexLayout, PositionToCellAndBytesPerWidth)
     EXPECT_EQ(bytesPerViewWidth(eaAddress, 300, 10, 1), 0);
 }
 
-TEST(HexLayout, AddressTextWrapsAndOffsets)
+TEST(THexLayout, AddressTextWrapsAndOffsets)
 {
     test::Editor e("00");
     e.core.SetAddressOffset(256);

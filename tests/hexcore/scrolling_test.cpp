@@ -32,7 +32,7 @@ TEST(Scrolling, CaretMovesBringTheCaretIntoView)
     e.core.SetEditArea(eaText);
     e.core.ExecuteCommand(ecRight);
     EXPECT_GT(e.core.viewport().leftColumn(), 0);
-    const HexPoint p = e.core.caretPoint();
+    const THexPoint p = e.core.caretPoint();
     EXPECT_TRUE(e.core.viewport().insideTextRect(p));
 }
 

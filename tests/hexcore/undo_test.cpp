@@ -7,7 +7,7 @@ using test::Editor;
 
 namespace {
 
-int undoSteps(HexEditorCore &core)
+int undoSteps(THexEditorCore &core)
 {
     int steps = 0;
     while (core.ExecuteCommand(ecUndo))

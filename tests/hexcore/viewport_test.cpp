@@ -51,7 +51,7 @@ TEST(Viewport, BringingAPointIntoViewScrollsByWholeCells)
     struct Case
     {
         const char *name;
-        HexPoint point;
+        THexPoint point;
         bool outside;
         int32_t topLine;
         int leftColumn;

@@ -283,3 +283,78 @@ TEST(FosEditsTest, RemovingManyFormsEqualsOneAtATime)
         ExpectCountersInStep(bulk);
     }
 }
+
+// Every node a structure edit starts from names its list through the node table, and a
+// removal by path takes exactly one element of that list and keeps the counters in step.
+TEST(FosEditsTest, ElementsAreRemovedFromTheListTheirNodeNames)
+{
+    using L = TElementList;
+    const auto sizes = [](const TFOSFile &f) {
+        return std::vector<size_t>{f.ChangeForms.size(),
+                                   f.FormIDArray.size(),
+                                   f.VisitedWorldspaces.size(),
+                                   f.PluginInfo.Plugins.size(),
+                                   f.PluginInfo.LightPlugins.size(),
+                                   f.Unknown3Table.Entries.size()};
+    };
+    struct Case
+    {
+        const char *what;
+        TNodePath path;
+        L list;         // EditedList(path)
+        TNodePath node; // EditedListNode(path)
+        int shrinks;    // index into sizes(), -1: RemoveElement refuses
+    };
+    const Case cases[] = {
+        {"a change form", TNodePath::of({secChangeForms, 1}), L::ChangeForms,
+         TNodePath::of({secChangeForms}), 0},
+        {"the change forms section (Add)", TNodePath::of({secChangeForms}), L::ChangeForms,
+         TNodePath::of({secChangeForms}), -1},
+        {"a change form's field", TNodePath::of({secChangeForms, 1, cfType}), L::None, {}, -1},
+        {"a form ID entry", TNodePath::of({secFormIDArray, 0}), L::FormIDArray,
+         TNodePath::of({secFormIDArray}), 1},
+        {"a visited worldspace", TNodePath::of({secVisitedWorldspaces, 1}),
+         L::VisitedWorldspaces, TNodePath::of({secVisitedWorldspaces}), 2},
+        {"a plugin", TNodePath::of({secPluginInfo, 1, 0}), L::Plugins,
+         TNodePath::of({secPluginInfo, 1}), 3},
+        {"a light plugin", TNodePath::of({secPluginInfo, 2, 1}), L::LightPlugins,
+         TNodePath::of({secPluginInfo, 2}), 4},
+        {"the plugin count (Add: plugins)", TNodePath::of({secPluginInfo, 0}), L::Plugins,
+         TNodePath::of({secPluginInfo, 1}), -1},
+        {"the light plugins list (Add)", TNodePath::of({secPluginInfo, 2}), L::LightPlugins,
+         TNodePath::of({secPluginInfo, 2}), -1},
+        {"an Unknown 3 name", TNodePath::of({secUnknown3, 1, 1}), L::Unknown3,
+         TNodePath::of({secUnknown3, 1}), 5},
+        {"a global data entry", TNodePath::of({secGlobalData1, 0}), L::None, {}, -1},
+        {"the header", TNodePath::of({secHeader}), L::None, {}, -1},
+        {"the root", TNodePath::root(), L::None, {}, -1},
+        {"a change form past the end", TNodePath::of({secChangeForms, 3}), L::ChangeForms,
+         TNodePath::of({secChangeForms}), -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_EQ(EditedList(c.path), c.list);
+        EXPECT_EQ(EditedListNode(c.path), c.node);
+        TFOSFile f = lightSave();
+        const std::vector<size_t> before = sizes(f);
+        EXPECT_EQ(RemoveElement(f, c.path), c.shrinks >= 0);
+        std::vector<size_t> expected = before;
+        if (c.shrinks >= 0)
+            --expected[size_t(c.shrinks)];
+        EXPECT_EQ(sizes(f), expected);
+        ExpectCountersInStep(f);
+    }
+}
+
+// The element that goes is the one at the node's position, the rest keep their order.
+TEST(FosEditsTest, RemovingByPathTakesTheElementAtThatPosition)
+{
+    TFOSFile f = lightSave();
+    const std::vector<uint32_t> worldspaces = f.VisitedWorldspaces;
+    ASSERT_TRUE(RemoveElement(f, TNodePath::of({secVisitedWorldspaces, 0})));
+    EXPECT_EQ(f.VisitedWorldspaces, std::vector<uint32_t>(worldspaces.begin() + 1, worldspaces.end()));
+    const std::vector<std::string> light = Names(f, TNameList::LightPlugins);
+    ASSERT_TRUE(RemoveElement(f, TNodePath::of({secPluginInfo, 2, 1})));
+    EXPECT_EQ(Names(f, TNameList::LightPlugins), std::vector<std::string>{light[0]});
+    EXPECT_EQ(Names(f, TNameList::Plugins).size(), 2u);
+}

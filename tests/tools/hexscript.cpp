@@ -28,14 +28,14 @@ using namespace quillmark;
 
 namespace {
 
-class ScriptView : public HexViewHost
+class ScriptView : public THexViewHost
 {
 public:
-    void setClipboard(const HexClipboardData &data) override { m_clip = data; }
-    HexClipboardData clipboard() const override { return m_clip; }
+    void setClipboard(const THexClipboardData &data) override { m_clip = data; }
+    THexClipboardData clipboard() const override { return m_clip; }
 
 private:
-    HexClipboardData m_clip;
+    THexClipboardData m_clip;
 };
 
 struct ScriptError
@@ -100,7 +100,7 @@ std::string position(TEditPosition p)
     return std::to_string(p.Pos) + " " + std::to_string(p.Nibble);
 }
 
-std::string run(HexEditorCore &core, ScriptView &view, const std::string &line)
+std::string run(THexEditorCore &core, ScriptView &view, const std::string &line)
 {
     std::istringstream in(line);
     std::string command;
@@ -179,7 +179,7 @@ std::string run(HexEditorCore &core, ScriptView &view, const std::string &line)
         } else if (c == ecGotoXY || c == ecSelGotoXY) {
             std::string x, y;
             in >> x >> y;
-            param = HexPoint{parseInt(x), parseInt(y)};
+            param = THexPoint{parseInt(x), parseInt(y)};
         }
         return core.ExecuteCommand(c, param) ? "ok" : "refused";
     }
@@ -208,7 +208,7 @@ std::string run(HexEditorCore &core, ScriptView &view, const std::string &line)
                (core.Modified() ? "1" : "0");
     }
     if (command == "clip") {
-        const HexClipboardData clip = view.clipboard();
+        const THexClipboardData clip = view.clipboard();
         // Appended piece by piece: "literal" + std::string&& inserts at the front, which
         // GCC 12 misreads as an overlapping copy (-Wrestrict) in optimised builds.
         std::string line = "text ";
@@ -227,7 +227,7 @@ std::string run(HexEditorCore &core, ScriptView &view, const std::string &line)
 int main()
 {
     ScriptView view;
-    HexEditorCore core(&view);
+    THexEditorCore core(&view);
     std::string line;
     int number = 0;
     while (std::getline(std::cin, line)) {

@@ -76,7 +76,7 @@ int main(int argc, char **argv)
     auto *layout = new QVBoxLayout(&window);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    auto *header = new HexHeaderGrid;
+    auto *header = new THexHeaderGrid;
     auto *editor = new THexEditor;
     auto *other = new QLineEdit(QStringLiteral("focus goes here with --unfocused"));
     layout->addWidget(header);

@@ -4,11 +4,11 @@
 
 namespace quillmark {
 
-void HexEditorCore::copy()
+void THexEditorCore::copy()
 {
     const TEditPosition s = SelStart();
     const TEditPosition e = SelEnd();
-    HexClipboardData data;
+    THexClipboardData data;
     if (m_editArea == eaDigits) {
         // Digits from the selection's first nibble up to before its last.
         const int32_t endByte = e.Nibble == 1 ? e.Pos + 1 : e.Pos;
@@ -30,11 +30,11 @@ void HexEditorCore::copy()
     view().setClipboard(data);
 }
 
-void HexEditorCore::paste()
+void THexEditorCore::paste()
 {
     if (SelLength().bytes > 0)
         deleteSelNibbles();
-    const HexClipboardData clip = view().clipboard();
+    const THexClipboardData clip = view().clipboard();
     if (clip.isEmpty())
         return;
     std::string bytes;

@@ -5,12 +5,12 @@
 
 namespace quillmark {
 
-bool HexEditorCore::editable() const
+bool THexEditorCore::editable() const
 {
     return !m_buffer.empty() && !m_settings.ReadOnly() && m_editArea != eaNone;
 }
 
-bool HexEditorCore::CommandEnabled(TEditCommand command) const
+bool THexEditorCore::CommandEnabled(TEditCommand command) const
 {
     if (!view().acceptsCommands())
         return false;
@@ -113,7 +113,7 @@ bool HexEditorCore::CommandEnabled(TEditCommand command) const
     }
 }
 
-bool HexEditorCore::ExecuteCommand(TEditCommand command, const HexCommandParam &param)
+bool THexEditorCore::ExecuteCommand(TEditCommand command, const HexCommandParam &param)
 {
     if (!CommandEnabled(command))
         return false;
@@ -204,7 +204,7 @@ bool HexEditorCore::ExecuteCommand(TEditCommand command, const HexCommandParam &
     return ok;
 }
 
-TEditPosition HexEditorCore::stepBack(TEditPosition p) const
+TEditPosition THexEditorCore::stepBack(TEditPosition p) const
 {
     if (m_editArea == eaDigits) {
         if (p.Nibble > 0)
@@ -214,14 +214,14 @@ TEditPosition HexEditorCore::stepBack(TEditPosition p) const
     return {std::max(0, p.Pos - 1), 0};
 }
 
-TEditPosition HexEditorCore::stepForward(TEditPosition p) const
+TEditPosition THexEditorCore::stepForward(TEditPosition p) const
 {
     if (m_editArea == eaDigits && p.Nibble == 0 && p.Pos < Size())
         return {p.Pos, 1};
     return {p.Pos + 1, 0};
 }
 
-bool HexEditorCore::runNavigation(TEditCommand command, const HexCommandParam &param)
+bool THexEditorCore::runNavigation(TEditCommand command, const HexCommandParam &param)
 {
     const bool select = command >= ecSelLeft;
     const TEditCommand base =
@@ -229,9 +229,9 @@ bool HexEditorCore::runNavigation(TEditCommand command, const HexCommandParam &p
     TEditPosition p = m_caret;
     TEditorArea area = m_editArea;
     if (base == ecGotoXY) {
-        if (!std::holds_alternative<HexPoint>(param))
+        if (!std::holds_alternative<THexPoint>(param))
             return false;
-        p = pointToPosition(std::get<HexPoint>(param), false, area);
+        p = pointToPosition(std::get<THexPoint>(param), false, area);
         if (area == eaNone)
             return false;
     }
@@ -297,7 +297,7 @@ bool HexEditorCore::runNavigation(TEditCommand command, const HexCommandParam &p
     return true;
 }
 
-bool HexEditorCore::scrollCommandEnabled(TEditCommand command) const
+bool THexEditorCore::scrollCommandEnabled(TEditCommand command) const
 {
     const THexViewport &v = m_viewport;
     switch (command) {
@@ -316,7 +316,7 @@ bool HexEditorCore::scrollCommandEnabled(TEditCommand command) const
     }
 }
 
-bool HexEditorCore::scrollCommand(TEditCommand command)
+bool THexEditorCore::scrollCommand(TEditCommand command)
 {
     THexViewport &v = m_viewport;
     const bool area = m_editArea != eaNone;
@@ -350,7 +350,7 @@ bool HexEditorCore::scrollCommand(TEditCommand command)
         }
         if (positionToPoint({0, 0}, m_editArea).x < right - cw) {
             v.scrollBy(0, -1);
-            const HexPoint c = caretPoint();
+            const THexPoint c = caretPoint();
             if (c.x >= right && (m_caret.Pos % ls > 0 || m_caret.Nibble > 0))
                 ExecuteCommand(ecLeft);
         }
@@ -362,7 +362,7 @@ bool HexEditorCore::scrollCommand(TEditCommand command)
         }
         if (positionToPoint({ls - 1, 1}, m_editArea).x > 0) {
             v.scrollBy(0, 1);
-            const HexPoint c = caretPoint();
+            const THexPoint c = caretPoint();
             const bool lastByte = m_caret.Pos % ls == ls - 1;
             if (c.x < 0 && (!lastByte || m_caret.Nibble == 0))
                 ExecuteCommand(ecRight);

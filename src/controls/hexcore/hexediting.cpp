@@ -9,19 +9,19 @@ namespace quillmark {
 namespace {
 
 // Keeps an undo group open for the lifetime of a command, however it leaves.
-class UndoGroupScope
+class TUndoGroupScope
 {
 public:
-    UndoGroupScope(HexEditorCore &editor, uint8_t groupClass) : m_editor(editor)
+    TUndoGroupScope(THexEditorCore &editor, uint8_t groupClass) : m_editor(editor)
     {
         m_editor.BeginUndoGroup(groupClass);
     }
-    ~UndoGroupScope() { m_editor.EndUndoGroup(); }
-    UndoGroupScope(const UndoGroupScope &) = delete;
-    UndoGroupScope &operator=(const UndoGroupScope &) = delete;
+    ~TUndoGroupScope() { m_editor.EndUndoGroup(); }
+    TUndoGroupScope(const TUndoGroupScope &) = delete;
+    TUndoGroupScope &operator=(const TUndoGroupScope &) = delete;
 
 private:
-    HexEditorCore &m_editor;
+    THexEditorCore &m_editor;
 };
 
 uint8_t withNibble(uint8_t byte, int nibble, int value)
@@ -32,7 +32,7 @@ uint8_t withNibble(uint8_t byte, int nibble, int value)
 
 } // namespace
 
-bool HexEditorCore::typeCharacter(char32_t ch)
+bool THexEditorCore::typeCharacter(char32_t ch)
 {
     int value = -1;
     if (m_editArea == eaDigits)
@@ -44,9 +44,9 @@ bool HexEditorCore::typeCharacter(char32_t ch)
     return ExecuteCommand(ecChar, value);
 }
 
-bool HexEditorCore::typeValue(int value)
+bool THexEditorCore::typeValue(int value)
 {
-    UndoGroupScope group(*this, gcTyping);
+    TUndoGroupScope group(*this, gcTyping);
     if (SelLength().bytes > 0)
         deleteSelNibbles();
     m_caret = normalized(m_caret);
@@ -74,12 +74,12 @@ bool HexEditorCore::typeValue(int value)
     return true;
 }
 
-bool HexEditorCore::insertHex(const std::string &text)
+bool THexEditorCore::insertHex(const std::string &text)
 {
     std::vector<int> digits;
     if (!parseHexDigits(text, digits) || digits.empty())
         return false;
-    UndoGroupScope group(*this, gcInsertHex);
+    TUndoGroupScope group(*this, gcInsertHex);
     if (SelLength().bytes > 0)
         deleteSelNibbles();
     m_caret = normalized(m_caret);
@@ -127,11 +127,11 @@ bool HexEditorCore::insertHex(const std::string &text)
     return true;
 }
 
-bool HexEditorCore::insertRawBytes(const std::string &raw)
+bool THexEditorCore::insertRawBytes(const std::string &raw)
 {
     if (raw.empty())
         return false;
-    UndoGroupScope group(*this, gcInsertBytes);
+    TUndoGroupScope group(*this, gcInsertBytes);
     if (SelLength().bytes > 0)
         deleteSelection();
     std::vector<uint8_t> bytes(raw.begin(), raw.end());
@@ -143,7 +143,7 @@ bool HexEditorCore::insertRawBytes(const std::string &raw)
     return true;
 }
 
-void HexEditorCore::deleteSelection()
+void THexEditorCore::deleteSelection()
 {
     const int32_t start = SelStart().Pos;
     const int32_t length = SelLength().bytes;
@@ -158,7 +158,7 @@ void HexEditorCore::deleteSelection()
     view().caretMoved();
 }
 
-void HexEditorCore::deleteSelNibbles()
+void THexEditorCore::deleteSelNibbles()
 {
     const TEditPosition start = SelStart();
     const TEditPosition end = SelEnd();
@@ -168,7 +168,7 @@ void HexEditorCore::deleteSelNibbles()
     }
     // The selection starts on the low digit of byte s: the whole bytes after s go, and s keeps
     // its high digit with the low digit of the last byte the selection reached into.
-    UndoGroupScope group(*this, gcNibbleDelete);
+    TUndoGroupScope group(*this, gcNibbleDelete);
     recordCaret(true);
     const int32_t s = start.Pos;
     const int32_t e = end.Pos;
@@ -188,13 +188,13 @@ void HexEditorCore::deleteSelNibbles()
     view().caretMoved();
 }
 
-bool HexEditorCore::deleteCommand(TEditCommand command)
+bool THexEditorCore::deleteCommand(TEditCommand command)
 {
     if (SelLength().bytes != 0) {
         deleteSelNibbles();
         return true;
     }
-    UndoGroupScope group(*this, gcDelete);
+    TUndoGroupScope group(*this, gcDelete);
     recordCaret(true);
     const int ls = m_settings.LineSize();
     const int32_t lineStart = m_caret.Pos - m_caret.Pos % ls;

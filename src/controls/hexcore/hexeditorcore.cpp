@@ -6,9 +6,9 @@ namespace quillmark {
 
 namespace {
 
-HexViewHost &nullView()
+THexViewHost &nullView()
 {
-    static HexViewHost view;
+    static THexViewHost view;
     return view;
 }
 
@@ -21,16 +21,16 @@ size_t headroomFor(size_t size)
 
 } // namespace
 
-HexEditorCore::HexEditorCore(HexViewHost *view)
+THexEditorCore::THexEditorCore(THexViewHost *view)
     : m_view(view ? view : &nullView()), m_viewport(m_view)
 {
     m_undo.setLinked(&m_redo);
     // Nobody is told yet: the host may still be under construction.
-    const HexLayout l = layout();
+    const THexLayout l = layout();
     m_viewport.setExtent(l.totalLines, l.totalColumns);
 }
 
-void HexEditorCore::setView(HexViewHost *view)
+void THexEditorCore::setView(THexViewHost *view)
 {
     m_view = view ? view : &nullView();
     m_viewport.setHost(m_view);
@@ -38,7 +38,7 @@ void HexEditorCore::setView(HexViewHost *view)
 
 // ---- data -------------------------------------------------------------------------------
 
-void HexEditorCore::SetData(const uint8_t *data, int32_t size)
+void THexEditorCore::SetData(const uint8_t *data, int32_t size)
 {
     if (!m_buffer.empty() && data == m_buffer.data() && size == Size())
         return;
@@ -53,12 +53,12 @@ void HexEditorCore::SetData(const uint8_t *data, int32_t size)
     resetAfterData();
 }
 
-void HexEditorCore::SetData(std::span<const uint8_t> data)
+void THexEditorCore::SetData(std::span<const uint8_t> data)
 {
     SetData(data.data(), static_cast<int32_t>(std::min<size_t>(data.size(), INT32_MAX)));
 }
 
-void HexEditorCore::ClearData()
+void THexEditorCore::ClearData()
 {
     if (m_buffer.empty())
         return;
@@ -66,7 +66,7 @@ void HexEditorCore::ClearData()
     resetAfterData();
 }
 
-void HexEditorCore::resetAfterData()
+void THexEditorCore::resetAfterData()
 {
     m_undo.clear();
     m_redo.clear();
@@ -78,7 +78,7 @@ void HexEditorCore::resetAfterData()
     changed();
 }
 
-bool HexEditorCore::InsertBytes(int32_t index, const uint8_t *bytes, int32_t count)
+bool THexEditorCore::InsertBytes(int32_t index, const uint8_t *bytes, int32_t count)
 {
     if (index < 0 || index > Size() || !bytes || count <= 0)
         return false;
@@ -87,7 +87,7 @@ bool HexEditorCore::InsertBytes(int32_t index, const uint8_t *bytes, int32_t cou
     return true;
 }
 
-bool HexEditorCore::DeleteBytes(int32_t index, int32_t count)
+bool THexEditorCore::DeleteBytes(int32_t index, int32_t count)
 {
     if (m_buffer.empty() || count <= 0 || index < 0 || int64_t(index) + count > Size())
         return false;
@@ -99,12 +99,12 @@ bool HexEditorCore::DeleteBytes(int32_t index, int32_t count)
     return true;
 }
 
-void HexEditorCore::layoutChangedByData()
+void THexEditorCore::layoutChangedByData()
 {
     UpdateLayout();
 }
 
-std::vector<uint8_t> HexEditorCore::bytesAt(int32_t index, int32_t count) const
+std::vector<uint8_t> THexEditorCore::bytesAt(int32_t index, int32_t count) const
 {
     if (index < 0 || count <= 0 || index >= Size())
         return {};
@@ -112,26 +112,26 @@ std::vector<uint8_t> HexEditorCore::bytesAt(int32_t index, int32_t count) const
     return {m_buffer.begin() + index, m_buffer.begin() + index + count};
 }
 
-std::vector<uint8_t> HexEditorCore::selectedBytes() const
+std::vector<uint8_t> THexEditorCore::selectedBytes() const
 {
     return bytesAt(SelStart().Pos, SelLength().bytes);
 }
 
 // ---- positions --------------------------------------------------------------------------
 
-TEditPosition HexEditorCore::normalized(TEditPosition p) const
+TEditPosition THexEditorCore::normalized(TEditPosition p) const
 {
     // With no area shown the caret still keeps a place in the data.
     return normalizePosition(p, m_editArea == eaNone ? eaDigits : m_editArea, Size());
 }
 
-void HexEditorCore::normalizeBoth()
+void THexEditorCore::normalizeBoth()
 {
     m_caret = normalized(m_caret);
     m_anchor = normalized(m_anchor);
 }
 
-void HexEditorCore::SetCaret(TEditPosition position)
+void THexEditorCore::SetCaret(TEditPosition position)
 {
     if (position == m_caret)
         return;
@@ -141,7 +141,7 @@ void HexEditorCore::SetCaret(TEditPosition position)
     view().invalidate();
 }
 
-void HexEditorCore::SetAnchor(TEditPosition position)
+void THexEditorCore::SetAnchor(TEditPosition position)
 {
     if (position == m_anchor)
         return;
@@ -151,14 +151,14 @@ void HexEditorCore::SetAnchor(TEditPosition position)
     view().invalidate();
 }
 
-SelectionLength HexEditorCore::SelLength() const
+TSelectionLength THexEditorCore::SelLength() const
 {
     return {std::abs(m_caret.Pos - m_anchor.Pos), std::abs(m_caret.Nibble - m_anchor.Nibble)};
 }
 
 // ---- settings ---------------------------------------------------------------------------
 
-void HexEditorCore::applyAreaRules()
+void THexEditorCore::applyAreaRules()
 {
     const TEditorDrawStyles drawn = m_settings.DrawStyles();
     if (m_editArea == eaNone)
@@ -171,7 +171,7 @@ void HexEditorCore::applyAreaRules()
         m_editArea = drawn.has(edDigits) ? eaDigits : eaNone;
 }
 
-void HexEditorCore::SetEditArea(TEditorArea area)
+void THexEditorCore::SetEditArea(TEditorArea area)
 {
     if (area == m_editArea)
         return;
@@ -182,7 +182,7 @@ void HexEditorCore::SetEditArea(TEditorArea area)
     view().invalidate();
 }
 
-void HexEditorCore::SetDrawStyles(TEditorDrawStyles styles)
+void THexEditorCore::SetDrawStyles(TEditorDrawStyles styles)
 {
     m_settings.SetDrawStyles(styles);
     applyAreaRules();
@@ -190,37 +190,37 @@ void HexEditorCore::SetDrawStyles(TEditorDrawStyles styles)
     UpdateLayout();
 }
 
-void HexEditorCore::SetLineSize(int lineSize)
+void THexEditorCore::SetLineSize(int lineSize)
 {
     if (m_settings.SetLineSize(lineSize))
         UpdateLayout();
 }
 
-void HexEditorCore::SetDigitGrouping(int grouping)
+void THexEditorCore::SetDigitGrouping(int grouping)
 {
     if (m_settings.SetDigitGrouping(grouping))
         UpdateLayout();
 }
 
-void HexEditorCore::SetAddressSize(int digits)
+void THexEditorCore::SetAddressSize(int digits)
 {
     if (m_settings.SetAddressSize(digits))
         UpdateLayout();
 }
 
-void HexEditorCore::SetAddressOffset(int32_t offset)
+void THexEditorCore::SetAddressOffset(int32_t offset)
 {
     if (m_settings.SetAddressOffset(offset))
         view().invalidate();
 }
 
-void HexEditorCore::SetAddressPrefix(const std::string &prefix)
+void THexEditorCore::SetAddressPrefix(const std::string &prefix)
 {
     if (m_settings.SetAddressPrefix(prefix))
         UpdateLayout();
 }
 
-void HexEditorCore::SetCharMapping(const TEditCharMapping &mapping)
+void THexEditorCore::SetCharMapping(const TEditCharMapping &mapping)
 {
     if (m_settings.SetCharMapping(mapping) && m_settings.DrawStyles().has(edText))
         view().invalidate();
@@ -228,36 +228,36 @@ void HexEditorCore::SetCharMapping(const TEditCharMapping &mapping)
 
 // ---- layout and view --------------------------------------------------------------------
 
-void HexEditorCore::UpdateLayout()
+void THexEditorCore::UpdateLayout()
 {
-    const HexLayout l = layout();
+    const THexLayout l = layout();
     m_viewport.setExtent(l.totalLines, l.totalColumns);
     m_viewport.clampToExtent();
 }
 
-int HexEditorCore::bytesPerViewWidth() const
+int THexEditorCore::bytesPerViewWidth() const
 {
     return m_viewport.bytesPerViewWidth(m_editArea, m_settings.DigitGrouping());
 }
 
-HexPoint HexEditorCore::positionToPoint(TEditPosition position, TEditorArea area) const
+THexPoint THexEditorCore::positionToPoint(TEditPosition position, TEditorArea area) const
 {
     return m_viewport.cellToPoint(
         positionToCell(layout(), layoutParams(), normalized(position), area));
 }
 
-TEditPosition HexEditorCore::pointToPosition(HexPoint point, bool clamp, TEditorArea &area) const
+TEditPosition THexEditorCore::pointToPosition(THexPoint point, bool clamp, TEditorArea &area) const
 {
     return hitTest(layout(), layoutParams(), m_viewport.geometry(), point, clamp, area);
 }
 
-void HexEditorCore::scrollCaretIntoView()
+void THexEditorCore::scrollCaretIntoView()
 {
     if (m_viewport.bringIntoView(caretPoint()))
         view().caretMoved();
 }
 
-bool HexEditorCore::autoScrollToward(HexPoint point)
+bool THexEditorCore::autoScrollToward(THexPoint point)
 {
     const int lineSize = m_settings.LineSize();
     const bool horizontal =
@@ -269,7 +269,7 @@ bool HexEditorCore::autoScrollToward(HexPoint point)
     return scrolled;
 }
 
-void HexEditorCore::moveCaretToPoint(HexPoint point, bool clampToView)
+void THexEditorCore::moveCaretToPoint(THexPoint point, bool clampToView)
 {
     if (clampToView)
         point = m_viewport.pullInside(point);

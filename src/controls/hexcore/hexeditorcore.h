@@ -17,21 +17,21 @@ namespace quillmark {
 // The parameter of a command: a client point (ecGotoXY), a value (ecChar), a text (ecInsertHex:
 // hex digits; ecInsertBytes: raw bytes) or a search request (ecFind, ecReplace, owned by the
 // caller).
-using HexCommandParam = std::variant<std::monostate, HexPoint, int, std::string, TSearchRequest *>;
+using HexCommandParam = std::variant<std::monostate, THexPoint, int, std::string, TSearchRequest *>;
 
 // The hex editor without a window: the bytes, caret and selection, every command with its
 // enabling rule, undo and redo, find and replace, and the layout in character cells. It owns
 // its settings and its viewport (cell size and scroll position). Pixel quantities come from the
-// HexViewHost, which may be absent (a view of no size).
-class HexEditorCore
+// THexViewHost, which may be absent (a view of no size).
+class THexEditorCore
 {
 public:
-    explicit HexEditorCore(HexViewHost *view = nullptr);
-    HexEditorCore(const HexEditorCore &) = delete;
-    HexEditorCore &operator=(const HexEditorCore &) = delete;
+    explicit THexEditorCore(THexViewHost *view = nullptr);
+    THexEditorCore(const THexEditorCore &) = delete;
+    THexEditorCore &operator=(const THexEditorCore &) = delete;
 
     // The view is not owned; nullptr detaches it.
-    void setView(HexViewHost *view);
+    void setView(THexViewHost *view);
 
     // Data. SetData copies `size` bytes; with the held buffer's own address and size it does
     // nothing. A null pointer or a size of 0 leaves the editor empty. Both reset the undo
@@ -55,7 +55,7 @@ public:
     void SetAnchor(TEditPosition position);
     TEditPosition SelStart() const { return m_anchor < m_caret ? m_anchor : m_caret; }
     TEditPosition SelEnd() const { return m_anchor < m_caret ? m_caret : m_anchor; }
-    SelectionLength SelLength() const;
+    TSelectionLength SelLength() const;
     std::vector<uint8_t> selectedBytes() const;
 
     bool CommandEnabled(TEditCommand command) const;
@@ -94,30 +94,30 @@ public:
 
     // Layout and view, in cells, lines and pixels. Scrolling moves no caret, so the viewport
     // may be driven directly.
-    HexLayoutParams layoutParams() const { return m_settings.layoutParams(Size()); }
-    HexLayout layout() const { return computeHexLayout(layoutParams()); }
+    THexLayoutParams layoutParams() const { return m_settings.layoutParams(Size()); }
+    THexLayout layout() const { return computeHexLayout(layoutParams()); }
     const THexViewport &viewport() const { return m_viewport; }
     THexViewport &viewport() { return m_viewport; }
     // Hands the layout's totals to the viewport, which clamps its scroll position and tells
     // the view.
     void UpdateLayout();
 
-    HexPoint positionToPoint(TEditPosition position, TEditorArea area) const;
-    TEditPosition pointToPosition(HexPoint point, bool clamp, TEditorArea &area) const;
-    HexPoint caretPoint() const { return positionToPoint(m_caret, m_editArea); }
+    THexPoint positionToPoint(TEditPosition position, TEditorArea area) const;
+    TEditPosition pointToPosition(THexPoint point, bool clamp, TEditorArea &area) const;
+    THexPoint caretPoint() const { return positionToPoint(m_caret, m_editArea); }
     // While dragging outside the text rectangle: scrolls toward the point (the lines and columns
     // it lies beyond the view, taken as one auto-scroll step) and moves the caret to it, pulled
     // inside the view. Returns whether the view scrolled.
-    bool autoScrollToward(HexPoint point);
+    bool autoScrollToward(THexPoint point);
     // Moves the caret (not the anchor) to a point; with `clampToView` the point is first
     // pulled inside the text rectangle where the view can still scroll.
-    void moveCaretToPoint(HexPoint point, bool clampToView);
+    void moveCaretToPoint(THexPoint point, bool clampToView);
     void scrollCaretIntoView();
 
 private:
     // Notifications.
     void changed() { view().dataChanged(); }
-    HexViewHost &view() const { return *m_view; }
+    THexViewHost &view() const { return *m_view; }
 
     // Recording.
     void record(TChangeKind kind, std::vector<uint8_t> bytes, bool forced);
@@ -156,7 +156,7 @@ private:
     void paste();
     bool find(TSearchRequest *request, bool replace);
 
-    HexViewHost *m_view;
+    THexViewHost *m_view;
     std::vector<uint8_t> m_buffer;
     TEditPosition m_caret;
     TEditPosition m_anchor;

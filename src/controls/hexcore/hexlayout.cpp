@@ -4,12 +4,12 @@
 
 namespace quillmark {
 
-HexLayout computeHexLayout(const HexLayoutParams &p)
+THexLayout computeHexLayout(const THexLayoutParams &p)
 {
     const bool address = p.drawStyles.has(edAddress);
     const bool digits = p.drawStyles.has(edDigits);
     const bool text = p.drawStyles.has(edText);
-    HexLayout l;
+    THexLayout l;
     l.addressWidth = address ? p.prefixLength + p.addressSize : 0;
     l.gapAfterAddress = address && (digits || text) ? 1 : 0;
     l.gapBeforeDigits = digits && address ? 1 : 0;
@@ -28,11 +28,11 @@ HexLayout computeHexLayout(const HexLayoutParams &p)
     return l;
 }
 
-HexCell positionToCell(const HexLayout &l, const HexLayoutParams &p, TEditPosition pos,
+THexCell positionToCell(const THexLayout &l, const THexLayoutParams &p, TEditPosition pos,
                        TEditorArea area)
 {
     const int column = pos.Pos % p.lineSize;
-    HexCell cell;
+    THexCell cell;
     cell.line = pos.Pos / p.lineSize;
     switch (area) {
     case eaDigits:
@@ -87,7 +87,7 @@ int floorDiv(int64_t a, int b)
 
 // The line's last byte also takes everything right of it up to the area's end; the byte
 // before a group gap takes the gap's first half.
-TEditPosition hitDigits(const HexLayoutParams &p, int64_t x, int64_t left, int cw,
+TEditPosition hitDigits(const THexLayoutParams &p, int64_t x, int64_t left, int cw,
                         int32_t lineStart)
 {
     const int half = cw / 2;
@@ -113,8 +113,8 @@ TEditPosition hitDigits(const HexLayoutParams &p, int64_t x, int64_t left, int c
 
 } // namespace
 
-TEditPosition hitTest(const HexLayout &l, const HexLayoutParams &p, const HexViewGeometry &g,
-                      HexPoint point, bool clamp, TEditorArea &area)
+TEditPosition hitTest(const THexLayout &l, const THexLayoutParams &p, const THexViewGeometry &g,
+                      THexPoint point, bool clamp, TEditorArea &area)
 {
     const int cw = std::max(1, g.cellWidth);
     const int lh = std::max(1, g.lineHeight);

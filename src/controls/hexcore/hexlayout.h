@@ -5,7 +5,7 @@
 namespace quillmark {
 
 // What the layout depends on. Widths are counted in character cells.
-struct HexLayoutParams
+struct THexLayoutParams
 {
     TEditorDrawStyles drawStyles = kDefaultDrawStyles;
     int lineSize = 16;       // bytes per line, 1 … 128
@@ -17,7 +17,7 @@ struct HexLayoutParams
 
 // The seven widths of a line in character cells, left to right, and the totals. Two adjacent
 // areas are separated by two gap cells, one belonging to each.
-struct HexLayout
+struct THexLayout
 {
     int addressWidth = 0;
     int gapAfterAddress = 0;
@@ -39,7 +39,7 @@ struct HexLayout
     int textSpan() const { return gapBeforeText + textWidth; }
 };
 
-HexLayout computeHexLayout(const HexLayoutParams &params);
+THexLayout computeHexLayout(const THexLayoutParams &params);
 
 // Cell of the first digit of byte column `column` (0 … lineSize - 1) counted from the first
 // digit cell of the line, without the gap before the digits.
@@ -50,16 +50,16 @@ inline int digitCellOfByte(int column, int digitGrouping)
 
 // The column (in cells, from the line start, ignoring the horizontal scroll) at which
 // `position` is drawn in `area`, and its line. The position must be normalized.
-struct HexCell
+struct THexCell
 {
     int column = 0;
     int32_t line = 0;
 };
-HexCell positionToCell(const HexLayout &layout, const HexLayoutParams &params,
+THexCell positionToCell(const THexLayout &layout, const THexLayoutParams &params,
                        TEditPosition position, TEditorArea area);
 
 // Pixel geometry of the view the layout is shown in.
-struct HexViewGeometry
+struct THexViewGeometry
 {
     int cellWidth = 6;   // pixels, even
     int lineHeight = 8;  // pixels
@@ -72,8 +72,8 @@ struct HexViewGeometry
 // `area` set to eaNone. In clamp mode (used while dragging) only `area` is considered; the line
 // is clamped to the data and a point left or right of the area gives the line's start or the
 // next line's start. The result is normalized.
-TEditPosition hitTest(const HexLayout &layout, const HexLayoutParams &params,
-                      const HexViewGeometry &geometry, HexPoint point, bool clamp,
+TEditPosition hitTest(const THexLayout &layout, const THexLayoutParams &params,
+                      const THexViewGeometry &geometry, THexPoint point, bool clamp,
                       TEditorArea &area);
 
 // Bytes whose cells fit in `clientWidth` pixels of `area` (0 for the address and no area).

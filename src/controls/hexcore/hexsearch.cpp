@@ -27,7 +27,7 @@ bool matchesAt(std::span<const uint8_t> data, int32_t pos, const std::string &fi
 
 } // namespace
 
-bool HexEditorCore::find(TSearchRequest *request, bool replace)
+bool THexEditorCore::find(TSearchRequest *request, bool replace)
 {
     if (!request)
         return false;

@@ -72,9 +72,9 @@ std::string THexSettings::addressText(int32_t line) const
     return m_addressPrefix + digits;
 }
 
-HexLayoutParams THexSettings::layoutParams(int32_t size) const
+THexLayoutParams THexSettings::layoutParams(int32_t size) const
 {
-    HexLayoutParams p;
+    THexLayoutParams p;
     p.drawStyles = m_drawStyles;
     p.lineSize = m_lineSize;
     p.digitGrouping = m_digitGrouping;

@@ -42,7 +42,7 @@ public:
     // Address text of a line, e.g. " 00000010" with the defaults.
     std::string addressText(int32_t line) const;
     // The layout's parameters for `size` bytes drawn with these settings.
-    HexLayoutParams layoutParams(int32_t size) const;
+    THexLayoutParams layoutParams(int32_t size) const;
 
 private:
     TEditorDrawStyles m_drawStyles = kDefaultDrawStyles;

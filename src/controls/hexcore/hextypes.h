@@ -24,7 +24,7 @@ inline bool operator<(const TEditPosition &a, const TEditPosition &b)
 }
 
 // Distance between caret and anchor: whole bytes and, separately, digits.
-struct SelectionLength
+struct TSelectionLength
 {
     int32_t bytes = 0;
     int32_t nibbles = 0;
@@ -217,7 +217,7 @@ struct TSearchRequest
 enum TReplaceAction : uint8_t { eraCancel, eraYes, eraNo, eraAll };
 
 // A point in the view's client area, in pixels.
-struct HexPoint
+struct THexPoint
 {
     int x = 0;
     int y = 0;

@@ -6,12 +6,12 @@
 
 namespace quillmark {
 
-bool HexEditorCore::Modified() const
+bool THexEditorCore::Modified() const
 {
     return m_modifiedByHost || m_unrecordedChange || m_undo.changedSinceSavePoint();
 }
 
-void HexEditorCore::SetModified(bool modified)
+void THexEditorCore::SetModified(bool modified)
 {
     if (modified == Modified())
         return;
@@ -29,7 +29,7 @@ void HexEditorCore::SetModified(bool modified)
     }
 }
 
-void HexEditorCore::SetUndoLimit(int32_t limit)
+void THexEditorCore::SetUndoLimit(int32_t limit)
 {
     limit = std::clamp(limit, 100, 10000);
     if (limit == m_undo.limit())
@@ -40,7 +40,7 @@ void HexEditorCore::SetUndoLimit(int32_t limit)
 
 // ---- recording --------------------------------------------------------------------------
 
-void HexEditorCore::record(TChangeKind kind, std::vector<uint8_t> bytes, bool forced)
+void THexEditorCore::record(TChangeKind kind, std::vector<uint8_t> bytes, bool forced)
 {
     const auto result = m_undo.add(kind, std::move(bytes), forced, m_editArea, m_caret, m_anchor);
     if (kind == ckCaret)
@@ -50,14 +50,14 @@ void HexEditorCore::record(TChangeKind kind, std::vector<uint8_t> bytes, bool fo
         m_unrecordedChange = true;
     changed();
 }
-void HexEditorCore::restoreState(const TChangeItem &item)
+void THexEditorCore::restoreState(const TChangeItem &item)
 {
     m_caret = item.Caret;
     m_anchor = item.Anchor;
     m_editArea = item.Area;
 }
 
-const TChangeItem *HexEditorCore::finishStep(TChangeList &list, const TChangeItem &done,
+const TChangeItem *THexEditorCore::finishStep(TChangeList &list, const TChangeItem &done,
                                              uint8_t firstClass)
 {
     applyAreaRules();
@@ -75,7 +75,7 @@ const TChangeItem *HexEditorCore::finishStep(TChangeList &list, const TChangeIte
     return nullptr;
 }
 
-bool HexEditorCore::undo()
+bool THexEditorCore::undo()
 {
     const TChangeItem *e = m_undo.takeLastDone();
     if (!e)
@@ -111,7 +111,7 @@ bool HexEditorCore::undo()
     return true;
 }
 
-bool HexEditorCore::redo()
+bool THexEditorCore::redo()
 {
     const TChangeItem *e = m_redo.takeLastDone();
     if (!e)

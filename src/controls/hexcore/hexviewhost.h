@@ -9,7 +9,7 @@
 namespace quillmark {
 
 // The clipboard's contents as the editor sees them.
-struct HexClipboardData
+struct THexClipboardData
 {
     bool hasBinary = false;     // the private "Any binary data" format
     std::vector<uint8_t> binary;
@@ -24,10 +24,10 @@ struct HexClipboardData
 // What the editor core needs from the window that shows it: pixel sizes it cannot know, the
 // clipboard, the replace prompt, and notifications. The defaults describe a view of no size
 // with an empty clipboard, which is what a headless core (scripts, tests) runs against.
-class HexViewHost
+class THexViewHost
 {
 public:
-    virtual ~HexViewHost() = default;
+    virtual ~THexViewHost() = default;
 
     // Client area in pixels.
     virtual int clientWidth() const { return 0; }
@@ -35,8 +35,8 @@ public:
     // False while the window is disabled or hidden: every command is then refused.
     virtual bool acceptsCommands() const { return true; }
 
-    virtual void setClipboard(const HexClipboardData &data) { (void)data; }
-    virtual HexClipboardData clipboard() const { return {}; }
+    virtual void setClipboard(const THexClipboardData &data) { (void)data; }
+    virtual THexClipboardData clipboard() const { return {}; }
 
     // Asked before each replacement when soPromptReplace is set; no value means nobody
     // listens, which counts as "yes".

@@ -25,7 +25,7 @@ void THexViewport::setMetrics(int cellWidth, int lineHeight)
     clampToExtent();
 }
 
-HexViewGeometry THexViewport::geometry() const
+THexViewGeometry THexViewport::geometry() const
 {
     return {m_cellWidth, m_lineHeight, m_leftColumn, m_topLine};
 }
@@ -90,7 +90,7 @@ void THexViewport::clampToExtent()
     host().invalidate();
 }
 
-HexPoint THexViewport::cellToPoint(HexCell cell) const
+THexPoint THexViewport::cellToPoint(THexCell cell) const
 {
     const int64_t x = (int64_t(cell.column) - m_leftColumn) * m_cellWidth;
     const int64_t y = (int64_t(cell.line) - m_topLine) * m_lineHeight;
@@ -98,7 +98,7 @@ HexPoint THexViewport::cellToPoint(HexCell cell) const
             static_cast<int>(std::clamp<int64_t>(y, INT32_MIN / 2, INT32_MAX / 2))};
 }
 
-bool THexViewport::insideTextRect(HexPoint p) const
+bool THexViewport::insideTextRect(THexPoint p) const
 {
     return p.x >= 0 && p.y >= 0 && p.x < visibleColumns() * m_cellWidth &&
            p.y < visibleLines() * m_lineHeight;
@@ -114,7 +114,7 @@ int THexViewport::linesBeyond(int y) const
     return visibleLines() > 0 ? stepsBeyond(y, visibleLines() * m_lineHeight, m_lineHeight) : 0;
 }
 
-bool THexViewport::bringIntoView(HexPoint point)
+bool THexViewport::bringIntoView(THexPoint point)
 {
     const int columns = columnsBeyond(point.x);
     const int lines = linesBeyond(point.y);
@@ -124,7 +124,7 @@ bool THexViewport::bringIntoView(HexPoint point)
     return true;
 }
 
-HexPoint THexViewport::pullInside(HexPoint point) const
+THexPoint THexViewport::pullInside(THexPoint point) const
 {
     const int right = visibleColumns() * m_cellWidth - m_cellWidth;
     const int bottom = visibleLines() * m_lineHeight - m_lineHeight;
@@ -139,7 +139,7 @@ HexPoint THexViewport::pullInside(HexPoint point) const
     return point;
 }
 
-bool THexViewport::canCentreOn(HexPoint point) const
+bool THexViewport::canCentreOn(THexPoint point) const
 {
     const int dx = point.x - host().clientWidth() / 2;
     const int dy = point.y - host().clientHeight() / 2;
@@ -147,7 +147,7 @@ bool THexViewport::canCentreOn(HexPoint point) const
            (m_topLine > 0 && dy < 0) || (m_topLine < maxTopLine() && dy > m_lineHeight);
 }
 
-void THexViewport::centreOn(HexPoint point)
+void THexViewport::centreOn(THexPoint point)
 {
     const int dx = point.x - host().clientWidth() / 2;
     const int dy = point.y - host().clientHeight() / 2;

@@ -14,18 +14,18 @@ class THexViewport
 {
 public:
     // The host is not owned and must not be null.
-    explicit THexViewport(HexViewHost *host) : m_host(host) {}
+    explicit THexViewport(THexViewHost *host) : m_host(host) {}
     THexViewport(const THexViewport &) = delete;
     THexViewport &operator=(const THexViewport &) = delete;
 
-    void setHost(HexViewHost *host) { m_host = host; }
+    void setHost(THexViewHost *host) { m_host = host; }
 
     // Cell size in pixels, at least 1 each; the scroll position is then clamped (see
     // clampToExtent).
     void setMetrics(int cellWidth, int lineHeight);
     int cellWidth() const { return m_cellWidth; }
     int lineHeight() const { return m_lineHeight; }
-    HexViewGeometry geometry() const;
+    THexViewGeometry geometry() const;
 
     int32_t topLine() const { return m_topLine; }
     int leftColumn() const { return m_leftColumn; }
@@ -46,28 +46,28 @@ public:
     void clampToExtent();
 
     // Where a laid-out cell appears in the client area, in pixels.
-    HexPoint cellToPoint(HexCell cell) const;
+    THexPoint cellToPoint(THexCell cell) const;
     // Whether a client point lies inside the text rectangle (the whole cells of the view).
-    bool insideTextRect(HexPoint point) const;
+    bool insideTextRect(THexPoint point) const;
     // Whole columns or lines a point lies before (negative) or after the text rectangle; 0 in a
     // view of no size, which has nothing to scroll a point into.
     int columnsBeyond(int x) const;
     int linesBeyond(int y) const;
     // Scrolls by as many lines and columns as the point lies outside the text rectangle;
     // returns whether it lay outside.
-    bool bringIntoView(HexPoint point);
+    bool bringIntoView(THexPoint point);
     // Pulls a point outside the text rectangle onto its edge cells, on each side only while the
     // view can still scroll that way.
-    HexPoint pullInside(HexPoint point) const;
+    THexPoint pullInside(THexPoint point) const;
     // Whether scrolling to put the point in the middle of the client area would move the view,
     // and doing so.
-    bool canCentreOn(HexPoint point) const;
-    void centreOn(HexPoint point);
+    bool canCentreOn(THexPoint point) const;
+    void centreOn(THexPoint point);
 
 private:
-    HexViewHost &host() const { return *m_host; }
+    THexViewHost &host() const { return *m_host; }
 
-    HexViewHost *m_host;
+    THexViewHost *m_host;
     int m_cellWidth = 6;
     int m_lineHeight = 8;
     int32_t m_topLine = 0;
