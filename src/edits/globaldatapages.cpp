@@ -14,7 +14,6 @@
 #include <QFile>
 #include <QHeaderView>
 #include <QKeyEvent>
-#include <QLineEdit>
 #include <QPainter>
 #include <QTabBar>
 #include <QTabWidget>
@@ -42,8 +41,18 @@ std::optional<size_t> PayloadRowOffset(const TBytes *data, int row,
         return std::nullopt;
     return rows[static_cast<size_t>(row)].ValueOffset;
 }
+
+// The data bytes of the raw-data node at `path` of `f`; null when the node has none.
+TBytes *PayloadAt(TFOSFile &f, const TNodePath &path)
+{
+    const TNodeInfo info = NodeInfo(f, path);
+    auto *bytes = std::get_if<TBytes *>(&info.Data);
+    if (info.Kind != nkRawData || info.Size <= 0 || !bytes)
+        return nullptr;
+    return *bytes;
+}
+
 constexpr int kExportPanelHeight = 27;
-constexpr int kRowOffsetRole = Qt::UserRole;
 
 QFont ListFont()
 {
@@ -85,76 +94,11 @@ public:
     }
 };
 
-// A merge sort that needs nothing of `less` but an answer: the value comparison is not a
-// strict weak order, which the standard sorts require. Stable: a row moves ahead of another
-// only when it is strictly less.
-template <class T, class Less> void StableSort(QList<T> &items, Less less)
-{
-    const qsizetype n = items.size();
-    QList<T> merged(n);
-    for (qsizetype width = 1; width < n; width *= 2) {
-        for (qsizetype lo = 0; lo < n; lo += 2 * width) {
-            const qsizetype mid = std::min(lo + width, n);
-            const qsizetype hi = std::min(lo + 2 * width, n);
-            qsizetype i = lo, j = mid, k = lo;
-            while (i < mid && j < hi)
-                merged[k++] = less(items[j], items[i]) ? items[j++] : items[i++];
-            while (i < mid)
-                merged[k++] = items[i++];
-            while (j < hi)
-                merged[k++] = items[j++];
-        }
-        items.swap(merged);
-    }
-}
-
-int Sign(int v)
-{
-    return (v > 0) - (v < 0);
-}
-
 } // namespace
 
-int CompareGlobalDataCells(const QString &a, const QString &b, int column)
-{
-    if (column == 0) {
-        const std::optional<int32_t> x = ParseMiscStatValue(a.toStdString());
-        const std::optional<int32_t> y = ParseMiscStatValue(b.toStdString());
-        if (!x || !y || *x == *y)
-            return 0;
-        return *x < *y ? -1 : 1;
-    }
-    return Sign(QString::localeAwareCompare(a.toCaseFolded(), b.toCaseFolded()));
-}
-
-// Only the value is edited, and what the typed text means is the page's to decide.
-class TValueCellDelegate : public TListRowDelegate
-{
-public:
-    explicit TValueCellDelegate(TGlobalDataList *list) : TListRowDelegate(list), m_list(list) {}
-
-    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
-                          const QModelIndex &index) const override
-    {
-        if (index.column() != 0)
-            return nullptr;
-        return TListRowDelegate::createEditor(parent, option, index);
-    }
-
-    void setModelData(QWidget *editor, QAbstractItemModel *,
-                      const QModelIndex &index) const override
-    {
-        if (auto *edit = qobject_cast<QLineEdit *>(editor))
-            m_list->valueEdited(index.row(), edit->text());
-    }
-
-private:
-    TGlobalDataList *m_list;
-};
-
 TGlobalDataList::TGlobalDataList(const char *name, const std::vector<TColumn> &columns,
-                                 QWidget *parent)
-    : QTreeWidget(parent)
+                                 TGlobalDataModel::TValueCheck check, QWidget *parent)
+    : QTreeView(parent)
 {
     setObjectName(name);
     setRootIsDecorated(false);
@@ -165,7 +109,7 @@ TGlobalDataList::TGlobalDataList(const char *name, const std::vector<TColumn> &c
     setSelectionBehavior(QAbstractItemView::SelectRows);
     // F2 is taken on its release, below.
     setEditTriggers(QAbstractItemView::SelectedClicked);
-    setItemDelegate(new TValueCellDelegate(this));
+    setItemDelegate(new TListRowDelegate(this));
     QPalette p = palette();
     p.setColor(QPalette::Base, QColor(kListBackground));
     setPalette(p);
@@ -173,7 +117,8 @@ TGlobalDataList::TGlobalDataList(const char *name, const std::vector<TColumn> &c
     QStringList captions;
     for (const TColumn &c : columns)
         captions << c.caption;
-    setHeaderLabels(captions);
+    m_rows = new TGlobalDataModel(captions, std::move(check), this);
+    setModel(m_rows);
     for (int i = 0; i < int(columns.size()); ++i)
         if (columns[size_t(i)].width > 0)
             setColumnWidth(i, columns[size_t(i)].width);
@@ -182,38 +127,23 @@ TGlobalDataList::TGlobalDataList(const char *name, const std::vector<TColumn> &c
     connect(header(), &QHeaderView::sectionClicked, this, &TGlobalDataList::sortByHeader);
 }
 
-void TGlobalDataList::clearRows()
+void TGlobalDataList::setRows(std::vector<TGlobalDataModel::TRow> rows)
 {
-    clear();
+    m_rows->setRows(std::move(rows));
     m_sortColumn = 0;
     m_ascending = false;
     header()->setSortIndicator(-1, Qt::AscendingOrder);
 }
 
-QTreeWidgetItem *TGlobalDataList::addRow(const QStringList &texts, size_t valueOffset)
-{
-    auto *row = new QTreeWidgetItem(this, texts);
-    row->setFlags(row->flags() | Qt::ItemIsEditable);
-    row->setData(0, kRowOffsetRole, qulonglong(valueOffset));
-    return row;
-}
-
-size_t TGlobalDataList::valueOffset(const QTreeWidgetItem *row)
-{
-    return size_t(row->data(0, kRowOffsetRole).toULongLong());
-}
-
 bool TGlobalDataList::selectValueAt(size_t offset)
 {
-    for (int i = 0; i < topLevelItemCount(); ++i) {
-        QTreeWidgetItem *row = topLevelItem(i);
-        if (valueOffset(row) == offset) {
-            setCurrentItem(row);
-            scrollToItem(row);
-            return true;
-        }
-    }
-    return false;
+    const int row = m_rows->rowOfValue(offset);
+    if (row < 0)
+        return false;
+    const QModelIndex index = m_rows->index(row, 0);
+    setCurrentIndex(index);
+    scrollTo(index);
+    return true;
 }
 
 void TGlobalDataList::sortByHeader(int column)
@@ -222,56 +152,20 @@ void TGlobalDataList::sortByHeader(int column)
         m_ascending = !m_ascending;
     else
         m_sortColumn = column;
-
-    QTreeWidgetItem *selected = selectedItems().value(0);
-    QList<QTreeWidgetItem *> rows = invisibleRootItem()->takeChildren();
-    const int c = m_sortColumn;
-    if (m_ascending)
-        StableSort(rows, [c](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-            return CompareGlobalDataCells(a->text(c), b->text(c), c) < 0;
-        });
-    else
-        StableSort(rows, [c](const QTreeWidgetItem *a, const QTreeWidgetItem *b) {
-            return CompareGlobalDataCells(b->text(c), a->text(c), c) < 0;
-        });
-    addTopLevelItems(rows);
-    if (selected)
-        setCurrentItem(selected);
+    m_rows->sort(m_sortColumn, m_ascending);
     SetSortArrow(header(), m_sortColumn, m_ascending);
-}
-
-std::vector<std::string> TGlobalDataList::csvLines(const std::string &separator) const
-{
-    std::vector<std::string> lines;
-    lines.reserve(size_t(topLevelItemCount()));
-    for (int r = 0; r < topLevelItemCount(); ++r) {
-        const QTreeWidgetItem *row = topLevelItem(r);
-        std::string line;
-        for (int c = 0; c < columnCount(); ++c) {
-            if (c > 0)
-                line += separator;
-            line += QStringToAnsi(row->text(c));
-        }
-        lines.push_back(std::move(line));
-    }
-    return lines;
 }
 
 void TGlobalDataList::keyReleaseEvent(QKeyEvent *event)
 {
     if (event->key() == Qt::Key_F2 && !event->isAutoRepeat()) {
-        if (QTreeWidgetItem *row = selectedItems().value(0)) {
-            editItem(row, 0);
+        const QModelIndexList selected = selectionModel()->selectedRows();
+        if (!selected.isEmpty()) {
+            edit(selected.front());
             return;
         }
     }
-    QTreeWidget::keyReleaseEvent(event);
-}
-
-void TGlobalDataList::valueEdited(int row, const QString &typed)
-{
-    if (QTreeWidgetItem *item = topLevelItem(row); item && m_onEdit)
-        m_onEdit(item, typed);
+    QTreeView::keyReleaseEvent(event);
 }
 
 TGlobalDataPage::TGlobalDataPage(TEditorPage id, QWidget *parent) : TNodePage(id, parent) {}
@@ -293,22 +187,38 @@ void TGlobalDataPage::release()
 
 TBytes *TGlobalDataPage::payload() const
 {
-    if (!m_file || !m_dataNode)
-        return nullptr;
-    const TNodeInfo info = NodeInfo(*m_file, *m_dataNode);
-    auto *bytes = std::get_if<TBytes *>(&info.Data);
-    if (info.Kind != nkRawData || info.Size <= 0 || !bytes)
-        return nullptr;
-    return *bytes;
+    return m_file && m_dataNode ? PayloadAt(*m_file, *m_dataNode) : nullptr;
 }
 
-TValueWrite
-TGlobalDataPage::storeValue(const std::function<TValueWrite(TBytes &, TPayloadBinding &)> &write)
+TGlobalDataList *TGlobalDataPage::makeList(const char *name,
+                                           const std::vector<TGlobalDataList::TColumn> &columns)
 {
-    TBytes *data = payload();
-    const TValueWrite result = data ? write(*data, m_binding) : TValueWrite::Stale;
-    if (result == TValueWrite::Stale && !m_rebuildPending) {
-        // Not now: the edit that asked is still closing its editor over the rows.
+    auto *list = new TGlobalDataList(name, columns,
+                                     [this](const QString &value) { return acceptsValue(value); });
+    connect(list->rows(), &TGlobalDataModel::valueKept, this, &TGlobalDataPage::commitKeptNode);
+    m_lists.push_back(list);
+    return list;
+}
+
+void TGlobalDataPage::commitKeptNode()
+{
+    if (m_file && m_dataNode)
+        commit(*m_file, *m_dataNode, TMyRec());
+}
+
+std::vector<TNodePath> TGlobalDataPage::commit(TFOSFile &f, const TNodePath &path, const TMyRec &)
+{
+    TBytes *data = PayloadAt(f, path);
+    bool stale = false;
+    for (TGlobalDataList *list : m_lists)
+        list->rows()->settleEdits([&](size_t offset, const QString &value) {
+            const TValueWrite result =
+                data ? writeValue(*data, m_binding, offset, value) : TValueWrite::Stale;
+            stale = stale || result == TValueWrite::Stale;
+            return result == TValueWrite::Written;
+        });
+    if (stale && !m_rebuildPending) {
+        // Not now: the edit that was committed is still closing its editor over the rows.
         m_rebuildPending = true;
         QMetaObject::invokeMethod(
             this,
@@ -318,7 +228,7 @@ TGlobalDataPage::storeValue(const std::function<TValueWrite(TBytes &, TPayloadBi
             },
             Qt::QueuedConnection);
     }
-    return result;
+    return {};
 }
 
 void TGlobalDataPage::reportParse(TParseOutcome outcome)
@@ -364,15 +274,11 @@ TMiscStatsPage::TMiscStatsPage(QWidget *parent) : TGlobalDataPage(epGD01, parent
     pcGD01->setFont(ListFont());
     layout->addWidget(pcGD01);
 
-    const auto onEdit = [this](QTreeWidgetItem *row, const QString &typed) {
-        valueEdited(row, typed);
-    };
     static const char *const kTabs[7] = {"General", "Quest", "Combat", "Crafting",
                                          "Crime",   "Towns", "Other"};
     for (int i = 0; i < 7; ++i) {
         const QByteArray name = "lvGD01Type" + QByteArray::number(i + 1);
-        lvGD01Type[i] = new TGlobalDataList(name, {{"Value", 100}, {"Description", 0}});
-        lvGD01Type[i]->setEditHandler(onEdit);
+        lvGD01Type[i] = makeList(name, {{"Value", 100}, {"Description", 0}});
         pcGD01->addTab(lvGD01Type[i], kTabs[i]);
     }
 
@@ -380,9 +286,7 @@ TMiscStatsPage::TMiscStatsPage(QWidget *parent) : TGlobalDataPage(epGD01, parent
     auto *allLayout = new QVBoxLayout(all);
     allLayout->setContentsMargins(0, 0, 0, 0);
     allLayout->setSpacing(0);
-    lvGD01All =
-        new TGlobalDataList("lvGD01All", {{"Value", 100}, {"Category", 100}, {"Description", 0}});
-    lvGD01All->setEditHandler(onEdit);
+    lvGD01All = makeList("lvGD01All", {{"Value", 100}, {"Category", 100}, {"Description", 0}});
     allLayout->addWidget(lvGD01All, 1);
     pnGD01All = makeExportPanel("pnGD01All", "btnGD01All", &btnGD01All, lvGD01All);
     allLayout->addWidget(pnGD01All);
@@ -403,15 +307,20 @@ void TMiscStatsPage::rebuild()
 
     std::vector<TMiscStat> stats;
     const TParseOutcome outcome = ParseMiscStats(data->span(), stats);
+    std::vector<TGlobalDataModel::TRow> inTab[7];
+    std::vector<TGlobalDataModel::TRow> all;
+    all.reserve(stats.size());
     for (const TMiscStat &s : stats) {
         const QString value = QString::number(s.Value);
         const QString name = AnsiToQString(std::string(s.Name.Data()));
         const int list = s.Category <= 5 ? s.Category : s.Category == 7 ? 6 : -1;
         if (list >= 0)
-            lvGD01Type[list]->addRow({value, name}, s.ValueOffset);
-        lvGD01All->addRow({value, AnsiToQString(StatCategoryName(s.Category)), name},
-                          s.ValueOffset);
+            inTab[list].push_back({{value, name}, s.ValueOffset});
+        all.push_back({{value, AnsiToQString(StatCategoryName(s.Category)), name}, s.ValueOffset});
     }
+    for (int i = 0; i < 7; ++i)
+        lvGD01Type[i]->setRows(std::move(inTab[i]));
+    lvGD01All->setRows(std::move(all));
     reportParse(outcome);
     pcGD01->setCurrentIndex(0);
 }
@@ -425,15 +334,15 @@ bool TMiscStatsPage::selectPayloadRow(int row)
     return lvGD01All->selectValueAt(*offset);
 }
 
-void TMiscStatsPage::valueEdited(QTreeWidgetItem *row, const QString &typed)
+bool TMiscStatsPage::acceptsValue(const QString &value) const
 {
-    const QString trimmed = typed.trimmed();
-    const size_t offset = TGlobalDataList::valueOffset(row);
-    const TValueWrite result = storeValue([&](TBytes &data, TPayloadBinding &binding) {
-        return WriteMiscStatValue(data, binding, offset, trimmed.toStdString());
-    });
-    if (result == TValueWrite::Written)
-        row->setText(0, trimmed);
+    return ParseMiscStatValue(value.toStdString()).has_value();
+}
+
+TValueWrite TMiscStatsPage::writeValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                                       const QString &value) const
+{
+    return WriteMiscStatValue(data, binding, valueOffset, value.toStdString());
 }
 
 TGlobalVariablesPage::TGlobalVariablesPage(QWidget *parent) : TGlobalDataPage(epGD04, parent)
@@ -441,10 +350,8 @@ TGlobalVariablesPage::TGlobalVariablesPage(QWidget *parent) : TGlobalDataPage(ep
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
-    lvGD04 = new TGlobalDataList("lvGD04", {{"Value", 200}, {"Form ID", 0}});
+    lvGD04 = makeList("lvGD04", {{"Value", 200}, {"Form ID", 0}});
     lvGD04->setFont(ListFont());
-    lvGD04->setEditHandler(
-        [this](QTreeWidgetItem *row, const QString &typed) { valueEdited(row, typed); });
     layout->addWidget(lvGD04, 1);
     pnGD04 = makeExportPanel("pnGD04", "btnGD04", &btnGD04, lvGD04);
     layout->addWidget(pnGD04);
@@ -458,10 +365,13 @@ void TGlobalVariablesPage::rebuild()
         bindPayload(*data);
         std::vector<TGlobalVariable> vars;
         const TParseOutcome outcome = ParseGlobalVariables(data->span(), vars);
+        std::vector<TGlobalDataModel::TRow> rows;
+        rows.reserve(vars.size());
         for (const TGlobalVariable &v : vars)
-            lvGD04->addRow(
-                {FloatText(double(v.Value)), QString::fromStdString(FormIDToStr(v.FormID))},
-                v.ValueOffset);
+            rows.push_back(
+                {{FloatText(double(v.Value)), QString::fromStdString(FormIDToStr(v.FormID))},
+                 v.ValueOffset});
+        lvGD04->setRows(std::move(rows));
         reportParse(outcome);
     }
     // The value column has always ended one pixel wider than its designed 200.
@@ -474,18 +384,19 @@ bool TGlobalVariablesPage::selectPayloadRow(int row)
     return offset && lvGD04->selectValueAt(*offset);
 }
 
-void TGlobalVariablesPage::valueEdited(QTreeWidgetItem *row, const QString &typed)
+bool TGlobalVariablesPage::acceptsValue(const QString &value) const
 {
-    const QString trimmed = typed.trimmed();
-    const TFloatInput input = ParseFloatInput(trimmed, true);
-    if (!input.value)
-        return;
-    const size_t offset = TGlobalDataList::valueOffset(row);
-    const TValueWrite result = storeValue([&](TBytes &data, TPayloadBinding &binding) {
-        return WriteGlobalVariableValue(data, binding, offset, *input.value);
-    });
-    if (result == TValueWrite::Written)
-        row->setText(0, trimmed);
+    return ParseFloatInput(value, true).value.has_value();
+}
+
+TValueWrite TGlobalVariablesPage::writeValue(TBytes &data, TPayloadBinding &binding,
+                                             size_t valueOffset, const QString &value) const
+{
+    // The text passed acceptsValue; a number beyond the range of a float is refused here.
+    const std::optional<double> number = ParseFloatInput(value, true).value;
+    if (!number)
+        return TValueWrite::Refused;
+    return WriteGlobalVariableValue(data, binding, valueOffset, *number);
 }
 
 } // namespace quillmark

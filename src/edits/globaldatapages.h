@@ -1,11 +1,11 @@
 #pragma once
 
 #include "browser/nodepage.h"
+#include "edits/globaldatamodel.h"
 #include "model/save/payloads.h"
 
-#include <QTreeWidget>
+#include <QTreeView>
 
-#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -16,17 +16,9 @@ namespace quillmark {
 
 class TGlassButton;
 
-// The order of two cells of a global-data list in `column`, ascending: -1, 0 or 1. Column 0
-// holds values, which are ordered only when both read as signed 32-bit integers
-// (ParseMiscStatValue) and differ: a float with a fraction, or a statistic above 2147483647,
-// is equal to everything. Other columns compare by the user's locale, ignoring case. Not a
-// strict weak order, so it must only be used by a sort that tolerates that.
-int CompareGlobalDataCells(const QString &a, const QString &b, int column);
-
-// One list of the global-data pages: a row per value, its value offset in the payload kept
-// with it; column 0 is edited in place (F2, or a click on the selected row's first cell) and a
-// header click sorts the rows.
-class TGlobalDataList : public QTreeWidget
+// One list of the global-data pages, showing a TGlobalDataModel: column 0 is edited in place
+// (F2, or a click on the selected row's first cell) and a header click sorts the rows.
+class TGlobalDataList : public QTreeView
 {
     Q_OBJECT
 public:
@@ -36,20 +28,15 @@ public:
         int width = 0; // 0: the last column, taking the rest
     };
     TGlobalDataList(const char *name, const std::vector<TColumn> &columns,
-                    QWidget *parent = nullptr);
+                    TGlobalDataModel::TValueCheck check, QWidget *parent = nullptr);
 
-    // Removes every row and forgets the sort: the rows then stand in payload order.
-    void clearRows();
-    QTreeWidgetItem *addRow(const QStringList &texts, size_t valueOffset);
-    static size_t valueOffset(const QTreeWidgetItem *row);
+    TGlobalDataModel *rows() const { return m_rows; }
+    // Shows `rows` in the order given and forgets the sort.
+    void setRows(std::vector<TGlobalDataModel::TRow> rows);
+    void clearRows() { setRows({}); }
     // Makes the row of the value at `valueOffset` the current, selected and visible one; false
     // when no row holds that value.
     bool selectValueAt(size_t valueOffset);
-
-    // Called when an edit of a row's value ends with `typed`; the handler writes the model and
-    // sets the cell's text when it takes the value. Left alone, the cell keeps its old text.
-    using TEditHandler = std::function<void(QTreeWidgetItem *row, const QString &typed)>;
-    void setEditHandler(TEditHandler handler) { m_onEdit = std::move(handler); }
 
     int sortColumn() const { return m_sortColumn; }
     bool sortAscending() const { return m_ascending; }
@@ -57,26 +44,25 @@ public:
     // another keeps it; the rows are sorted stably, so equal rows keep their order.
     void sortByHeader(int column);
 
-    // Every row in display order as one CSV line: the cell texts as they stand, 8-bit, joined
-    // by `separator`.
-    std::vector<std::string> csvLines(const std::string &separator) const;
+    std::vector<std::string> csvLines(const std::string &separator) const
+    {
+        return m_rows->csvLines(separator);
+    }
 
 protected:
     void keyReleaseEvent(QKeyEvent *event) override;
 
 private:
-    friend class TValueCellDelegate;
-    void valueEdited(int row, const QString &typed);
-
-    TEditHandler m_onEdit;
+    TGlobalDataModel *m_rows = nullptr;
     int m_sortColumn = 0;
     bool m_ascending = false;
 };
 
 // What the GD01 (misc statistics) and GD04 (global variables) pages of global data table 1
-// share: they are shown the entry's "Data" node and keep it to themselves. Their lists write
-// every accepted edit straight into the payload, so leaving them must never write the hex
-// editor's bytes into that entry, and nothing is committed.
+// share: they are shown the entry's "Data" node and keep it to themselves, so the host never
+// commits them. An accepted edit of a list is kept in its rows and the page commits it into
+// the node it keeps at once: the value is in the save as soon as the edit is accepted, and
+// commit() is the one place that writes the payload.
 class TGlobalDataPage : public TNodePage
 {
     Q_OBJECT
@@ -87,6 +73,11 @@ public:
     // Keeps `f` and `path` and rebuilds the lists from the payload there; `f` must stay alive
     // until release().
     bool showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec) override;
+    // Writes the lists' kept edits into the data bytes of the node at `path`. When those are
+    // no longer the bytes the rows were read from, nothing is written and the page rebuilds
+    // itself once the list's edit has closed. A data node's text shows no bytes: no node's
+    // text changes.
+    std::vector<TNodePath> commit(TFOSFile &f, const TNodePath &path, const TMyRec &rec) override;
     bool takesOverNode() const override { return true; }
     void release() override;
 
@@ -100,17 +91,22 @@ protected:
     // Clears the lists and fills them from payload(), binding the rows to those bytes.
     virtual void rebuild() = 0;
 
+    // Whether `value` (a typed value without its surrounding blanks) is one to keep.
+    virtual bool acceptsValue(const QString &value) const = 0;
+    // Writes the kept `value` at `valueOffset` of `data` through `binding`.
+    virtual TValueWrite writeValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                                   const QString &value) const = 0;
+
+    // A list of this page: its accepted edits are checked by acceptsValue and committed.
+    TGlobalDataList *makeList(const char *name,
+                              const std::vector<TGlobalDataList::TColumn> &columns);
+
     // The entry's data bytes as they are in the model now: resolved from the kept path on
     // every call, never cached. Null when there is nothing to list (no file, no such node, not
     // raw data, or no bytes).
     TBytes *payload() const;
     void bindPayload(const TBytes &data) { m_binding = TPayloadBinding(data); }
     void unbindPayload() { m_binding = TPayloadBinding(); }
-
-    // Runs `write` on the payload through the binding of the last rebuild. When the payload is
-    // no longer the bytes the rows were read from, nothing is written and the page rebuilds
-    // itself once the list's edit has closed.
-    TValueWrite storeValue(const std::function<TValueWrite(TBytes &, TPayloadBinding &)> &write);
 
     // "Input buffer size in not enough!" or "Not all data are parsed", when `outcome` says so.
     void reportParse(TParseOutcome outcome);
@@ -123,8 +119,12 @@ protected:
                              const TGlobalDataList *list);
 
 private:
+    // The host holds no edited node for this page, so the page commits the one it keeps.
+    void commitKeptNode();
+
     TFOSFile *m_file = nullptr;
     std::optional<TNodePath> m_dataNode;
+    std::vector<TGlobalDataList *> m_lists;
     TPayloadBinding m_binding;
     bool m_rebuildPending = false;
 };
@@ -146,9 +146,9 @@ public:
 
 protected:
     void rebuild() override;
-
-private:
-    void valueEdited(QTreeWidgetItem *row, const QString &typed);
+    bool acceptsValue(const QString &value) const override;
+    TValueWrite writeValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                           const QString &value) const override;
 };
 
 // GD04: the global variables of entry 3.
@@ -165,9 +165,9 @@ public:
 
 protected:
     void rebuild() override;
-
-private:
-    void valueEdited(QTreeWidgetItem *row, const QString &typed);
+    bool acceptsValue(const QString &value) const override;
+    TValueWrite writeValue(TBytes &data, TPayloadBinding &binding, size_t valueOffset,
+                           const QString &value) const override;
 };
 
 } // namespace quillmark

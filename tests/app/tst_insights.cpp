@@ -28,7 +28,6 @@
 #include <QTest>
 #include <QTimer>
 #include <QTreeView>
-#include <QTreeWidget>
 
 #include <functional>
 
@@ -404,11 +403,13 @@ void TestInsights::compareListsTheDifferencesAndSelectsTheirNodes()
     QVERIFY(fromContextMenu("miShowComparison"));
     clickCell(list, 1, 1, true);
     QCOMPARE(shownPage()->objectName(), QString("tsGD01"));
-    auto *all = w->findChild<QTreeWidget *>("lvGD01All");
+    auto *all = w->findChild<QTreeView *>("lvGD01All");
     QVERIFY(all->isVisible());
-    QVERIFY(all->currentItem());
-    QCOMPARE(all->currentItem()->text(2), QString::fromStdString(WStringToStr(fifth.Name)));
-    QCOMPARE(all->currentItem()->text(0), QString::number(fifth.Value));
+    const QModelIndex current = all->currentIndex();
+    QVERIFY(current.isValid());
+    QCOMPARE(current.siblingAtColumn(2).data().toString(),
+             QString::fromStdString(WStringToStr(fifth.Name)));
+    QCOMPARE(current.siblingAtColumn(0).data().toString(), QString::number(fifth.Value));
 
     // The same save written in another mode has no differences.
     const QString same = writeOther(

@@ -79,7 +79,6 @@ Bytes GlobalsPayload(const Bytes &countBytes, const std::vector<TVariable> &vars
     return b;
 }
 
-
 // A small save in a tree and an editor area holding the two global-data pages, as the window
 // has them. Entries 0 and 3 of global data table 1 get the payloads given.
 struct THarness : testhost::TPageHost
@@ -116,24 +115,34 @@ struct THarness : testhost::TPageHost
     }
 
     void select(const TNodePath &path) { host->selectNode(tree.indexOf(path)); }
-    QTreeWidget *list(const char *name) const { return child<QTreeWidget>(name); }
+    QTreeView *list(const char *name) const { return child<QTreeView>(name); }
     const TBytes &stats() const { return f.GlobalDataTable1[0].Data; }
     const TBytes &globals() const { return f.GlobalDataTable1[3].Data; }
 };
 
-QStringList Column(const QTreeWidget *list, int column)
+QString Cell(const QTreeView *list, int row, int column)
+{
+    return list->model()->index(row, column).data().toString();
+}
+
+int RowCount(const QTreeView *list)
+{
+    return list->model()->rowCount();
+}
+
+QStringList Column(const QTreeView *list, int column)
 {
     QStringList texts;
-    for (int r = 0; r < list->topLevelItemCount(); ++r)
-        texts << list->topLevelItem(r)->text(column);
+    for (int r = 0; r < RowCount(list); ++r)
+        texts << Cell(list, r, column);
     return texts;
 }
 
-QStringList Row(const QTreeWidget *list, int row)
+QStringList Row(const QTreeView *list, int row)
 {
     QStringList texts;
-    for (int c = 0; c < list->columnCount(); ++c)
-        texts << list->topLevelItem(row)->text(c);
+    for (int c = 0; c < list->model()->columnCount(); ++c)
+        texts << Cell(list, row, c);
     return texts;
 }
 
@@ -144,7 +153,7 @@ uint32_t U32At(const TBytes &b, size_t offset)
     return v;
 }
 
-QPoint CellCentre(QTreeWidget *list, int row, int column)
+QPoint CellCentre(QTreeView *list, int row, int column)
 {
     return list->visualRect(list->model()->index(row, column)).center();
 }
@@ -153,7 +162,7 @@ enum class TGesture { F2, ClickOnSelected };
 
 // Opens the value editor of `row` as a user would: a click selects the row, then F2 or a
 // second click on its first cell. Null when no editor opened.
-QLineEdit *OpenEditor(QTreeWidget *list, int row, TGesture gesture)
+QLineEdit *OpenEditor(QTreeView *list, int row, TGesture gesture)
 {
     QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(list, row, 1));
     if (gesture == TGesture::F2)
@@ -168,7 +177,7 @@ QLineEdit *OpenEditor(QTreeWidget *list, int row, TGesture gesture)
 }
 
 // Types `text` over the editor's content and presses Enter.
-bool EditValue(QTreeWidget *list, int row, const QString &text, TGesture gesture = TGesture::F2)
+bool EditValue(QTreeView *list, int row, const QString &text, TGesture gesture = TGesture::F2)
 {
     QLineEdit *editor = OpenEditor(list, row, gesture);
     if (!editor)
@@ -180,7 +189,7 @@ bool EditValue(QTreeWidget *list, int row, const QString &text, TGesture gesture
     return true;
 }
 
-void ClickHeader(QTreeWidget *list, int column)
+void ClickHeader(QTreeView *list, int column)
 {
     QHeaderView *h = list->header();
     const QPoint at(h->sectionViewportPosition(column) + h->sectionSize(column) / 2,
@@ -223,6 +232,14 @@ private slots:
     void aReplacedPayloadIsNotWrittenButReread_data();
     void aReplacedPayloadIsNotWrittenButReread();
     void realSaveRows();
+
+    void modelSortsStablyAndMovesTheSelection_data();
+    void modelSortsStablyAndMovesTheSelection();
+    void anEditOfASortedRowWritesItsOwnValue_data();
+    void anEditOfASortedRowWritesItsOwnValue();
+    void aRefusedValueIsNotKept_data();
+    void aRefusedValueIsNotKept();
+    void rebuildsKeepTheColumnWidths();
 };
 
 void TestGlobalData::initTestCase()
@@ -256,8 +273,8 @@ void TestGlobalData::statisticsGoToTheirCategoryAndToAll()
         const QByteArray name = "lvGD01Type" + QByteArray::number(i + 1);
         QCOMPARE(Column(h.list(name), 1), expected[i]);
     }
-    QTreeWidget *all = h.list("lvGD01All");
-    QCOMPARE(all->topLevelItemCount(), 10);
+    QTreeView *all = h.list("lvGD01All");
+    QCOMPARE(RowCount(all), 10);
     QCOMPARE(Row(all, 0), QStringList({"0", "General", "s0"}));
     QCOMPARE(Row(all, 6), QStringList({"60", "Unknown 6", "s6"}));
     QCOMPARE(Row(all, 7), QStringList({"70", "Other", "s7"}));
@@ -310,7 +327,7 @@ void TestGlobalData::payloadOutcomes()
     THarness h(entry == kStatsEntry ? b : StatsPayload({}),
                entry == kGlobalsEntry ? b : GlobalsPayload({0}, {}));
     h.select(entry);
-    QTreeWidget *list = h.list(entry == kStatsEntry ? "lvGD01All" : "lvGD04");
+    QTreeView *list = h.list(entry == kStatsEntry ? "lvGD01All" : "lvGD04");
     QCOMPARE(Column(list, 0), values);
     if (title.isEmpty()) {
         QCOMPARE(h.messages.size(), 0);
@@ -322,7 +339,7 @@ void TestGlobalData::payloadOutcomes()
                  title == "Error" ? QMessageBox::Critical : QMessageBox::Warning);
     }
     if (entry == kGlobalsEntry && !values.isEmpty())
-        QCOMPARE(list->topLevelItem(0)->text(1), QString("01 02 03"));
+        QCOMPARE(Cell(list, 0, 1), QString("01 02 03"));
     // Nothing is written by showing the lists.
     QCOMPARE((entry == kStatsEntry ? h.stats() : h.globals()).toVector(), b);
 }
@@ -353,31 +370,31 @@ void TestGlobalData::statisticEdits()
     THarness h(payload);
     h.select(kStatsEntry);
     h.child<QTabWidget>("pcGD01")->setCurrentIndex(7);
-    QTreeWidget *all = h.list("lvGD01All");
+    QTreeView *all = h.list("lvGD01All");
     QVERIFY(EditValue(all, 1, typed, TGesture(gesture)));
 
-    QCOMPARE(all->topLevelItem(1)->text(0), shown);
+    QCOMPARE(Cell(all, 1, 0), shown);
     QCOMPARE(U32At(h.stats(), payload.size() - 4), stored);
     // Nothing but the value's 4 bytes changed.
     Bytes expected = payload;
     std::memcpy(expected.data() + payload.size() - 4, &stored, 4);
     QCOMPARE(h.stats().toVector(), expected);
-    QCOMPARE(all->topLevelItem(0)->text(0), QString("5"));
+    QCOMPARE(Cell(all, 0, 0), QString("5"));
     // The category list's row for the same statistic is not touched until a rebuild.
-    QCOMPARE(h.list("lvGD01Type5")->topLevelItem(0)->text(0), QString("7"));
+    QCOMPARE(Cell(h.list("lvGD01Type5"), 0, 0), QString("7"));
     QVERIFY(h.messages.isEmpty());
 
     h.leave();
     h.select(kStatsEntry);
-    QCOMPARE(h.list("lvGD01Type5")->topLevelItem(0)->text(0), QString::number(stored));
-    QCOMPARE(h.list("lvGD01All")->topLevelItem(1)->text(0), QString::number(stored));
+    QCOMPARE(Cell(h.list("lvGD01Type5"), 0, 0), QString::number(stored));
+    QCOMPARE(Cell(h.list("lvGD01All"), 1, 0), QString::number(stored));
 }
 
 void TestGlobalData::onlyTheValueIsEdited()
 {
     THarness h(StatsPayload({{"Days Passed", 0, 5}}));
     h.select(kStatsEntry);
-    QTreeWidget *general = h.list("lvGD01Type1");
+    QTreeView *general = h.list("lvGD01Type1");
     QTest::mouseClick(general->viewport(), Qt::LeftButton, {}, CellCentre(general, 0, 1));
     QTest::mouseClick(general->viewport(), Qt::LeftButton, {}, CellCentre(general, 0, 1));
     QTest::qWait(QApplication::doubleClickInterval() + 100);
@@ -391,7 +408,7 @@ void TestGlobalData::onlyTheValueIsEdited()
     QVERIFY(editor);
     QTest::keyClicks(editor, "99");
     QTest::keyClick(editor, Qt::Key_Escape);
-    QCOMPARE(general->topLevelItem(0)->text(0), QString("5"));
+    QCOMPARE(Cell(general, 0, 0), QString("5"));
     QCOMPARE(h.stats().toVector(), StatsPayload({{"Days Passed", 0, 5}}));
 }
 
@@ -433,11 +450,11 @@ void TestGlobalData::globalVariableEdits()
     const Bytes payload = GlobalsPayload({2 << 2}, {{{0, 0, 1}, 1}, {{0, 0, 2}, 2.5f}});
     THarness h(StatsPayload({}), payload);
     h.select(kGlobalsEntry);
-    QTreeWidget *list = h.list("lvGD04");
+    QTreeView *list = h.list("lvGD04");
     QCOMPARE(list->columnWidth(0), 201);
     QVERIFY(EditValue(list, 1, typed));
 
-    QCOMPARE(list->topLevelItem(1)->text(0), shown);
+    QCOMPARE(Cell(list, 1, 0), shown);
     float value = 0;
     std::memcpy(&value, h.globals().data() + payload.size() - 4, 4);
     QCOMPARE(value, stored);
@@ -489,7 +506,7 @@ void TestGlobalData::headerClicksSortStably()
     THarness h(
         StatsPayload({{"b", 0, 5}, {"D", 0, 3}, {"a", 0, 10}, {"C", 0, 5}, {"e", 0, 0xFFFFFFFFu}}));
     h.select(kStatsEntry);
-    QTreeWidget *list = h.list("lvGD01Type1");
+    QTreeView *list = h.list("lvGD01Type1");
     QHeaderView *header = list->header();
 
     ClickHeader(list, 0); // a fresh list: ascending
@@ -543,7 +560,7 @@ void TestGlobalData::exportWritesTheCellsAsTheyStand()
                GlobalsPayload({2 << 2}, {{{0x0A, 0x1B, 0x2C}, 0.1f}, {{1, 2, 3}, -3}}));
     h.select(kStatsEntry);
     h.child<QTabWidget>("pcGD01")->setCurrentIndex(7);
-    QTreeWidget *all = h.list("lvGD01All");
+    QTreeView *all = h.list("lvGD01All");
     ClickHeader(all, 2);                // descending by description
     QVERIFY(EditValue(all, 0, " -1 ")); // "Zed", shown as typed
     QTest::mouseClick(h.child<QPushButton>("btnGD01All"), Qt::LeftButton);
@@ -615,16 +632,18 @@ void TestGlobalData::sortingKeepsTheSelectedRow()
     } lists[] = {{kStatsEntry, "lvGD01Type1", 1}, {kGlobalsEntry, "lvGD04", 1}};
     for (const auto &l : lists) {
         h.select(l.entry);
-        QTreeWidget *list = h.list(l.list);
+        QTreeView *list = h.list(l.list);
         QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, CellCentre(list, 1, 1));
-        const QString chosen = list->topLevelItem(1)->text(l.column);
+        const QString chosen = Cell(list, 1, l.column);
         bool moved = false;
         for (int header : {0, 0, 1, 1}) {
             ClickHeader(list, header);
-            QCOMPARE(list->selectedItems().size(), 1);
-            QCOMPARE(list->selectedItems().front()->text(l.column), chosen);
-            QCOMPARE(list->currentItem()->text(l.column), chosen);
-            moved = moved || list->indexOfTopLevelItem(list->currentItem()) != 1;
+            const QModelIndexList selected = list->selectionModel()->selectedRows();
+            QCOMPARE(selected.size(), 1);
+            QCOMPARE(Cell(list, selected.front().row(), l.column), chosen);
+            QVERIFY(list->currentIndex().isValid());
+            QCOMPARE(Cell(list, list->currentIndex().row(), l.column), chosen);
+            moved = moved || list->currentIndex().row() != 1;
         }
         QVERIFY(moved); // the row went elsewhere, and the selection with it
     }
@@ -645,7 +664,7 @@ void TestGlobalData::aReplacedPayloadIsNotWrittenButReread()
     const Bytes payload = StatsPayload({{"A", 0, 5}, {"B", 0, 6}});
     THarness h(payload);
     h.select(kStatsEntry);
-    QTreeWidget *list = h.list("lvGD01Type1");
+    QTreeView *list = h.list("lvGD01Type1");
 
     // Behind the page's back, as an import or the hex editor's write-back would.
     Bytes replaced = payload;
@@ -680,14 +699,177 @@ void TestGlobalData::realSaveRows()
     QCOMPARE(LoadFOSFile(f, path.toStdString()), 0);
     THarness h(std::move(f));
     h.select(kStatsEntry);
-    QCOMPARE(h.list("lvGD01All")->topLevelItemCount(), 87);
+    QCOMPARE(RowCount(h.list("lvGD01All")), 87);
     int inTabs = 0;
     for (int i = 1; i <= 7; ++i)
-        inTabs += h.list(qPrintable(QString("lvGD01Type%1").arg(i)))->topLevelItemCount();
+        inTabs += RowCount(h.list(qPrintable(QString("lvGD01Type%1").arg(i))));
     QVERIFY(inTabs <= 87);
     h.select(kGlobalsEntry);
-    QCOMPARE(h.list("lvGD04")->topLevelItemCount(), 896);
+    QCOMPARE(RowCount(h.list("lvGD04")), 896);
     QVERIFY(h.messages.isEmpty());
+}
+
+void TestGlobalData::modelSortsStablyAndMovesTheSelection_data()
+{
+    QTest::addColumn<int>("column");
+    QTest::addColumn<QStringList>("cells"); // of `column`, in payload order
+    QTest::addColumn<bool>("ascending");
+    QTest::addColumn<QList<int>>("order"); // payload rows in display order
+
+    // Enough equal values that a sort which is not stable would mix them.
+    QStringList threeValues;
+    QList<int> byValue[3];
+    for (int r = 0; r < 60; ++r) {
+        threeValues << QString::number(r % 3 * 10 - 10);
+        byValue[r % 3].append(r);
+    }
+    QTest::newRow("values, ascending")
+        << 0 << threeValues << true << byValue[0] + byValue[1] + byValue[2];
+    QTest::newRow("values, descending")
+        << 0 << threeValues << false << byValue[2] + byValue[1] + byValue[0];
+    const QStringList names = {"a", "B", "A", "b", "a", "c", "B"};
+    QTest::newRow("text, case ignored, ascending")
+        << 1 << names << true << QList<int>({0, 2, 4, 1, 3, 6, 5});
+    // Descending is no reversal: equal rows keep their order that way too.
+    QTest::newRow("text, case ignored, descending")
+        << 1 << names << false << QList<int>({5, 1, 3, 6, 0, 2, 4});
+}
+
+void TestGlobalData::modelSortsStablyAndMovesTheSelection()
+{
+    QFETCH(int, column);
+    QFETCH(QStringList, cells);
+    QFETCH(bool, ascending);
+    QFETCH(QList<int>, order);
+
+    TGlobalDataModel model({"Value", "Description"}, {});
+    std::vector<TGlobalDataModel::TRow> rows;
+    for (int r = 0; r < cells.size(); ++r) {
+        QStringList texts = {"0", "x"};
+        texts[column] = cells[r];
+        rows.push_back({texts, size_t(100 + 4 * r)});
+    }
+    model.setRows(rows);
+    const int middle = int(order.size() / 2);
+    const int chosen = order[middle]; // a row that moves in every case
+    const QPersistentModelIndex selected = model.index(chosen, 1);
+
+    model.sort(column, ascending);
+    QList<int> shown;
+    for (int r = 0; r < model.rowCount(); ++r)
+        shown << int((model.valueOffset(r) - 100) / 4);
+    QCOMPARE(shown, order);
+    QCOMPARE(selected.row(), middle);
+    QCOMPARE(selected.column(), 1);
+    QCOMPARE(model.valueOffset(selected.row()), size_t(100 + 4 * chosen));
+}
+
+void TestGlobalData::anEditOfASortedRowWritesItsOwnValue_data()
+{
+    QTest::addColumn<TNodePath>("entry");
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QList<int>>("headerClicks");
+    QTest::addColumn<int>("payloadRow"); // the one shown first after the clicks
+
+    QTest::newRow("a category, by description ascending")
+        << kStatsEntry << "lvGD01Type1" << QList<int>({1, 1}) << 2; // a
+    QTest::newRow("all, by description descending")
+        << kStatsEntry << "lvGD01All" << QList<int>({2}) << 3; // e
+    QTest::newRow("all, by value descending")
+        << kStatsEntry << "lvGD01All" << QList<int>({0, 0}) << 2; // 10
+    QTest::newRow("globals, by value ascending")
+        << kGlobalsEntry << "lvGD04" << QList<int>({0}) << 2; // -1
+    QTest::newRow("globals, by form ID descending")
+        << kGlobalsEntry << "lvGD04" << QList<int>({1}) << 1; // 03 00 00
+}
+
+void TestGlobalData::anEditOfASortedRowWritesItsOwnValue()
+{
+    QFETCH(TNodePath, entry);
+    QFETCH(QString, list);
+    QFETCH(QList<int>, headerClicks);
+    QFETCH(int, payloadRow);
+
+    std::vector<TStat> stats = {{"b", 0, 5}, {"D", 0, 3}, {"a", 0, 10}, {"e", 0, 7}};
+    std::vector<TVariable> vars = {{{1, 0, 0}, 1}, {{3, 0, 0}, 3}, {{2, 0, 0}, -1}};
+    THarness h(StatsPayload(stats), GlobalsPayload({3 << 2}, vars));
+    h.select(entry);
+    if (entry == kStatsEntry)
+        h.child<QTabWidget>("pcGD01")->setCurrentIndex(list == "lvGD01All" ? 7 : 0);
+    QTreeView *view = h.list(qPrintable(list));
+    for (int column : headerClicks)
+        ClickHeader(view, column);
+    QVERIFY(EditValue(view, 0, "42"));
+
+    if (entry == kStatsEntry) {
+        stats[size_t(payloadRow)].value = 42;
+        QCOMPARE(h.stats().toVector(), StatsPayload(stats));
+    } else {
+        vars[size_t(payloadRow)].value = 42;
+        QCOMPARE(h.globals().toVector(), GlobalsPayload({3 << 2}, vars));
+    }
+    QCOMPARE(Cell(view, 0, 0), QString("42"));
+    QVERIFY(h.messages.isEmpty());
+}
+
+void TestGlobalData::aRefusedValueIsNotKept_data()
+{
+    QTest::addColumn<TNodePath>("entry");
+    QTest::addColumn<QString>("refused");
+
+    QTest::newRow("statistic, not a number") << kStatsEntry << "x1";
+    QTest::newRow("statistic, beyond 32 bits") << kStatsEntry << "-2147483649";
+    QTest::newRow("variable, not a number") << kGlobalsEntry << "1..5";
+    QTest::newRow("variable, beyond a float") << kGlobalsEntry << "-1e39";
+}
+
+void TestGlobalData::aRefusedValueIsNotKept()
+{
+    QFETCH(TNodePath, entry);
+    QFETCH(QString, refused);
+
+    std::vector<TStat> stats = {{"A", 0, 5}, {"B", 0, 6}};
+    std::vector<TVariable> vars = {{{0, 0, 1}, 1}, {{0, 0, 2}, 2.5f}};
+    THarness h(StatsPayload(stats), GlobalsPayload({2 << 2}, vars));
+    h.select(entry);
+    const bool isStats = entry == kStatsEntry;
+    QTreeView *list = h.list(isStats ? "lvGD01Type1" : "lvGD04");
+    const TBytes &data = isStats ? h.stats() : h.globals();
+    const Bytes before = data.toVector();
+    const uint8_t *const storage = data.data();
+
+    QVERIFY(EditValue(list, 1, refused));
+    QCOMPARE(data.toVector(), before);
+    QCOMPARE(Cell(list, 1, 0), isStats ? QString("6") : QString("2.5"));
+    // Committing again finds nothing kept: the bytes are not even touched.
+    TGlobalDataPage *page = isStats ? static_cast<TGlobalDataPage *>(h.gd01) : h.gd04;
+    QVERIFY(page->commit(h.f, entry.child(gdData), TMyRec()).empty());
+    QVERIFY(data.data() == storage);
+    QCOMPARE(data.toVector(), before);
+
+    // The next accepted edit writes its own row only. The closed editor goes first, or the
+    // next look for an editor finds it.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QVERIFY(EditValue(list, 0, "8"));
+    stats[0].value = 8;
+    vars[0].value = 8;
+    QCOMPARE(data.toVector(), isStats ? StatsPayload(stats) : GlobalsPayload({2 << 2}, vars));
+    QCOMPARE(Cell(list, 1, 0), isStats ? QString("6") : QString("2.5"));
+    QVERIFY(h.messages.isEmpty());
+}
+
+void TestGlobalData::rebuildsKeepTheColumnWidths()
+{
+    THarness h;
+    for (int pass = 0; pass < 2; ++pass) {
+        h.select(kStatsEntry);
+        for (const char *name : {"lvGD01Type1", "lvGD01Type7", "lvGD01All"})
+            QCOMPARE(h.list(name)->columnWidth(0), 100);
+        QCOMPARE(h.list("lvGD01All")->columnWidth(1), 100);
+        h.select(kGlobalsEntry);
+        QCOMPARE(h.list("lvGD04")->columnWidth(0), 201);
+        h.leave();
+    }
 }
 
 QTEST_MAIN(TestGlobalData)
