@@ -120,6 +120,7 @@ class TTestRunner : public TWorkRunner
 {
 public:
     int runs = 0;
+    int failures = 0;
     TProgressEvent progress;
 
     void reset() { *this = TTestRunner(); }
@@ -128,6 +129,7 @@ public:
         ++runs;
         work(progress);
     }
+    void showFailure() override { ++failures; }
 };
 
 inline TTestDialogs &TestDialogs()

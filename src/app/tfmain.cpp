@@ -3,6 +3,7 @@
 #include "app/appimages.h"
 #include "app/codepagemenu.h"
 #include "app/mainpage.h"
+#include "app/savemenu.h"
 #include "app/screenpage.h"
 #include "app/uhelper.h"
 #include "app/windowdialogs.h"
@@ -96,7 +97,8 @@ void TfMain::build()
     spSplit->setSizes({250, 765});
     connect(spSplit, &QSplitter::splitterMoved, this, [this] { FormResize(); });
 
-    createSaveMenu();
+    pmSave = new TSaveMenu(this);
+    connect(pmSave, &TSaveMenu::modeChosen, this, &TfMain::pmiClick);
     createShortcuts();
 
     resize(1015, 590);
@@ -245,31 +247,6 @@ void TfMain::createPages()
             });
     pcEditors->setCurrentIndex(epMain);
     pcEditors->hide();
-}
-
-void TfMain::createSaveMenu()
-{
-    pmSave = new QMenu(this);
-    pmSave->setObjectName("pmSave");
-    struct Item
-    {
-        QAction **action;
-        const char *name;
-        const char *caption;
-        int image;
-        TSaveMode mode;
-    };
-    const Item items[] = {
-        {&pmiNormal, "pmiNormal", "&Normal", giSave, TSaveMode::Normal},
-        {&pmiUncompress, "pmiUncompress", "&Uncompressed", giUncompress, TSaveMode::Uncompressed},
-        {&pmiCompress, "pmiCompress", "Max &compress", giCompress, TSaveMode::MaxCompress},
-    };
-    for (const Item &item : items) {
-        QAction *a = pmSave->addAction(GlassImage(item.image), item.caption);
-        a->setObjectName(item.name);
-        connect(a, &QAction::triggered, this, [this, mode = item.mode] { pmiClick(mode); });
-        *item.action = a;
-    }
 }
 
 void TfMain::createShortcuts()

@@ -19,9 +19,7 @@
 #include <memory>
 #include <optional>
 
-class QAction;
 class QLabel;
-class QMenu;
 class QModelIndex;
 class QSplitter;
 
@@ -36,6 +34,7 @@ class TGlassButton;
 class TLongWork;
 class TNodePage;
 class TReportPage;
+class TSaveMenu;
 class TSearchPanel;
 class TStructureEdits;
 class TStructureModel;
@@ -105,7 +104,6 @@ private:
     void createWorkplace();
     void createStructurePanel();
     void createPages();
-    void createSaveMenu();
     void createShortcuts();
 
     void onTreeSelectionChanged();
@@ -168,10 +166,7 @@ private:
     TGlassButton *btnDelete = nullptr;
     TGlassButton *btnAdd = nullptr;
     TGlassButton *btnSave = nullptr;
-    QMenu *pmSave = nullptr;
-    QAction *pmiNormal = nullptr;
-    QAction *pmiUncompress = nullptr;
-    QAction *pmiCompress = nullptr;
+    TSaveMenu *pmSave = nullptr;
 };
 
 } // namespace quillmark

@@ -3,6 +3,7 @@
 
 #include "app/tfmain.h"
 
+#include "app/savemenu.h"
 #include "app/uhelper.h"
 #include "browser/dialogs.h"
 #include "browser/editorhost.h"
@@ -11,7 +12,6 @@
 #include "browser/structureview.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/comparepage.h"
-#include "model/insights/savediff.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -122,31 +122,8 @@ void TfMain::CompareWithFile(const QString &fileName)
     if (isBusy() || fileName.isEmpty() || !HoldsSave(m_fos) || !m_tree->isBuilt() ||
         !leaveTree())
         return;
-    std::vector<TSaveDifference> differences;
-    bool stopped = false;
-    int lastIO = 0;
-    int result = 0;
-    std::array<uint8_t, 12> magicRead{};
-    m_work->run(
-        [&](const TProgressEvent &progress) {
-            // Read-only and gone with this call: the page keeps the lines only.
-            TFOSFile other;
-            result = LoadFOSFile(other, FileSystemName(fileName), progress, &lastIO);
-            magicRead = other.Magic;
-            if (result == 0)
-                differences = CompareSaves(m_fos, other, progress, &stopped);
-        },
-        {},
-        [&](TLongWork::TEnd end) {
-            if (end == TLongWork::TEnd::OutOfMemory)
-                result = kResultOutOfMemory;
-            if (result != 0) {
-                reportResult(LoadResultMessage(fileName.toStdString(), result, lastIO, magicRead));
-            } else if (!stopped) {
-                tsCompare->showDifferences(fileName, std::move(differences));
-                showComparison();
-            }
-        });
+    if (tsCompare->compareWith(m_fos, fileName))
+        showComparison();
 }
 
 void TfMain::reportResult(const TResultMessage &message)

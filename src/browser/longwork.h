@@ -32,6 +32,8 @@ public:
     // Runs `work` to its end with the progress display; nothing when other work runs. Out of
     // memory is told to the user, the work then being over.
     virtual void runWithProgress(const TProgressWork &work) = 0;
+    // The taskbar shows that the work failed, until the progress display shows again.
+    virtual void showFailure() = 0;
 };
 
 // The states of a taskbar button's progress display that the window uses.
@@ -92,8 +94,7 @@ public:
     // closes after it.
     bool mayClose();
 
-    // The taskbar shows that the work failed, until the display goes.
-    void showFailure();
+    void showFailure() override;
 
 signals:
     void busyChanged(bool busy);

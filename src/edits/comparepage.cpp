@@ -1,16 +1,22 @@
 #include "edits/comparepage.h"
 
+#include "browser/dialogs.h"
+#include "browser/longwork.h"
 #include "edits/listviews.h"
 #include "model/structure/nodetable.h"
 #include "model/insights/sizereport.h"
 #include "model/text/vocabulary.h"
 
 #include <QDir>
+#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QTableView>
 #include <QVBoxLayout>
+
+#include <array>
+#include <new>
 
 namespace quillmark {
 
@@ -97,6 +103,39 @@ TComparePage::TComparePage(QWidget *parent) : TNodePage(epCompare, parent)
             emit nodeRequested(*path, value ? d.RowA : -1);
     });
     layout->addWidget(lvCompare, 1);
+}
+
+bool TComparePage::compareWith(const TFOSFile &open, const QString &fileName)
+{
+    std::vector<TSaveDifference> differences;
+    bool stopped = false;
+    int lastIO = 0;
+    int result = 0;
+    std::array<uint8_t, 12> magicRead{};
+    workRunner().runWithProgress([&](const TProgressEvent &progress) {
+        try {
+            // Read-only and gone with this call: the page keeps the lines only.
+            TFOSFile other;
+            result = LoadFOSFile(other, QFile::encodeName(fileName).toStdString(), progress,
+                                 &lastIO);
+            magicRead = other.Magic;
+            if (result == 0)
+                differences = CompareSaves(open, other, progress, &stopped);
+        } catch (const std::bad_alloc &) {
+            result = kResultOutOfMemory;
+        }
+    });
+    if (result != 0) {
+        workRunner().showFailure();
+        if (const auto box =
+                ResultBox(LoadResultMessage(fileName.toStdString(), result, lastIO, magicRead)))
+            emit message(box->icon, box->title, box->text);
+        return false;
+    }
+    if (stopped)
+        return false;
+    showDifferences(fileName, std::move(differences));
+    return true;
 }
 
 void TComparePage::showDifferences(const QString &otherFile,

@@ -47,6 +47,11 @@ class TComparePage : public TNodePage
 public:
     explicit TComparePage(QWidget *parent = nullptr);
 
+    // Reads the save in `fileName` with the progress display and Break and lists what it
+    // differs in from `open`, as it is now; the second save is let go again. True when the
+    // page then holds the comparison; a file that does not read is reported, and Break leaves
+    // the page as it was.
+    bool compareWith(const TFOSFile &open, const QString &fileName);
     // Shows the differences of the save in `otherFile` against the open one.
     void showDifferences(const QString &otherFile, std::vector<TSaveDifference> differences);
     // Whether there is a comparison to show again.

@@ -473,10 +473,7 @@ void TFormsPage::exportList(const QString &fileName, const TProgressEvent &onPro
         ExportFormsCsv(m_model->rows(), QFile::encodeName(fileName).toStdString(), ListSeparator(),
                        false, onProgress);
     if (result.Error != 0)
-        emit message(QMessageBox::Critical, "Error",
-                     QString::fromLocal8Bit(CannotCreateFileText(
-                         QFile::encodeName(QDir::toNativeSeparators(fileName)).toStdString(),
-                         result.Error)));
+        emit message(QMessageBox::Critical, "Error", CsvWriteErrorText(fileName, result.Error));
 }
 
 void TFormsPage::btnFormsDataClick()

@@ -247,10 +247,7 @@ void TGlobalDataPage::exportList(const TGlobalDataList *list)
     int error = 0;
     if (!WriteCsvFile(QFile::encodeName(fileName).toStdString(), list->csvLines(ListSeparator()),
                       &error))
-        emit message(
-            QMessageBox::Critical, "Error",
-            QString::fromLocal8Bit(CannotCreateFileText(
-                QFile::encodeName(QDir::toNativeSeparators(fileName)).toStdString(), error)));
+        emit message(QMessageBox::Critical, "Error", CsvWriteErrorText(fileName, error));
 }
 
 QWidget *TGlobalDataPage::makeExportPanel(const char *panelName, const char *buttonName,

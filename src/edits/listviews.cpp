@@ -1,5 +1,7 @@
 #include "edits/listviews.h"
 
+#include "model/save/fileresult.h"
+
 #include <QAbstractItemView>
 #include <QDir>
 #include <QFileDialog>
@@ -153,6 +155,12 @@ std::string ListSeparator()
     if (QString::fromLocal8Bit(separator) == QLocale().decimalPoint())
         return ";";
     return separator;
+}
+
+QString CsvWriteErrorText(const QString &fileName, int errorCode)
+{
+    return QString::fromLocal8Bit(CannotCreateFileText(
+        QFile::encodeName(QDir::toNativeSeparators(fileName)).toStdString(), errorCode));
 }
 
 QString ChooseCsvFile(QWidget *owner)

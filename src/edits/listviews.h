@@ -46,6 +46,10 @@ bool SortArrowAscending(const QHeaderView *header);
 // else a comma; a semicolon instead when that is also the locale's decimal separator.
 std::string ListSeparator();
 
+// "Cannot create file" for a list export to `fileName` that failed with the system's error
+// `errorCode`, the name as the system writes it.
+QString CsvWriteErrorText(const QString &fileName, int errorCode);
+
 // Asks for a CSV file to write ("CSV files (*.csv)", "All files (*)", default suffix "csv",
 // confirms overwriting); empty when cancelled. The dialog is named "sdCSVSave".
 QString ChooseCsvFile(QWidget *owner);
