@@ -75,105 +75,95 @@ void TStructureEdits::addToSelected()
         return;
     const QModelIndex list = m_tree.indexOf(EditedListNode(path));
     const TElementList which = EditedList(path);
+    std::optional<TAsked> asked;
     switch (which) {
-    case TElementList::ChangeForms:
-        addChangeForm(list);
-        break;
-    case TElementList::FormIDArray:
-        addFormIDEntry(list);
-        break;
-    case TElementList::VisitedWorldspaces:
-        addVisitedWorldspace(list);
-        break;
     case TElementList::None:
         return;
-    default:
-        addName(list, *NameListFor(which));
+    case TElementList::ChangeForms:
+        asked = askChangeForm();
         break;
+    case TElementList::FormIDArray:
+        asked = askFormIDEntry();
+        break;
+    case TElementList::VisitedWorldspaces:
+        asked = askVisitedWorldspace();
+        break;
+    default:
+        asked = askName(*NameListFor(which));
+        break;
+    }
+    if (asked && list.isValid()) {
+        TWaitCursor wait;
+        switch (CheckElement(m_file, path, asked->element)) {
+        case TAddResult::Added:
+            m_tree.AddChildNode(list, [&] { AddElement(m_file, path, std::move(asked->element)); });
+            if (which == TElementList::ChangeForms)
+                m_forms.formsAdded();
+            break;
+        case TAddResult::Duplicate:
+            warn(asked->shown + asked->duplicate);
+            break;
+        case TAddResult::Full:
+            warn(FullListText(*NameListFor(which)));
+            break;
+        case TAddResult::Empty:
+            break;
+        }
     }
     // The counts and sizes shown read the model when painted.
     m_view.viewport()->update();
 }
 
-void TStructureEdits::addChangeForm(const QModelIndex &list)
+std::optional<TStructureEdits::TAsked> TStructureEdits::askChangeForm()
 {
     std::optional<TChangeForm> cf = m_dialogs.askChangeForm(m_owner, m_file);
     if (!cf)
-        return;
-    TWaitCursor wait;
-    if (CheckChangeForm(m_file, cf->FormID) != TAddResult::Added) {
-        warn(QString::fromStdString(FormIDToStr(cf->FormID)) + " already exists in Change Forms");
-        return;
-    }
-    m_tree.AddChildNode(list, [&] { AddChangeForm(m_file, std::move(*cf)); });
-    m_forms.formsAdded();
+        return std::nullopt;
+    const QString shown = QString::fromStdString(FormIDToStr(cf->FormID));
+    return TAsked{std::move(*cf), shown, " already exists in Change Forms"};
 }
 
-void TStructureEdits::addFormIDEntry(const QModelIndex &list)
+std::optional<TStructureEdits::TAsked> TStructureEdits::askFormIDEntry()
 {
     const std::optional<TFormIDEntry> entry = m_dialogs.askFormIDEntry(m_owner, m_file);
     if (!entry)
-        return;
-    TWaitCursor wait;
-    if (CheckFormIDEntry(m_file, entry->FormID) != TAddResult::Added) {
-        warn(QString::fromStdString(FormIDToStr(entry->FormID)) +
-             " already exists in FormID Array");
-        return;
-    }
-    m_tree.AddChildNode(list, [&] { AddFormIDEntry(m_file, *entry); });
+        return std::nullopt;
+    const QString shown = QString::fromStdString(FormIDToStr(entry->FormID));
+    return TAsked{*entry, shown, " already exists in FormID Array"};
 }
 
-void TStructureEdits::addVisitedWorldspace(const QModelIndex &list)
+std::optional<TStructureEdits::TAsked> TStructureEdits::askVisitedWorldspace()
 {
     const QString text = m_dialogs
                              .askText(m_owner, "Add visited worldspace to array in FOS structure",
                                       "Type visited worldspace")
                              .trimmed();
     if (text.isEmpty())
-        return;
-    TWaitCursor wait;
+        return std::nullopt;
     const std::optional<uint32_t> value = ParseWorldspace(text.toStdString());
     if (!value) {
         m_dialogs.showMessage(m_owner, QMessageBox::Critical, "Convert error",
                               text + " isn't integer value");
-        return;
+        return std::nullopt;
     }
-    if (CheckVisitedWorldspace(m_file, *value) != TAddResult::Added) {
-        warn(text + " already exists in visited worldspace array");
-        return;
-    }
-    m_tree.AddChildNode(list, [&] { AddVisitedWorldspace(m_file, *value); });
+    return TAsked{*value, text, " already exists in visited worldspace array"};
 }
 
-void TStructureEdits::addName(const QModelIndex &list, TNameList which)
+std::optional<TStructureEdits::TAsked> TStructureEdits::askName(TNameList which)
 {
     const TNameQuestion &q = *std::find_if(std::begin(kNameQuestions), std::end(kNameQuestions),
                                            [which](const TNameQuestion &n) { return n.list == which; });
     const QString text = m_dialogs.askText(m_owner, q.caption, q.prompt).trimmed();
-    if (text.isEmpty() || !list.isValid())
-        return;
+    if (text.isEmpty())
+        return std::nullopt;
     // A name the save's code page cannot hold is refused, as the string page refuses it,
     // rather than stored with a stand-in character.
-    const TAnsiInput ansi = TextToAnsi(text);
+    TAnsiInput ansi = TextToAnsi(text);
     if (!ansi.bytes) {
         m_dialogs.showMessage(m_owner, QMessageBox::Critical, "Error", ansi.error);
-        return;
+        return std::nullopt;
     }
-    const std::string &bytes = *ansi.bytes;
-    TWaitCursor wait;
-    switch (CheckName(m_file, which, bytes)) {
-    case TAddResult::Added:
-        m_tree.AddChildNode(list, [&] { AddName(m_file, which, bytes); });
-        break;
-    case TAddResult::Duplicate:
-        warn(text + q.duplicate);
-        break;
-    case TAddResult::Full:
-        warn(FullListText(which));
-        break;
-    case TAddResult::Empty:
-        break;
-    }
+    return TAsked{std::move(*ansi.bytes), text, q.duplicate};
 }
 
 void TStructureEdits::deleteSelected()

@@ -9,8 +9,10 @@
 #include "model/edits/fosedits.h"
 
 #include <QObject>
+#include <QString>
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 class QModelIndex;
@@ -53,11 +55,22 @@ signals:
     void selectionMoved(const QModelIndex &node);
 
 private:
+    // An element the user gave for Add, with its text as the warnings show it and what they
+    // say of it when the list holds it already.
+    struct TAsked
+    {
+        TNewElement element;
+        QString shown;
+        QString duplicate;
+    };
+
     QModelIndex selectedNode() const;
-    void addChangeForm(const QModelIndex &list);
-    void addFormIDEntry(const QModelIndex &list);
-    void addVisitedWorldspace(const QModelIndex &list);
-    void addName(const QModelIndex &list, TNameList which);
+    // Each asks for an element of its list; none when cancelled or refused (the user was told
+    // why).
+    std::optional<TAsked> askChangeForm();
+    std::optional<TAsked> askFormIDEntry();
+    std::optional<TAsked> askVisitedWorldspace();
+    std::optional<TAsked> askName(TNameList which);
     void warn(const QString &text);
 
     TFOSFile &m_file;

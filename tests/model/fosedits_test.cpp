@@ -358,3 +358,64 @@ TEST(FosEditsTest, RemovingByPathTakesTheElementAtThatPosition)
     EXPECT_EQ(Names(f, TNameList::LightPlugins), std::vector<std::string>{light[0]});
     EXPECT_EQ(Names(f, TNameList::Plugins).size(), 2u);
 }
+
+// An element is appended to the list the node names, and only an element of that list's kind:
+// the node decides, never the caller's idea of where it goes.
+TEST(FosEditsTest, ElementsAreAppendedToTheListTheirNodeNames)
+{
+    const auto sizes = [](const TFOSFile &f) {
+        return std::vector<size_t>{f.ChangeForms.size(),
+                                   f.FormIDArray.size(),
+                                   f.VisitedWorldspaces.size(),
+                                   f.PluginInfo.Plugins.size(),
+                                   f.PluginInfo.LightPlugins.size(),
+                                   f.Unknown3Table.Entries.size()};
+    };
+    const TFormIDEntry entry{{0x00, 0x20, 0x01}, 1};
+    struct Case
+    {
+        const char *what;
+        TNodePath path;
+        TNewElement element;
+        TAddResult result;
+        int grows; // index into sizes(), -1: nothing added
+    };
+    const Case cases[] = {
+        {"a change form under its section", TNodePath::of({secChangeForms}),
+         FormWithID(0x0A, 0x0B, 0x0C), TAddResult::Added, 0},
+        {"a change form already there", TNodePath::of({secChangeForms}),
+         FormWithID(0x00, 0x00, 0x14), TAddResult::Duplicate, -1},
+        {"a change form under a change form", TNodePath::of({secChangeForms, 0}),
+         FormWithID(0x0A, 0x0B, 0x0C), TAddResult::Empty, -1},
+        {"a form ID entry", TNodePath::of({secFormIDArray}), entry, TAddResult::Added, 1},
+        {"a form ID entry under the change forms", TNodePath::of({secChangeForms}), entry,
+         TAddResult::Empty, -1},
+        {"a worldspace", TNodePath::of({secVisitedWorldspaces}), uint32_t(7), TAddResult::Added,
+         2},
+        {"a worldspace already there", TNodePath::of({secVisitedWorldspaces}), uint32_t(0x3C),
+         TAddResult::Duplicate, -1},
+        {"a plugin from the plugin count", TNodePath::of({secPluginInfo, 0}),
+         std::string("New.esp"), TAddResult::Added, 3},
+        {"a light plugin from its list", TNodePath::of({secPluginInfo, 2}),
+         std::string("New.esl"), TAddResult::Added, 4},
+        {"an Unknown 3 name", TNodePath::of({secUnknown3, 0}), std::string("beta"),
+         TAddResult::Added, 5},
+        {"a blank name", TNodePath::of({secUnknown3, 0}), std::string("  "), TAddResult::Empty,
+         -1},
+        {"a name under the header", TNodePath::of({secHeader}), std::string("x"),
+         TAddResult::Empty, -1},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        TFOSFile f = lightSave();
+        const std::vector<size_t> before = sizes(f);
+        EXPECT_EQ(CheckElement(f, c.path, c.element), c.result);
+        EXPECT_EQ(sizes(f), before);
+        EXPECT_EQ(AddElement(f, c.path, c.element), c.result);
+        std::vector<size_t> expected = before;
+        if (c.grows >= 0)
+            ++expected[size_t(c.grows)];
+        EXPECT_EQ(sizes(f), expected);
+        ExpectCountersInStep(f);
+    }
+}

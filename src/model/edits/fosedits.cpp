@@ -222,6 +222,38 @@ std::optional<TNameList> NameListFor(TElementList list)
     }
 }
 
+TAddResult CheckElement(const TFOSFile &f, const TNodePath &path, const TNewElement &element)
+{
+    if (!AddAllowed(path))
+        return TAddResult::Empty;
+    const TElementList list = EditedList(path);
+    if (const auto *cf = std::get_if<TChangeForm>(&element))
+        return list == TElementList::ChangeForms ? CheckChangeForm(f, cf->FormID)
+                                                 : TAddResult::Empty;
+    if (const auto *entry = std::get_if<TFormIDEntry>(&element))
+        return list == TElementList::FormIDArray ? CheckFormIDEntry(f, entry->FormID)
+                                                 : TAddResult::Empty;
+    if (const auto *value = std::get_if<uint32_t>(&element))
+        return list == TElementList::VisitedWorldspaces ? CheckVisitedWorldspace(f, *value)
+                                                        : TAddResult::Empty;
+    const std::optional<TNameList> names = NameListFor(list);
+    return names ? CheckName(f, *names, std::get<std::string>(element)) : TAddResult::Empty;
+}
+
+TAddResult AddElement(TFOSFile &f, const TNodePath &path, TNewElement element)
+{
+    const TAddResult r = CheckElement(f, path, element);
+    if (r != TAddResult::Added)
+        return r;
+    if (auto *cf = std::get_if<TChangeForm>(&element))
+        return AddChangeForm(f, std::move(*cf));
+    if (const auto *entry = std::get_if<TFormIDEntry>(&element))
+        return AddFormIDEntry(f, *entry);
+    if (const auto *value = std::get_if<uint32_t>(&element))
+        return AddVisitedWorldspace(f, *value);
+    return AddName(f, *NameListFor(EditedList(path)), std::get<std::string>(element));
+}
+
 bool RemoveElement(TFOSFile &f, const TNodePath &path)
 {
     if (!DeleteAllowed(path) || path.position() < 0)

@@ -12,7 +12,9 @@
 #include <cstdint>
 #include <optional>
 #include <span>
+#include <string>
 #include <string_view>
+#include <variant>
 #include <vector>
 
 namespace quillmark {
@@ -53,6 +55,16 @@ TAddResult AddVisitedWorldspace(TFOSFile &f, uint32_t value);
 // Appends the trimmed `text` (bytes of the save's code page) unless the list holds exactly
 // that text already (letter case counts) or is full.
 TAddResult AddName(TFOSFile &f, TNameList list, std::string_view text);
+
+// One new element of a list the structure edits change: a change form, a form ID array entry,
+// a visited worldspace, or a name (bytes of the save's code page).
+using TNewElement = std::variant<TChangeForm, TFormIDEntry, uint32_t, std::string>;
+// What AddElement would answer, without changing anything.
+TAddResult CheckElement(const TFOSFile &f, const TNodePath &path, const TNewElement &element);
+// Appends `element` to the list that a structure edit at `path` adds to (EditedList, where
+// AddAllowed), as that list's Add function above does. Empty, with nothing added, when there
+// is no such list or it holds elements of another kind.
+TAddResult AddElement(TFOSFile &f, const TNodePath &path, TNewElement element);
 
 // The list a name list stands for.
 const std::vector<wstring> &NameList(const TFOSFile &f, TNameList list);
