@@ -24,6 +24,7 @@
 #include "edits/formspage.h"
 #include "edits/globaldatapages.h"
 #include "edits/reportpage.h"
+#include "edits/savepages.h"
 #include "edits/structureedits.h"
 
 #include <QApplication>
@@ -185,6 +186,14 @@ void TfMain::createWorkplace()
     m_edits = new TStructureEdits(m_fos, *m_tree, *vtStructure, *pcEditors, *tsForms, *m_dialogs,
                                   this);
     connect(m_edits, &TStructureEdits::selectionMoved, this, &TfMain::vtStructureChange);
+    m_savePages = new TSavePages(m_fos, *vtStructure, *pcEditors,
+                                 *pcEditors->page<TReportPage>(epReport),
+                                 *pcEditors->page<TComparePage>(epCompare), *tsForms, *m_edits,
+                                 *m_work, this);
+    connect(m_savePages, &TSavePages::pageShown, this, [this] {
+        setEditorAreaVisible(true);
+        UpdateStructureButtons();
+    });
 
     // The type numbers of ACHR and NPC_.
     constexpr uint8_t kTypeACHR = 1;
@@ -194,7 +203,7 @@ void TfMain::createWorkplace()
                                QRect(2 + 60 + 4, 2, 75, 25));
     btnPlayerNPC = MakeButton("Player NPC", [this] { SelectFirstForm(kTypeNPC); }, giNone,
                               QRect(btnPlayerACHR->x() + 75 + 4, 2, 70, 25));
-    btnReport = MakeButton("Report", [this] { btnReportClick(); }, giNone,
+    btnReport = MakeButton("Report", [this] { m_savePages->showReport(); }, giNone,
                            QRect(btnPlayerNPC->x() + 70 + 4, 2, 60, 25));
     btnReport->setObjectName("btnReport");
     btnDelete = MakeButton("Delete", [this] { btnDeleteClick(); }, giDelete,
@@ -215,12 +224,12 @@ void TfMain::createPages()
     pcEditors = new TEditorHost(m_fos, *m_tree, *m_dialogs, *m_work, pnWorkplace);
     tsData = new TDataPage;
     tsForms = new TFormsPage;
-    tsReport = new TReportPage;
-    tsCompare = new TComparePage;
+    auto *report = new TReportPage;
+    auto *compare = new TComparePage;
     for (TNodePage *page : std::initializer_list<TNodePage *>{
              new TMainPage, new TScreenPage, tsData, tsForms, new TIntegerPage, new TReadCalcPage,
              new TStringPage, new TFloatPage, new TFlagsPage, new TMiscStatsPage,
-             new TGlobalVariablesPage, tsReport, tsCompare})
+             new TGlobalVariablesPage, report, compare})
         pcEditors->addPage(page);
     connect(pcEditors, &TEditorHost::message, this,
             [this](QMessageBox::Icon icon, const QString &title, const QString &text) {
@@ -234,17 +243,6 @@ void TfMain::createPages()
         if (!isBusy() && index > 0 && m_tree->isBuilt())
             vtStructure->reveal(TNodePath::of({secChangeForms, index - 1}), true);
     });
-    connect(tsReport, &TReportPage::formsFilterRequested, this, &TfMain::showFormsFiltered);
-    connect(tsReport, &TReportPage::pluginStripRequested, this, &TfMain::StripPluginForms);
-    connect(tsCompare, &TComparePage::nodeRequested, this,
-            [this](const TNodePath &path, int valueRow) {
-                if (isBusy() || !m_tree->isBuilt())
-                    return;
-                vtStructure->reveal(path);
-                auto *list = qobject_cast<TGlobalDataPage *>(pcEditors->currentWidget());
-                if (list && valueRow >= 0 && !pcEditors->isHidden())
-                    list->selectPayloadRow(valueRow);
-            });
     pcEditors->setCurrentIndex(epMain);
     pcEditors->hide();
 }
@@ -309,8 +307,8 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event)
     if (HoldsSave(m_fos) && m_tree->isBuilt()) {
         menu.addSeparator();
         menu.addAction("Compare with…", this, &TfMain::CompareWith)->setObjectName("miCompare");
-        if (tsCompare->hasComparison())
-            menu.addAction("Show comparison", this, &TfMain::showComparison)
+        if (m_savePages->hasComparison())
+            menu.addAction("Show comparison", m_savePages, &TSavePages::showComparison)
                 ->setObjectName("miShowComparison");
     }
     AddCodePageMenu(menu, [this](TCodePage page) { chooseCodePage(page); });

@@ -25,16 +25,14 @@ class QSplitter;
 
 namespace quillmark {
 
-class TComparePage;
 class TDataPage;
 class TDialogs;
 class TEditorHost;
 class TFormsPage;
 class TGlassButton;
 class TLongWork;
-class TNodePage;
-class TReportPage;
 class TSaveMenu;
+class TSavePages;
 class TSearchPanel;
 class TStructureEdits;
 class TStructureModel;
@@ -98,7 +96,7 @@ protected:
 
 private:
     void build();
-    // A glass button of the program's look that runs `onClick` (when set).
+    // A glass button of the program's look that runs `onClick` unless work runs.
     TGlassButton *MakeButton(const QString &caption, const std::function<void()> &onClick,
                              int image, const QRect &geometry);
     void createWorkplace();
@@ -120,23 +118,10 @@ private:
     void btnDeleteClick();
     // Open the tree at the first change form of type ACHR / NPC_, when there is one.
     void SelectFirstForm(uint8_t type);
-    // The "Report" button: what fills the save, on the Report page, with nothing selected in
-    // the tree (the edited node is committed first; when its page refuses, nothing changes).
-    void btnReportClick();
-    void StripPluginForms(const QByteArray &name);
-    // Shows the last comparison's page again.
-    void showComparison();
 
     // The Forms page's requests: a selected row, the Delete key and a double-click on a row.
     void lvFormsSelectItem();
     void lvFormsDeleteKey(const std::vector<int32_t> &indexes);
-    // Leaves the tree without a selected node, the edited node committed. False when its page
-    // refused the content: the node stays selected and edited.
-    bool leaveTree();
-    // Shows `page`, a page of the whole save, in the editor area.
-    void showSavePage(TNodePage *page);
-    // The Forms list of the whole save, filtered to `text`.
-    void showFormsFiltered(const QString &text);
 
     TFOSFile m_fos;
     QString m_currentFileName;
@@ -144,6 +129,7 @@ private:
     TDialogs *m_dialogs = nullptr;
     TLongWork *m_work = nullptr;
     TStructureEdits *m_edits = nullptr;
+    TSavePages *m_savePages = nullptr;
 
     TStructureModel *m_tree = nullptr;
     QSplitter *spSplit = nullptr;
@@ -157,8 +143,6 @@ private:
     TEditorHost *pcEditors = nullptr;
     TDataPage *tsData = nullptr;
     TFormsPage *tsForms = nullptr;
-    TReportPage *tsReport = nullptr;
-    TComparePage *tsCompare = nullptr;
     TGlassButton *btnOpen = nullptr;
     TGlassButton *btnPlayerACHR = nullptr;
     TGlassButton *btnPlayerNPC = nullptr;

@@ -11,7 +11,7 @@
 #include "browser/structuremodel.h"
 #include "browser/structureview.h"
 #include "controls/styled/tglassbutton.h"
-#include "edits/comparepage.h"
+#include "edits/savepages.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -118,12 +118,7 @@ void TfMain::CompareWith()
 
 void TfMain::CompareWithFile(const QString &fileName)
 {
-    // The open save is compared as it is now, its edited node written back.
-    if (isBusy() || fileName.isEmpty() || !HoldsSave(m_fos) || !m_tree->isBuilt() ||
-        !leaveTree())
-        return;
-    if (tsCompare->compareWith(m_fos, fileName))
-        showComparison();
+    m_savePages->compareWithFile(fileName);
 }
 
 void TfMain::reportResult(const TResultMessage &message)

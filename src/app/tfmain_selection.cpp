@@ -22,26 +22,13 @@ namespace quillmark {
 void TfMain::onTreeSelectionChanged()
 {
     const QModelIndexList selected = vtStructure->selectionModel()->selectedIndexes();
-    const std::optional<TNodePath> &edited = pcEditors->editedNode();
-    // Put back on the edited node after a refused commit: nothing is left or entered.
-    if (edited && !selected.isEmpty() && m_tree->pathOf(selected.front()) == *edited)
+    const QModelIndex node = selected.isEmpty() ? QModelIndex() : selected.front();
+    if (!pcEditors->followSelection(*vtStructure->selectionModel(), node))
         return;
-    if (!pcEditors->leaveEditedNode()) {
-        // Queued: the view may still be setting the selection it started with.
-        QMetaObject::invokeMethod(
-            this,
-            [this] {
-                if (const std::optional<TNodePath> &held = pcEditors->editedNode())
-                    vtStructure->selectionModel()->setCurrentIndex(
-                        m_tree->indexOf(*held), QItemSelectionModel::ClearAndSelect);
-            },
-            Qt::QueuedConnection);
-        return;
-    }
     // The tree leaves the old node before it enters the new one.
     vtStructureChange(QModelIndex());
-    if (!selected.isEmpty())
-        vtStructureChange(selected.front());
+    if (node.isValid())
+        vtStructureChange(node);
 }
 
 void TfMain::vtStructureChange(const QModelIndex &node)
@@ -123,54 +110,6 @@ void TfMain::UpdateStructureButtons()
 const std::optional<TNodePath> &TfMain::editedNode() const
 {
     return pcEditors->editedNode();
-}
-
-bool TfMain::leaveTree()
-{
-    // Cleared the way a user leaves a node: the edited node is committed on its way out, and a
-    // page that refuses its content puts the selection back.
-    vtStructure->selectionModel()->clear();
-    return !pcEditors->editedNode();
-}
-
-void TfMain::showSavePage(TNodePage *page)
-{
-    pcEditors->setCurrentWidget(page);
-    setEditorAreaVisible(true);
-    UpdateStructureButtons();
-}
-
-void TfMain::btnReportClick()
-{
-    if (isBusy() || !HoldsSave(m_fos) || !m_tree->isBuilt() || !leaveTree())
-        return;
-    tsReport->showReport(m_fos);
-    showSavePage(tsReport);
-}
-
-void TfMain::showFormsFiltered(const QString &text)
-{
-    if (isBusy() || !m_tree->isBuilt())
-        return;
-    // Filtered before it is shown, so that the list is made once.
-    tsForms->setFilter(text);
-    vtStructure->reveal(TNodePath::of({secChangeForms}));
-}
-
-void TfMain::StripPluginForms(const QByteArray &name)
-{
-    if (isBusy())
-        return;
-    if (m_edits->stripPlugin(name.toStdString()) && !pcEditors->isHidden() &&
-        pcEditors->currentWidget() == tsReport)
-        tsReport->showReport(m_fos);
-}
-
-void TfMain::showComparison()
-{
-    if (isBusy() || !tsCompare->hasComparison() || !leaveTree())
-        return;
-    showSavePage(tsCompare);
 }
 
 } // namespace quillmark

@@ -77,6 +77,25 @@ bool TEditorHost::selectNode(const QModelIndex &node)
     return choice.show;
 }
 
+bool TEditorHost::followSelection(QItemSelectionModel &selection, const QModelIndex &selected)
+{
+    // Put back on the edited node after a refused commit: nothing is left or entered.
+    if (m_edited && selected.isValid() && m_tree.pathOf(selected) == *m_edited)
+        return false;
+    if (leaveEditedNode())
+        return true;
+    // Queued: the view may still be setting the selection it started with.
+    QMetaObject::invokeMethod(
+        this,
+        [this, guarded = QPointer<QItemSelectionModel>(&selection)] {
+            if (m_edited && guarded)
+                guarded->setCurrentIndex(m_tree.indexOf(*m_edited),
+                                         QItemSelectionModel::ClearAndSelect);
+        },
+        Qt::QueuedConnection);
+    return false;
+}
+
 bool TEditorHost::CommitEditedNode()
 {
     if (!m_edited || !m_editedPage || !m_tree.isBuilt())

@@ -6,6 +6,7 @@
 
 #include "browser/nodepage.h"
 
+#include <QItemSelectionModel>
 #include <QPointer>
 #include <QStackedWidget>
 
@@ -45,6 +46,12 @@ public:
     // refused the content and keeps it: the node stays edited, and the caller puts the
     // selection back on it.
     bool leaveEditedNode();
+
+    // The tree's selection (in `selection`) has moved to `selected`, an invalid index when it
+    // was cleared. False when nothing is to follow: the selection is the edited node again,
+    // or the edited node refused to be left; the selection is then put back on it once the
+    // view has done (queued). True when the edited node is left and the area may follow.
+    bool followSelection(QItemSelectionModel &selection, const QModelIndex &selected);
 
     // Writes the edited node's page content back into the model; the node stays edited.
     // False when the page refused the content (the user has been told why).

@@ -19,6 +19,7 @@ public:
     // `tree` must outlive the view.
     explicit TStructureView(TStructureModel &tree, QWidget *parent = nullptr);
 
+    TStructureModel &tree() const { return m_tree; }
     // The selected node, or an invalid index.
     QModelIndex selectedNode() const;
     // Opens the branch of `path` and makes it the one selected, current and visible node (see
