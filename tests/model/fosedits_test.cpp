@@ -41,6 +41,17 @@ std::vector<std::string> Names(const TFOSFile &f, TNameList list)
     return out;
 }
 
+// The lengths of the lists the structure edits change, in TElementList order.
+std::vector<size_t> ListSizes(const TFOSFile &f)
+{
+    return {f.ChangeForms.size(),
+            f.FormIDArray.size(),
+            f.VisitedWorldspaces.size(),
+            f.PluginInfo.Plugins.size(),
+            f.PluginInfo.LightPlugins.size(),
+            f.Unknown3Table.Entries.size()};
+}
+
 TChangeForm FormWithID(uint8_t a, uint8_t b, uint8_t c)
 {
     TChangeForm cf;
@@ -289,21 +300,13 @@ TEST(FosEditsTest, RemovingManyFormsEqualsOneAtATime)
 TEST(FosEditsTest, ElementsAreRemovedFromTheListTheirNodeNames)
 {
     using L = TElementList;
-    const auto sizes = [](const TFOSFile &f) {
-        return std::vector<size_t>{f.ChangeForms.size(),
-                                   f.FormIDArray.size(),
-                                   f.VisitedWorldspaces.size(),
-                                   f.PluginInfo.Plugins.size(),
-                                   f.PluginInfo.LightPlugins.size(),
-                                   f.Unknown3Table.Entries.size()};
-    };
     struct Case
     {
         const char *what;
         TNodePath path;
         L list;         // EditedList(path)
         TNodePath node; // EditedListNode(path)
-        int shrinks;    // index into sizes(), -1: RemoveElement refuses
+        int shrinks;    // index into ListSizes(), -1: RemoveElement refuses
     };
     const Case cases[] = {
         {"a change form", TNodePath::of({secChangeForms, 1}), L::ChangeForms,
@@ -336,12 +339,12 @@ TEST(FosEditsTest, ElementsAreRemovedFromTheListTheirNodeNames)
         EXPECT_EQ(EditedList(c.path), c.list);
         EXPECT_EQ(EditedListNode(c.path), c.node);
         TFOSFile f = lightSave();
-        const std::vector<size_t> before = sizes(f);
+        const std::vector<size_t> before = ListSizes(f);
         EXPECT_EQ(RemoveElement(f, c.path), c.shrinks >= 0);
         std::vector<size_t> expected = before;
         if (c.shrinks >= 0)
             --expected[size_t(c.shrinks)];
-        EXPECT_EQ(sizes(f), expected);
+        EXPECT_EQ(ListSizes(f), expected);
         ExpectCountersInStep(f);
     }
 }
@@ -363,14 +366,6 @@ TEST(FosEditsTest, RemovingByPathTakesTheElementAtThatPosition)
 // the node decides, never the caller's idea of where it goes.
 TEST(FosEditsTest, ElementsAreAppendedToTheListTheirNodeNames)
 {
-    const auto sizes = [](const TFOSFile &f) {
-        return std::vector<size_t>{f.ChangeForms.size(),
-                                   f.FormIDArray.size(),
-                                   f.VisitedWorldspaces.size(),
-                                   f.PluginInfo.Plugins.size(),
-                                   f.PluginInfo.LightPlugins.size(),
-                                   f.Unknown3Table.Entries.size()};
-    };
     const TFormIDEntry entry{{0x00, 0x20, 0x01}, 1};
     struct Case
     {
@@ -378,7 +373,7 @@ TEST(FosEditsTest, ElementsAreAppendedToTheListTheirNodeNames)
         TNodePath path;
         TNewElement element;
         TAddResult result;
-        int grows; // index into sizes(), -1: nothing added
+        int grows; // index into ListSizes(), -1: nothing added
     };
     const Case cases[] = {
         {"a change form under its section", TNodePath::of({secChangeForms}),
@@ -408,14 +403,14 @@ TEST(FosEditsTest, ElementsAreAppendedToTheListTheirNodeNames)
     for (const Case &c : cases) {
         SCOPED_TRACE(c.what);
         TFOSFile f = lightSave();
-        const std::vector<size_t> before = sizes(f);
+        const std::vector<size_t> before = ListSizes(f);
         EXPECT_EQ(CheckElement(f, c.path, c.element), c.result);
-        EXPECT_EQ(sizes(f), before);
+        EXPECT_EQ(ListSizes(f), before);
         EXPECT_EQ(AddElement(f, c.path, c.element), c.result);
         std::vector<size_t> expected = before;
         if (c.grows >= 0)
             ++expected[size_t(c.grows)];
-        EXPECT_EQ(sizes(f), expected);
+        EXPECT_EQ(ListSizes(f), expected);
         ExpectCountersInStep(f);
     }
 }
