@@ -1,0 +1,743 @@
+#include "model/papyrus/papyrusblock.h"
+
+#include "model/save/bytereader.h"
+
+#include <algorithm>
+#include <array>
+#include <string_view>
+#include <utility>
+
+namespace quillmark {
+
+namespace {
+
+// Thrown where the block stops making sense; carries the element being read.
+struct TStop
+{
+    std::string what;
+};
+
+// The trailing parts of an active script's data on which the sources disagree.
+struct TActiveReading
+{
+    bool handle = true;    // the u64 attached handle
+    bool trailing = false; // one more u8 after the frames
+
+    friend bool operator==(const TActiveReading &, const TActiveReading &) = default;
+};
+
+// Fixed parameters of each opcode (0 to 46).
+constexpr std::array<uint8_t, 47> kOpcodeParameters = {
+    0,                         // nop
+    3, 3, 3, 3, 3, 3, 3, 3, 3, // iadd … imod
+    2, 2, 2, 2, 2,             // not, ineg, fneg, assign, cast
+    3, 3, 3, 3, 3,             // cmp_*
+    1,                         // jmp
+    2, 2,                      // jmpt, jmpf
+    3, 2, 3,                   // callmethod, callparent, callstatic
+    1,                         // return
+    3, 3, 3,                   // strcat, propget, propset
+    2, 2,                      // array_create, array_length
+    3, 3,                      // array_getelement, array_setelement
+    4, 4,                      // array_findelement, array_rfindelement
+    3,                         // is
+    1,                         // struct_create
+    3, 3,                      // struct_get, struct_set
+    5, 5,                      // array_findstruct, array_rfindstruct
+    3, 3,                      // array_add, array_insert
+    1,                         // array_removelast
+    3,                         // array_remove
+    1,                         // array_clear
+};
+
+bool IsCallOpcode(uint8_t op)
+{
+    return op >= 23 && op <= 25;
+}
+
+class TPapyrusReader
+{
+public:
+    TPapyrusReader(std::span<const uint8_t> block, uint8_t formVersion)
+        : m_r(block), m_wideStrings(formVersion > 61)
+    {}
+
+    void read(TPapyrusIndex &x)
+    {
+        m_x = &x;
+        element("the version");
+        x.Version = u16();
+        readStrings();
+        element("the script and struct counts");
+        const uint32_t scripts = count(8);
+        const uint32_t structs = count(6);
+        readScripts(scripts);
+        readStructs(structs);
+        readInstanceHeaders(x.Instances, "script instance", true);
+        readInstanceHeaders(x.References, "reference", false);
+        readStructInstanceHeaders();
+        readArrayHeaders();
+        element("the next stack ID");
+        x.NextStackID = u32();
+        readActiveScriptHeaders();
+        readInstanceData(x.Instances, "script instance data");
+        readInstanceData(x.References, "reference data");
+        readStructInstanceData();
+        readArrayData();
+        readActiveScriptData();
+    }
+
+    size_t pos() const { return m_r.pos(); }
+    const std::string &elementName() const { return m_element; }
+
+private:
+    // --- elements and bounds ------------------------------------------------------------------
+
+    void element(std::string name) { m_element = std::move(name); }
+    void element(const char *kind, size_t n) { m_element = std::string(kind) + " " + std::to_string(n + 1); }
+
+    [[noreturn]] void stop(const std::string &why) { throw TStop{m_element + ": " + why}; }
+
+    template <class T> T value()
+    {
+        T v{};
+        if (!m_r.readLE(v))
+            stop("the block ends inside it");
+        return v;
+    }
+    uint8_t u8() { return value<uint8_t>(); }
+    uint16_t u16() { return value<uint16_t>(); }
+    uint32_t u32() { return value<uint32_t>(); }
+    uint64_t u64() { return value<uint64_t>(); }
+    void skip(uint64_t n)
+    {
+        size_t at = 0;
+        if (!m_r.take(n, at))
+            stop("the block ends inside it");
+    }
+    uint32_t refID()
+    {
+        const uint8_t a = u8(), b = u8(), c = u8();
+        return uint32_t(a) << 16 | uint32_t(b) << 8 | c;
+    }
+
+    // A count of elements that take at least `minSize` bytes each: believed only as far as
+    // the bytes left could hold them, so that no list is reserved beyond the block.
+    uint32_t count(size_t minSize)
+    {
+        const uint32_t n = u32();
+        if (minSize != 0 && n > m_r.remaining() / minSize)
+            stop("a count of " + std::to_string(n) + " is more than the block holds");
+        return n;
+    }
+
+    uint32_t stringIndex()
+    {
+        uint32_t i = 0;
+        if (m_wideStrings) {
+            i = u32();
+        } else {
+            i = u16();
+            if (i == 0xFFFF)
+                i = u32();
+        }
+        if (i >= m_x->Strings.size())
+            stop("string index " + std::to_string(i) + " is not below the string count " +
+                 std::to_string(m_x->Strings.size()));
+        return i;
+    }
+
+    TPapyrusSpan spanFrom(size_t start) const
+    {
+        return {uint32_t(start), uint32_t(m_r.pos() - start)};
+    }
+
+    // --- the parts ---------------------------------------------------------------------------
+
+    void readStrings()
+    {
+        element("the string count");
+        uint32_t n = 0;
+        if (m_wideStrings) {
+            n = u32();
+        } else {
+            n = u16();
+            if (n == 0xFFFF)
+                n = u32();
+        }
+        if (n > m_r.remaining() / 2)
+            stop("a count of " + std::to_string(n) + " is more than the block holds");
+        m_x->Strings.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element("string", i);
+            m_x->Strings.push_back(uint32_t(m_r.pos()));
+            skip(u16());
+        }
+    }
+
+    void readScripts(uint32_t n)
+    {
+        m_x->Scripts.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element("script", i);
+            const size_t start = m_r.pos();
+            TPapyrusScript s;
+            s.Name = stringIndex();
+            s.Parent = stringIndex();
+            s.Members = count(2);
+            for (uint32_t m = 0; m < s.Members; ++m) {
+                stringIndex();
+                stringIndex();
+            }
+            s.Where = spanFrom(start);
+            m_x->Scripts.push_back(s);
+        }
+    }
+
+    void readStructs(uint32_t n)
+    {
+        m_x->Structs.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element("struct", i);
+            const size_t start = m_r.pos();
+            TPapyrusStruct s;
+            s.Name = stringIndex();
+            s.Members = count(2);
+            for (uint32_t m = 0; m < s.Members; ++m) {
+                stringIndex();
+                stringIndex();
+            }
+            s.Where = spanFrom(start);
+            m_x->Structs.push_back(s);
+        }
+    }
+
+    void readInstanceHeaders(std::vector<TPapyrusInstance> &list, const char *kind,
+                             bool attached)
+    {
+        element(std::string(kind) + " count");
+        const uint32_t n = count(10);
+        list.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element(kind, i);
+            const size_t start = m_r.pos();
+            TPapyrusInstance s;
+            s.ID = u64();
+            s.Script = stringIndex();
+            if (attached) {
+                s.Flags = u16();
+                u16();
+                s.RefID = refID();
+                u8();
+                if ((s.Flags & 3) == 3)
+                    u8();
+            }
+            s.Where = spanFrom(start);
+            list.push_back(s);
+        }
+    }
+
+    void readStructInstanceHeaders()
+    {
+        element("struct instance count");
+        const uint32_t n = count(10);
+        m_x->StructInstances.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element("struct instance", i);
+            const size_t start = m_r.pos();
+            TPapyrusStructInstance s;
+            s.ID = u64();
+            s.Struct = stringIndex();
+            s.Where = spanFrom(start);
+            m_x->StructInstances.push_back(s);
+        }
+    }
+
+    void readArrayHeaders()
+    {
+        element("array count");
+        const uint32_t n = count(13);
+        m_x->Arrays.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element("array", i);
+            const size_t start = m_r.pos();
+            TPapyrusArray a;
+            a.ID = u64();
+            a.ElementType = u8();
+            switch (a.ElementType) {
+            case 1:
+            case 7:
+            case 11:
+            case 17:
+                a.ElementName = stringIndex();
+                break;
+            default:
+                checkVariableType(a.ElementType);
+                break;
+            }
+            a.Length = u32();
+            a.Where = spanFrom(start);
+            m_x->Arrays.push_back(a);
+        }
+    }
+
+    void readActiveScriptHeaders()
+    {
+        element("active script count");
+        const uint32_t n = count(5);
+        m_x->ActiveScripts.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element("active script", i);
+            const size_t start = m_r.pos();
+            TPapyrusActiveScript a;
+            a.StackID = u32();
+            a.Type = u8();
+            a.Where = spanFrom(start);
+            m_x->ActiveScripts.push_back(a);
+        }
+    }
+
+    void checkVariableType(uint8_t type)
+    {
+        if ((type > 7 && type < 11) || type > 17)
+            stop("variable type " + std::to_string(type) + " is unknown");
+    }
+
+    // One variable. A variant holds a variable: the chain is followed in a loop, so that any
+    // depth costs no stack.
+    void variable()
+    {
+        uint8_t type = u8();
+        while (type == 6)
+            type = u8();
+        checkVariableType(type);
+        switch (type) {
+        case 0:
+        case 3:
+        case 4:
+        case 5:
+            u32();
+            break;
+        case 2:
+            stringIndex();
+            break;
+        case 1:
+        case 7:
+        case 11:
+        case 17:
+            stringIndex();
+            u64();
+            break;
+        default: // 12 to 16: an array ID
+            u64();
+            break;
+        }
+    }
+
+    void variables(uint32_t n)
+    {
+        for (uint32_t v = 0; v < n; ++v)
+            variable();
+    }
+
+    void sameID(uint64_t header, uint64_t data)
+    {
+        if (header != data)
+            stop("its ID is not the ID of its header");
+    }
+
+    void readInstanceData(std::vector<TPapyrusInstance> &list, const char *kind)
+    {
+        for (size_t i = 0; i < list.size(); ++i) {
+            element(kind, i);
+            TPapyrusInstance &s = list[i];
+            const size_t start = m_r.pos();
+            sameID(s.ID, u64());
+            const uint8_t flag = u8();
+            s.State = stringIndex();
+            u32();
+            if (flag & 4)
+                u32();
+            s.Variables = count(3);
+            variables(s.Variables);
+            s.Data = spanFrom(start);
+        }
+    }
+
+    void readStructInstanceData()
+    {
+        for (size_t i = 0; i < m_x->StructInstances.size(); ++i) {
+            element("struct instance data", i);
+            TPapyrusStructInstance &s = m_x->StructInstances[i];
+            const size_t start = m_r.pos();
+            sameID(s.ID, u64());
+            u8();
+            s.Variables = count(3);
+            variables(s.Variables);
+            s.Data = spanFrom(start);
+        }
+    }
+
+    void readArrayData()
+    {
+        for (size_t i = 0; i < m_x->Arrays.size(); ++i) {
+            element("array data", i);
+            TPapyrusArray &a = m_x->Arrays[i];
+            const size_t start = m_r.pos();
+            sameID(a.ID, u64());
+            if (a.Length > m_r.remaining() / 3)
+                stop("its length " + std::to_string(a.Length) + " is more than the block holds");
+            variables(a.Length);
+            a.Data = spanFrom(start);
+        }
+    }
+
+    // --- active scripts ----------------------------------------------------------------------
+
+    void parameter()
+    {
+        const uint8_t type = u8();
+        switch (type) {
+        case 0:
+            break;
+        case 1:
+        case 2:
+        case 8:
+            stringIndex();
+            break;
+        case 3:
+        case 4:
+            u32();
+            break;
+        case 5:
+            u8();
+            break;
+        default:
+            stop("opcode parameter type " + std::to_string(type) + " is unknown");
+        }
+    }
+
+    void opcode()
+    {
+        const uint8_t op = u8();
+        if (op >= kOpcodeParameters.size())
+            stop("opcode " + std::to_string(op) + " is unknown");
+        for (uint8_t p = 0; p < kOpcodeParameters[op]; ++p)
+            parameter();
+        if (!IsCallOpcode(op))
+            return;
+        // The call's count of further parameters is an Int parameter.
+        if (u8() != 3)
+            stop("a call's parameter count is not an integer");
+        const uint32_t extra = u32();
+        if (extra > m_r.remaining())
+            stop("a call's parameter count is more than the block holds");
+        for (uint32_t p = 0; p < extra; ++p)
+            parameter();
+    }
+
+    void namePairs()
+    {
+        const uint16_t n = u16();
+        for (uint16_t i = 0; i < n; ++i) {
+            stringIndex();
+            stringIndex();
+        }
+    }
+
+    void stackFrame()
+    {
+        const uint32_t variableCount = count(3);
+        const uint8_t flags = u8();
+        const uint8_t functionType = u8();
+        stringIndex(); // script
+        stringIndex(); // base
+        stringIndex(); // event
+        if (!(flags & 1) && functionType == 0)
+            stringIndex(); // status
+        u8();
+        u8();
+        stringIndex(); // return type
+        stringIndex(); // doc
+        u32();         // user flags
+        u8();          // function flags
+        namePairs();   // parameters
+        namePairs();   // locals
+        const uint16_t opcodes = u16();
+        for (uint16_t o = 0; o < opcodes; ++o)
+            opcode();
+        u32(); // instruction pointer
+        variable(); // owner
+        variables(variableCount);
+    }
+
+    // The fragment a kind 1 or 3 active script runs for; true for TerminalRunResults, whose
+    // data one source ends without the attached handle.
+    bool fragment()
+    {
+        const uint32_t length = u32();
+        size_t at = 0;
+        if (!m_r.take(length, at))
+            stop("the block ends inside it");
+        const std::string_view name(reinterpret_cast<const char *>(m_r.at(at)), length);
+        if (name == "QuestStage") {
+            refID();
+            u16();
+            u8();
+        } else if (name == "ScenePhaseResults" || name == "SceneActionResults") {
+            refID();
+            u32();
+        } else if (name == "SceneResults") {
+            refID();
+        } else if (name == "TerminalRunResults") {
+            u8();
+            u32();
+            refID();
+            stringIndex();
+            return true;
+        } else if (name != "TopicInfo") {
+            stop("fragment type \"" + std::string(name) + "\" is unknown");
+        }
+        return false;
+    }
+
+    // What an active script's own fields say about the disputed parts of its data.
+    struct TActiveFields
+    {
+        uint8_t flag = 0;
+        bool terminal = false;
+        uint32_t frames = 0;
+
+        // A reading that one of the sources would give for these fields.
+        bool allows(const TActiveReading &r) const
+        {
+            if (!r.handle && !terminal)
+                return false;
+            const bool one = frames > 0 && flag != 0;
+            const bool other = !(flag & 1) && (flag & 2);
+            return r.trailing == one || r.trailing == other;
+        }
+    };
+
+    // One active script's data under one reading of its disputed parts.
+    TActiveFields activeScript(const TPapyrusActiveScript &header, const TActiveReading &reading)
+    {
+        TActiveFields fields;
+        if (u32() != header.StackID)
+            stop("its stack ID is not the ID of its header");
+        u8(); // major
+        u8(); // minor
+        variable();
+        fields.flag = u8();
+        u8();
+        if (fields.flag & 1)
+            u32();
+        const uint8_t kind = u8();
+        if (kind == 1 || kind == 3) {
+            fields.terminal = fragment();
+            u32();
+            if (kind == 3)
+                variable();
+        } else if (kind == 2) {
+            u32();
+            variable();
+        } else if (kind != 0) {
+            stop("kind " + std::to_string(kind) + " is unknown");
+        }
+        if (reading.handle)
+            u64();
+        fields.frames = count(20);
+        for (uint32_t f = 0; f < fields.frames; ++f)
+            stackFrame();
+        if (reading.trailing)
+            u8();
+        return fields;
+    }
+
+    void readActiveScriptData()
+    {
+        std::vector<TPapyrusActiveScript> &list = m_x->ActiveScripts;
+        for (size_t i = 0; i < list.size(); ++i) {
+            element("active script data", i);
+            const std::string name = m_element;
+            const size_t start = m_r.pos();
+            // Every reading the sources allow is tried; the one after which the block reads on
+            // is kept.
+            std::vector<std::pair<TActiveReading, size_t>> fitting;
+            for (const TActiveReading r : {TActiveReading{true, false}, TActiveReading{true, true},
+                                           TActiveReading{false, false},
+                                           TActiveReading{false, true}}) {
+                m_r.seek(start);
+                try {
+                    if (activeScript(list[i], r).allows(r) && fitsAfter(i))
+                        fitting.emplace_back(r, m_r.pos());
+                } catch (const TStop &) {
+                }
+                element(name);
+            }
+            m_r.seek(start);
+            if (fitting.empty())
+                stop("no reading of it fits what follows");
+            if (!sameEnd(fitting))
+                stop("more than one reading of it fits what follows");
+            list[i].Frames = activeScript(list[i], fitting.front().first).frames;
+            list[i].Data = spanFrom(start);
+        }
+        readTail(*m_x);
+    }
+
+    static bool sameEnd(const std::vector<std::pair<TActiveReading, size_t>> &fitting)
+    {
+        for (const auto &f : fitting)
+            if (f.second != fitting.front().second)
+                return false;
+        return true;
+    }
+
+    // Whether the block reads on consistently after active script data `i` ends here: the next
+    // record starts with its header's stack ID, or, after the last, the lists that follow read.
+    bool fitsAfter(size_t i)
+    {
+        const size_t here = m_r.pos();
+        bool fits = false;
+        if (i + 1 < m_x->ActiveScripts.size()) {
+            uint32_t next = 0;
+            fits = m_r.readLE(next) && next == m_x->ActiveScripts[i + 1].StackID;
+        } else {
+            // Read into a scratch index: the lists name strings of the real one.
+            TPapyrusIndex scratch;
+            try {
+                readTail(scratch);
+                fits = true;
+            } catch (const TStop &) {
+            }
+        }
+        m_r.seek(here);
+        return fits;
+    }
+
+    // --- after the active scripts --------------------------------------------------------------
+
+    void message()
+    {
+        u8();
+        stringIndex(); // script
+        stringIndex(); // event
+        variable();
+        variables(count(3));
+    }
+
+    void stackList(std::vector<TPapyrusSpan> &list, const char *kind)
+    {
+        element(std::string(kind) + " count");
+        const uint32_t n = count(5);
+        list.clear();
+        list.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element(kind, i);
+            const size_t start = m_r.pos();
+            u32();
+            if (u8())
+                message();
+            list.push_back(spanFrom(start));
+        }
+    }
+
+    void readTail(TPapyrusIndex &x)
+    {
+        element("function message count");
+        const uint32_t messages = count(2);
+        x.FunctionMessages.clear();
+        x.FunctionMessages.reserve(messages);
+        for (uint32_t i = 0; i < messages; ++i) {
+            element("function message", i);
+            const size_t start = m_r.pos();
+            if (u8() <= 2)
+                u32();
+            if (u8())
+                message();
+            x.FunctionMessages.push_back(spanFrom(start));
+        }
+        stackList(x.SuspendedStacks1, "suspended stack");
+        stackList(x.SuspendedStacks2, "suspended stack");
+        element("the values after the suspended stacks");
+        if (u32() != 0)
+            u32();
+        element("the first list's count");
+        const uint32_t first = count(5);
+        x.List1.clear();
+        for (uint32_t i = 0; i < first; ++i) {
+            element("first list entry", i);
+            const size_t start = m_r.pos();
+            u32();
+            variable();
+            x.List1.push_back(spanFrom(start));
+        }
+        element("the second list's count");
+        const uint32_t second = count(8);
+        x.List2.clear();
+        for (uint32_t i = 0; i < second; ++i) {
+            element("second list entry", i);
+            const size_t start = m_r.pos();
+            u64();
+            x.List2.push_back(spanFrom(start));
+        }
+        element("queued unbind count");
+        const uint32_t unbinds = count(12);
+        x.QueuedUnbinds.clear();
+        for (uint32_t i = 0; i < unbinds; ++i) {
+            element("queued unbind", i);
+            const size_t start = m_r.pos();
+            u64();
+            u32();
+            x.QueuedUnbinds.push_back(spanFrom(start));
+        }
+        x.Other = {uint32_t(m_r.pos()), uint32_t(m_r.remaining())};
+    }
+
+    TByteReader m_r;
+    bool m_wideStrings;
+    TPapyrusIndex *m_x = nullptr;
+    std::string m_element;
+};
+
+} // namespace
+
+TPapyrusRead ReadPapyrus(std::span<const uint8_t> block, uint8_t formVersion)
+{
+    TPapyrusRead result;
+    if (block.size() > UINT32_MAX) {
+        result.Reason = "the block is larger than 4 GiB";
+        return result;
+    }
+    TPapyrusReader reader(block, formVersion);
+    try {
+        reader.read(result.Index);
+        result.Understood = true;
+    } catch (const TStop &stop) {
+        result.Reason = stop.what;
+        result.StoppedAt = reader.pos();
+        result.Index = TPapyrusIndex();
+    }
+    return result;
+}
+
+const TGlobalData *FindPapyrusEntry(const TFOSFile &f)
+{
+    for (const TGlobalData &g : f.GlobalDataTable3)
+        if (g.Type == kPapyrusEntryType)
+            return &g;
+    return nullptr;
+}
+
+std::string PapyrusString(std::span<const uint8_t> block, const TPapyrusIndex &index,
+                          uint32_t string)
+{
+    if (string >= index.Strings.size())
+        return {};
+    const size_t at = index.Strings[string];
+    const uint16_t length = uint16_t(block[at] | block[at + 1] << 8);
+    return std::string(reinterpret_cast<const char *>(block.data() + at + 2), length);
+}
+
+} // namespace quillmark

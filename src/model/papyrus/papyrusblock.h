@@ -1,0 +1,129 @@
+#pragma once
+
+// The script engine's block of a save (global data table 3, entry type 1001), indexed without
+// copying it: every element is its place in the block and the few numbers that name it. A
+// block is understood only when it reads to its last byte with every check passed; anything
+// else is "not understood", with the element and offset where reading stopped, and nothing may
+// change it.
+
+#include "model/save/fosfile.h"
+
+#include <cstdint>
+#include <optional>
+#include <span>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+// The global data entry type of the script engine's block.
+constexpr uint32_t kPapyrusEntryType = 1001;
+
+// Bytes [Offset, Offset + Size) of the block.
+struct TPapyrusSpan
+{
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+};
+
+struct TPapyrusScript
+{
+    TPapyrusSpan Where;
+    uint32_t Name = 0;   // string index
+    uint32_t Parent = 0; // string index; the empty string for none
+    uint32_t Members = 0;
+};
+
+struct TPapyrusStruct
+{
+    TPapyrusSpan Where;
+    uint32_t Name = 0;
+    uint32_t Members = 0;
+};
+
+// A script instance (or a reference: then RefID and Flags are 0), with its data record.
+struct TPapyrusInstance
+{
+    TPapyrusSpan Where;
+    TPapyrusSpan Data;
+    uint64_t ID = 0;
+    uint32_t Script = 0; // string index
+    uint16_t Flags = 0;
+    uint32_t RefID = 0;  // the 3 bytes, big-endian, as one number; 0 = unattached
+    uint32_t State = 0;  // string index of the data record's state
+    uint32_t Variables = 0;
+};
+
+struct TPapyrusStructInstance
+{
+    TPapyrusSpan Where;
+    TPapyrusSpan Data;
+    uint64_t ID = 0;
+    uint32_t Struct = 0; // string index
+    uint32_t Variables = 0;
+};
+
+struct TPapyrusArray
+{
+    TPapyrusSpan Where;
+    TPapyrusSpan Data;
+    uint64_t ID = 0;
+    uint8_t ElementType = 0;
+    uint32_t ElementName = 0; // string index, for object and struct elements
+    uint32_t Length = 0;
+};
+
+struct TPapyrusActiveScript
+{
+    TPapyrusSpan Where;
+    TPapyrusSpan Data;
+    uint32_t StackID = 0;
+    uint8_t Type = 0;
+    uint32_t Frames = 0;
+};
+
+struct TPapyrusIndex
+{
+    uint16_t Version = 0;
+    // Where each string's length field stands; the text follows it.
+    std::vector<uint32_t> Strings;
+    std::vector<TPapyrusScript> Scripts;
+    std::vector<TPapyrusStruct> Structs;
+    std::vector<TPapyrusInstance> Instances;
+    std::vector<TPapyrusInstance> References;
+    std::vector<TPapyrusStructInstance> StructInstances;
+    std::vector<TPapyrusArray> Arrays;
+    uint32_t NextStackID = 0;
+    std::vector<TPapyrusActiveScript> ActiveScripts;
+    std::vector<TPapyrusSpan> FunctionMessages;
+    std::vector<TPapyrusSpan> SuspendedStacks1;
+    std::vector<TPapyrusSpan> SuspendedStacks2;
+    std::vector<TPapyrusSpan> QueuedUnbinds;
+    // The lists before the unbinds, element by element.
+    std::vector<TPapyrusSpan> List1;
+    std::vector<TPapyrusSpan> List2;
+    // The rest of the block, kept as it is.
+    TPapyrusSpan Other;
+};
+
+struct TPapyrusRead
+{
+    bool Understood = false;
+    // Why not: the element and the offset in the block where reading stopped.
+    std::string Reason;
+    size_t StoppedAt = 0;
+    TPapyrusIndex Index;
+};
+
+// Reads `block`, the data of a 1001 entry of a save of `formVersion` (which decides the width
+// of string indexes and counts).
+TPapyrusRead ReadPapyrus(std::span<const uint8_t> block, uint8_t formVersion);
+
+// The 1001 entry of global data table 3, or none.
+const TGlobalData *FindPapyrusEntry(const TFOSFile &f);
+
+// The text of string `index` of a block read into `index` (8-bit, as stored).
+std::string PapyrusString(std::span<const uint8_t> block, const TPapyrusIndex &index,
+                          uint32_t string);
+
+} // namespace quillmark

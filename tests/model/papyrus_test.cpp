@@ -1,0 +1,247 @@
+#include "model/papyrus/papyrusblock.h"
+
+#include "model/save/fosio.h"
+#include "../realsaves.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace quillmark;
+
+namespace {
+
+// A script-engine block written field by field, string indexes as wide as `formVersion` makes
+// them.
+struct TBlock
+{
+    uint8_t formVersion = 61;
+    std::vector<uint8_t> bytes;
+
+    TBlock &u8(uint8_t v)
+    {
+        bytes.push_back(v);
+        return *this;
+    }
+    TBlock &u16(uint16_t v) { return raw(&v, 2); }
+    TBlock &u32(uint32_t v) { return raw(&v, 4); }
+    TBlock &u64(uint64_t v) { return raw(&v, 8); }
+    TBlock &raw(const void *p, size_t n)
+    {
+        const auto *b = static_cast<const uint8_t *>(p);
+        bytes.insert(bytes.end(), b, b + n);
+        return *this;
+    }
+    TBlock &str(uint32_t index)
+    {
+        if (formVersion > 61)
+            return u32(index);
+        if (index < 0xFFFF)
+            return u16(uint16_t(index));
+        return u16(0xFFFF).u32(index);
+    }
+    TBlock &text(const std::string &s) { return u16(uint16_t(s.size())).raw(s.data(), s.size()); }
+    TBlock &refID(uint32_t v) { return u8(uint8_t(v >> 16)).u8(uint8_t(v >> 8)).u8(uint8_t(v)); }
+};
+
+// A small block with one element of each kind the real saves hold: strings, a script with a
+// member, a struct, an instance with variables of several types, a struct instance, an array,
+// an active script without frames, and bytes after the lists.
+TBlock SmallBlock(uint8_t formVersion = 61)
+{
+    TBlock b{formVersion, {}};
+    b.u16(2);
+    const std::vector<std::string> strings = {"", "MyScript", "ScriptObject", "count", "Int",
+                                              "MyStruct", "Hello"};
+    if (formVersion > 61)
+        b.u32(uint32_t(strings.size()));
+    else
+        b.u16(uint16_t(strings.size()));
+    for (const std::string &s : strings)
+        b.text(s);
+    b.u32(1).u32(1);                                   // scripts, structs
+    b.str(1).str(2).u32(1).str(3).str(4);              // MyScript : ScriptObject { count Int }
+    b.str(5).u32(1).str(3).str(4);                     // MyStruct { count Int }
+    b.u32(2);                                          // script instances
+    b.u64(0x10).str(1).u16(0).u16(0).refID(0x400014).u8(0);
+    b.u64(0x11).str(1).u16(3).u16(0).refID(0).u8(0).u8(7); // flags & 3 == 3: one more byte
+    b.u32(0);                                          // references
+    b.u32(1).u64(0x20).str(5);                         // struct instances
+    b.u32(1).u64(0x30).u8(3).u32(2);                   // an array of two Ints
+    b.u32(99);                                         // next stack ID
+    b.u32(1).u32(42).u8(0);                            // active scripts
+    // instance data: Int 7, String "Hello", Object MyScript 0x10, Variant(Variant(Float))
+    b.u64(0x10).u8(0).str(0).u32(0).u32(4);
+    b.u8(3).u32(7).u8(2).str(6).u8(1).str(1).u64(0x10).u8(6).u8(6).u8(4).u32(0x3F000000);
+    b.u64(0x11).u8(4).str(0).u32(0).u32(1).u32(0); // flag & 4: one more u32; no variables
+    b.u64(0x20).u8(0).u32(1).u8(3).u32(5);             // struct instance data
+    b.u64(0x30).u8(3).u32(1).u8(3).u32(2);             // array data
+    // active script data: kind 0, no frames, no trailing byte
+    b.u32(42).u8(3).u8(2).u8(0).u32(0).u8(0).u8(0).u8(0).u64(0).u32(0);
+    b.u32(0).u32(0).u32(0);                            // function messages, suspended stacks
+    b.u32(0);                                          // a (no b)
+    b.u32(0).u32(0).u32(0);                            // the three lists
+    b.u16(14).u32(0).u32(0);                           // other VM data
+    return b;
+}
+
+} // namespace
+
+TEST(Papyrus, SmallBlockReadsToItsLastByte)
+{
+    for (uint8_t formVersion : {61, 68}) {
+        SCOPED_TRACE(int(formVersion));
+        const TBlock b = SmallBlock(formVersion);
+        const TPapyrusRead r = ReadPapyrus(b.bytes, formVersion);
+        ASSERT_TRUE(r.Understood) << r.Reason;
+        const TPapyrusIndex &x = r.Index;
+        EXPECT_EQ(x.Version, 2);
+        EXPECT_EQ(x.Strings.size(), 7u);
+        ASSERT_EQ(x.Scripts.size(), 1u);
+        EXPECT_EQ(PapyrusString(b.bytes, x, x.Scripts[0].Name), "MyScript");
+        EXPECT_EQ(PapyrusString(b.bytes, x, x.Scripts[0].Parent), "ScriptObject");
+        EXPECT_EQ(x.Scripts[0].Members, 1u);
+        EXPECT_EQ(x.Structs.size(), 1u);
+        ASSERT_EQ(x.Instances.size(), 2u);
+        EXPECT_EQ(x.Instances[0].RefID, 0x400014u);
+        EXPECT_EQ(x.Instances[0].Variables, 4u);
+        EXPECT_EQ(x.Instances[1].RefID, 0u);
+        EXPECT_EQ(x.StructInstances.size(), 1u);
+        ASSERT_EQ(x.Arrays.size(), 1u);
+        EXPECT_EQ(x.Arrays[0].Length, 2u);
+        EXPECT_EQ(x.NextStackID, 99u);
+        ASSERT_EQ(x.ActiveScripts.size(), 1u);
+        EXPECT_EQ(x.ActiveScripts[0].StackID, 42u);
+        EXPECT_EQ(x.Other.Offset + x.Other.Size, b.bytes.size());
+        EXPECT_EQ(x.Other.Size, 10u);
+        // Each header and data record is where the block has it, back to back.
+        EXPECT_EQ(x.Instances[0].Where.Offset + x.Instances[0].Where.Size,
+                  x.Instances[1].Where.Offset);
+        EXPECT_EQ(x.Instances[0].Data.Offset + x.Instances[0].Data.Size,
+                  x.Instances[1].Data.Offset);
+    }
+}
+
+// A string index of 0xFFFF or more is written as 0xFFFF and a 32-bit index in saves of form
+// version 61 and below.
+TEST(Papyrus, NarrowStringIndexesEscapeToWideOnes)
+{
+    TBlock b{61, {}};
+    b.u16(2).u16(0xFFFF).u32(0x10001);
+    for (uint32_t i = 0; i < 0x10001; ++i)
+        b.text(i == 0x10000 ? "Far" : "");
+    b.u32(1).u32(0).str(0x10000).str(0).u32(0);
+    for (int list = 0; list < 4; ++list)
+        b.u32(0);                  // instances, references, struct instances, arrays
+    b.u32(0).u32(0);               // next stack ID, active scripts
+    b.u32(0).u32(0).u32(0).u32(0); // messages, two suspended lists, a
+    b.u32(0).u32(0).u32(0);
+    const TPapyrusRead r = ReadPapyrus(b.bytes, 61);
+    ASSERT_TRUE(r.Understood) << r.Reason;
+    EXPECT_EQ(PapyrusString(b.bytes, r.Index, r.Index.Scripts[0].Name), "Far");
+    // Read as a form 68 save, the same bytes make no sense.
+    EXPECT_FALSE(ReadPapyrus(b.bytes, 68).Understood);
+}
+
+// Whatever the block holds, the reader either accounts for every byte or says where it
+// stopped; it never reads past the end.
+TEST(Papyrus, EveryCutOfTheBlockIsNotUnderstoodOrEndsInTheRest)
+{
+    const TBlock b = SmallBlock();
+    const TPapyrusRead whole = ReadPapyrus(b.bytes, 61);
+    ASSERT_TRUE(whole.Understood);
+    for (size_t n = 0; n < b.bytes.size(); ++n) {
+        const std::vector<uint8_t> cut(b.bytes.begin(), b.bytes.begin() + long(n));
+        const TPapyrusRead r = ReadPapyrus(cut, 61);
+        if (n < whole.Index.Other.Offset) {
+            EXPECT_FALSE(r.Understood) << n;
+            EXPECT_LE(r.StoppedAt, n);
+            EXPECT_FALSE(r.Reason.empty());
+        } else {
+            // Cut inside the raw rest: still a whole reading, with a shorter rest.
+            EXPECT_TRUE(r.Understood) << n;
+        }
+    }
+}
+
+TEST(Papyrus, DamageIsNamedWithItsElement)
+{
+    const TBlock good = SmallBlock();
+    const TPapyrusIndex x = ReadPapyrus(good.bytes, 61).Index;
+    struct Case
+    {
+        const char *what;
+        size_t offset; // where one byte is changed
+        uint8_t value;
+        const char *reason; // a part of the reason
+    };
+    const size_t firstData = x.Instances[0].Data.Offset;
+    const Case cases[] = {
+        {"a string index past the table", x.Scripts[0].Where.Offset, 0x50, "script 1"},
+        {"an unknown variable type", firstData + 8 + 1 + 2 + 4 + 4, 9, "variable type 9"},
+        {"a data record's ID", firstData, 0x12, "not the ID of its header"},
+        {"a count larger than the block", x.Arrays[0].Where.Offset - 4 + 3, 0x7F,
+         "more than the block holds"},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(c.what);
+        std::vector<uint8_t> bytes = good.bytes;
+        bytes[c.offset] = c.value;
+        const TPapyrusRead r = ReadPapyrus(bytes, 61);
+        EXPECT_FALSE(r.Understood);
+        EXPECT_NE(r.Reason.find(c.reason), std::string::npos) << r.Reason;
+        EXPECT_TRUE(r.Index.Instances.empty());
+    }
+}
+
+// A variant holding a variant holding … costs no stack however deep it goes.
+TEST(Papyrus, DeepVariantNestingReads)
+{
+    TBlock b = SmallBlock();
+    const TPapyrusIndex x = ReadPapyrus(b.bytes, 61).Index;
+    // The first instance's first variable (Int 7) becomes a million variants deep.
+    const size_t at = x.Instances[0].Data.Offset + 8 + 1 + 2 + 4 + 4;
+    b.bytes.insert(b.bytes.begin() + long(at), 1'000'000, uint8_t(6));
+    const TPapyrusRead r = ReadPapyrus(b.bytes, 61);
+    EXPECT_TRUE(r.Understood) << r.Reason;
+}
+
+TEST(Papyrus, RealSaveCountsMatchWhatIsKnownOfIt)
+{
+    const std::string path = realsaves::LaunchEraSample();
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << realsaves::NotFound(path);
+    TFOSFile f;
+    ASSERT_EQ(LoadFOSFile(f, path), 0);
+    const TGlobalData *entry = FindPapyrusEntry(f);
+    ASSERT_NE(entry, nullptr);
+    const std::span<const uint8_t> block = entry->Data.span();
+    const TPapyrusRead r = ReadPapyrus(block, f.FormVersion);
+    ASSERT_TRUE(r.Understood) << r.Reason << " at " << r.StoppedAt;
+    const TPapyrusIndex &x = r.Index;
+    EXPECT_EQ(x.Version, 2);
+    EXPECT_EQ(x.Strings.size(), 7512u);
+    EXPECT_EQ(x.Scripts.size(), 1145u);
+    EXPECT_EQ(x.Structs.size(), 50u);
+    EXPECT_EQ(x.Instances.size(), 15955u);
+    EXPECT_EQ(x.References.size(), 0u);
+    EXPECT_EQ(x.StructInstances.size(), 1528u);
+    EXPECT_EQ(x.Arrays.size(), 1093u);
+    EXPECT_EQ(x.ActiveScripts.size(), 0u);
+    EXPECT_EQ(x.FunctionMessages.size(), 0u);
+    EXPECT_EQ(x.SuspendedStacks1.size() + x.SuspendedStacks2.size(), 0u);
+    EXPECT_EQ(x.QueuedUnbinds.size(), 0u);
+    size_t extraByte = 0, unattached = 0;
+    for (const TPapyrusInstance &i : x.Instances) {
+        extraByte += (i.Flags & 3) == 3;
+        unattached += i.RefID == 0;
+    }
+    EXPECT_EQ(extraByte, 1u);
+    EXPECT_EQ(unattached, 1u);
+    // After the two values of #19: three empty lists' counts and the rest.
+    EXPECT_EQ(x.Other.Offset + x.Other.Size, block.size());
+    EXPECT_EQ(block.size() - x.Other.Offset + 12, 6625u);
+}
