@@ -12,6 +12,7 @@
 #include "model/save/payloads.h"
 #include "model/save/refid.h"
 #include "model/insights/savediff.h"
+#include "model/papyrus/papyrushealth.h"
 #include "model/insights/sizereport.h"
 #include "model/text/vocabulary.h"
 #include "model/save/workpool.h"
@@ -582,6 +583,31 @@ int cmdDiff(const std::vector<std::string> &args)
     return found.empty() ? kExitOk : kExitFailed;
 }
 
+int cmdPapyrus(const std::vector<std::string> &args)
+{
+    if (args.size() != 1)
+        return usageError("papyrus takes one FILE");
+    TFOSFile f;
+    if (const int rc = load(f, args[0]))
+        return rc;
+    const TGlobalData *entry = FindPapyrusEntry(f);
+    if (!entry) {
+        std::cerr << args[0] << " has no script data (no entry of type " << kPapyrusEntryType
+                  << " in global data table 3)\n";
+        return kExitFailed;
+    }
+    const std::span<const uint8_t> block = entry->Data.span();
+    const TPapyrusRead read = ReadPapyrus(block, f.FormVersion);
+    if (!read.Understood) {
+        std::cerr << args[0] << ": the script data is not understood: " << read.Reason
+                  << " (offset " << read.StoppedAt << " of the block)\n";
+        return kExitFailed;
+    }
+    for (const std::string &line : PapyrusSummaryLines(block, read.Index))
+        std::cout << line << "\n";
+    return kExitOk;
+}
+
 int cmdExportData(const std::vector<std::string> &args)
 {
     TArgs a;
@@ -711,6 +737,15 @@ const std::map<std::string, TCommand> &commands()
           "written, how many failed and why the first failed, and the exit status is 1. An "
           "interrupt stops after the files written so far and says how many those are.",
           cmdExportData}},
+        {"papyrus",
+         {"papyrus FILE",
+          "Prints the script engine's data of the save, a line each: Papyrus version, Strings, "
+          "Scripts, Structs, Script instances, References, Struct instances, Arrays, Active "
+          "scripts, Function messages, Suspended stacks (both lists), Queued unbinds, "
+          "Unattached instances (attached to no form), Undefined scripts (without a parent, "
+          "not one of the engine's root scripts) and Size in bytes. Exits with 1 and the "
+          "element and offset where reading stopped when the block does not read exactly.",
+          cmdPapyrus}},
         {"sample",
          {"sample OUT [--forms N] [--seed S] [--form-version 61|68]",
           "Writes a deterministic synthetic save (2000 change forms by default).", cmdSample}},

@@ -2,6 +2,7 @@
 # Drives quillmark-cli as a user would: exit codes, output lines, files written.
 set -u
 CLI=$1
+REAL=${QUILLMARK_REAL_SAVES:-${2:-}}/launch-era-sample.fos
 T=$(mktemp -d)
 trap 'rm -rf "$T"' EXIT
 . "$(dirname "$0")/../checks.sh"
@@ -305,5 +306,19 @@ check "a sound old save: check ok" status 0 "$CLI" check "$T/old.fos"
 check "a sound old save: no warning" test ! -s "$T/err"
 check "a sound save: check ok" status 0 "$CLI" check "$T/s.fos"
 check "a sound save: no warning" test ! -s "$T/err"
+
+# The script engine's data. A sample's block is not one the reader knows: it says where it
+# stopped and fails.
+check "papyrus: one FILE" status 2 "$CLI" papyrus
+check "papyrus: a block that does not read fails" status 1 "$CLI" papyrus "$T/s.fos"
+check "papyrus: says why and where" grep -q "the script data is not understood: .*(offset [0-9]* of the block)" "$T/err"
+check "papyrus: nothing on stdout" test ! -s "$T/out"
+if [ -f "$REAL" ]; then
+    check "papyrus: the real save reads" status 0 "$CLI" papyrus "$REAL"
+    check "papyrus: the real save's lines" test "$(tr '\n' '|' <"$T/out")" = \
+        "Papyrus version: 2|Strings: 7512|Scripts: 1145|Structs: 50|Script instances: 15955|References: 0|Struct instances: 1528|Arrays: 1093|Active scripts: 0|Function messages: 0|Suspended stacks: 0 / 0|Queued unbinds: 0|Unattached instances: 1|Undefined scripts: 0|Size: 1556309 bytes|"
+else
+    echo "skipped: no real save at $REAL (set QUILLMARK_REAL_SAVES=DIR to look elsewhere)"
+fi
 
 finish

@@ -1,4 +1,5 @@
 #include "model/papyrus/papyrusblock.h"
+#include "model/papyrus/papyrushealth.h"
 
 #include "model/save/fosio.h"
 #include "../realsaves.h"
@@ -244,4 +245,32 @@ TEST(Papyrus, RealSaveCountsMatchWhatIsKnownOfIt)
     // After the two values of #19: three empty lists' counts and the rest.
     EXPECT_EQ(x.Other.Offset + x.Other.Size, block.size());
     EXPECT_EQ(block.size() - x.Other.Offset + 12, 6625u);
+}
+
+// The lines quillmark-cli papyrus prints; a script without a parent counts as undefined unless
+// it is one of the engine's roots, in any case.
+TEST(Papyrus, SummaryCountsEveryPartAndWhatIsBroken)
+{
+    TBlock b = SmallBlock();
+    TPapyrusRead r = ReadPapyrus(b.bytes, 61);
+    ASSERT_TRUE(r.Understood);
+    EXPECT_EQ(PapyrusSummaryLines(b.bytes, r.Index),
+              (std::vector<std::string>{
+                  "Papyrus version: 2", "Strings: 7", "Scripts: 1", "Structs: 1",
+                  "Script instances: 2", "References: 0", "Struct instances: 1", "Arrays: 1",
+                  "Active scripts: 1", "Function messages: 0", "Suspended stacks: 0 / 0",
+                  "Queued unbinds: 0", "Unattached instances: 1", "Undefined scripts: 0",
+                  "Size: " + std::to_string(b.bytes.size()) + " bytes"}));
+
+    // MyScript's parent becomes the empty string: a stub.
+    b.bytes[r.Index.Scripts[0].Where.Offset + 2] = 0;
+    b.bytes[r.Index.Scripts[0].Where.Offset + 3] = 0;
+    r = ReadPapyrus(b.bytes, 61);
+    ASSERT_TRUE(r.Understood);
+    EXPECT_EQ(PapyrusHealth(b.bytes, r.Index).UndefinedScripts, 1u);
+
+    for (const char *root : {"ScriptObject", "scriptobject", "Form", "Alias", "ActiveMagicEffect"})
+        EXPECT_TRUE(IsRootScript(root)) << root;
+    for (const char *other : {"", "MyScript", "ScriptObjectX", "Quest"})
+        EXPECT_FALSE(IsRootScript(other)) << other;
 }
