@@ -88,15 +88,30 @@ public:
     }
 
     size_t pos() const { return m_r.pos(); }
-    const std::string &elementName() const { return m_element; }
 
 private:
     // --- elements and bounds ------------------------------------------------------------------
 
-    void element(std::string name) { m_element = std::move(name); }
-    void element(const char *kind, size_t n) { m_element = std::string(kind) + " " + std::to_string(n + 1); }
+    // The element being read: its kind, and its number (from 1) in its list when it has one.
+    // Only a failure makes the text, so that naming costs nothing on the way.
+    struct TElement
+    {
+        const char *kind = "";
+        const char *suffix = "";
+        size_t number = 0; // 0: none
+    };
 
-    [[noreturn]] void stop(const std::string &why) { throw TStop{m_element + ": " + why}; }
+    void element(const char *kind) { m_element = {kind, "", 0}; }
+    void element(const char *kind, size_t n) { m_element = {kind, "", n + 1}; }
+    void elementCount(const char *kind) { m_element = {kind, " count", 0}; }
+
+    [[noreturn]] void stop(const std::string &why)
+    {
+        std::string name = std::string(m_element.kind) + m_element.suffix;
+        if (m_element.number != 0)
+            name += " " + std::to_string(m_element.number);
+        throw TStop{name + ": " + why};
+    }
 
     template <class T> T value()
     {
@@ -215,7 +230,7 @@ private:
     void readInstanceHeaders(std::vector<TPapyrusInstance> &list, const char *kind,
                              bool attached)
     {
-        element(std::string(kind) + " count");
+        elementCount(kind);
         const uint32_t n = count(10);
         list.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
@@ -559,7 +574,7 @@ private:
         std::vector<TPapyrusActiveScript> &list = m_x->ActiveScripts;
         for (size_t i = 0; i < list.size(); ++i) {
             element("active script data", i);
-            const std::string name = m_element;
+            const TElement name = m_element;
             const size_t start = m_r.pos();
             // Every reading the sources allow is tried; the one after which the block reads on
             // is kept.
@@ -573,7 +588,7 @@ private:
                         fitting.emplace_back(r, m_r.pos());
                 } catch (const TStop &) {
                 }
-                element(name);
+                m_element = name;
             }
             m_r.seek(start);
             if (fitting.empty())
@@ -629,7 +644,7 @@ private:
 
     void stackList(std::vector<TPapyrusSpan> &list, const char *kind)
     {
-        element(std::string(kind) + " count");
+        elementCount(kind);
         const uint32_t n = count(5);
         list.clear();
         list.reserve(n);
@@ -698,7 +713,7 @@ private:
     TByteReader m_r;
     bool m_wideStrings;
     TPapyrusIndex *m_x = nullptr;
-    std::string m_element;
+    TElement m_element;
 };
 
 } // namespace
