@@ -1,5 +1,6 @@
 #include "model/papyrus/papyrusblock.h"
 #include "model/papyrus/papyrushealth.h"
+#include "model/papyrus/papyrussample.h"
 
 #include "model/save/fosio.h"
 #include "../realsaves.h"
@@ -273,4 +274,41 @@ TEST(Papyrus, SummaryCountsEveryPartAndWhatIsBroken)
         EXPECT_TRUE(IsRootScript(root)) << root;
     for (const char *other : {"", "MyScript", "ScriptObjectX", "Quest"})
         EXPECT_FALSE(IsRootScript(other)) << other;
+}
+
+// The synthetic block carries every element kind of the format and reads exactly at both
+// string widths, the disputed parts of its active scripts decided one way each.
+TEST(Papyrus, SampleBlockReadsExactly)
+{
+    for (uint8_t formVersion : {61, 68}) {
+        for (uint32_t instances : {4u, 200u, 5000u}) {
+            SCOPED_TRACE(std::to_string(formVersion) + " " + std::to_string(instances));
+            const std::vector<uint8_t> block =
+                MakePapyrusBlock({instances, 7, formVersion});
+            EXPECT_EQ(MakePapyrusBlock({instances, 7, formVersion}), block);
+            const TPapyrusRead r = ReadPapyrus(block, formVersion);
+            ASSERT_TRUE(r.Understood) << r.Reason << " at " << r.StoppedAt;
+            const TPapyrusIndex &x = r.Index;
+            EXPECT_EQ(x.Version, formVersion > 61 ? 3 : 2);
+            EXPECT_EQ(x.Scripts.size(), kSampleScripts);
+            EXPECT_EQ(x.Structs.size(), kSampleStructs);
+            EXPECT_EQ(x.Instances.size(), instances);
+            EXPECT_EQ(x.References.size(), kSampleReferences);
+            EXPECT_EQ(x.StructInstances.size(), 1 + instances / 10);
+            EXPECT_EQ(x.Arrays.size(), kSampleArrays);
+            ASSERT_EQ(x.ActiveScripts.size(), kSampleActiveScripts);
+            for (const TPapyrusActiveScript &a : x.ActiveScripts)
+                EXPECT_EQ(a.Frames, 1u);
+            EXPECT_EQ(x.FunctionMessages.size(), 1u);
+            EXPECT_EQ(x.SuspendedStacks1.size(), 1u);
+            EXPECT_EQ(x.SuspendedStacks2.size(), 0u);
+            EXPECT_EQ(x.List1.size(), 1u);
+            EXPECT_EQ(x.List2.size(), 1u);
+            EXPECT_EQ(x.QueuedUnbinds.size(), 2u);
+            EXPECT_EQ(x.Other.Size, 10u);
+            const TPapyrusHealth h = PapyrusHealth(block, x);
+            EXPECT_EQ(h.UnattachedInstances, 1u);
+            EXPECT_EQ(h.UndefinedScripts, kSampleUndefinedScripts);
+        }
+    }
 }

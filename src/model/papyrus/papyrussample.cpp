@@ -1,0 +1,329 @@
+#include "model/papyrus/papyrussample.h"
+
+#include <iterator>
+#include <string>
+
+namespace quillmark {
+
+namespace {
+
+// Little-endian fields, string indexes as wide as the form version makes them.
+class TBlockWriter
+{
+public:
+    explicit TBlockWriter(uint8_t formVersion) : m_wide(formVersion > 61) {}
+
+    TBlockWriter &u8(uint8_t v)
+    {
+        m_bytes.push_back(v);
+        return *this;
+    }
+    TBlockWriter &u16(uint16_t v) { return le(v, 2); }
+    TBlockWriter &u32(uint32_t v) { return le(v, 4); }
+    TBlockWriter &u64(uint64_t v) { return le(v, 8); }
+    TBlockWriter &str(uint32_t index) { return m_wide ? u32(index) : u16(uint16_t(index)); }
+    TBlockWriter &text(const std::string &s)
+    {
+        u16(uint16_t(s.size()));
+        m_bytes.insert(m_bytes.end(), s.begin(), s.end());
+        return *this;
+    }
+    TBlockWriter &refID(uint32_t v)
+    {
+        return u8(uint8_t(v >> 16)).u8(uint8_t(v >> 8)).u8(uint8_t(v));
+    }
+    bool wide() const { return m_wide; }
+    std::vector<uint8_t> take() { return std::move(m_bytes); }
+
+private:
+    TBlockWriter &le(uint64_t v, int n)
+    {
+        for (int i = 0; i < n; ++i)
+            m_bytes.push_back(uint8_t(v >> (8 * i)));
+        return *this;
+    }
+
+    bool m_wide;
+    std::vector<uint8_t> m_bytes;
+};
+
+// The same small generator as the save samples use.
+class TRandom
+{
+public:
+    explicit TRandom(uint32_t seed) : m_state(seed * 2654435761u + 1) {}
+    uint32_t next()
+    {
+        m_state ^= m_state << 13;
+        m_state ^= m_state >> 17;
+        m_state ^= m_state << 5;
+        return m_state;
+    }
+    uint32_t range(uint32_t n) { return next() % n; }
+
+private:
+    uint32_t m_state;
+};
+
+// The strings of the sample, by the role they play.
+enum : uint32_t {
+    sEmpty,
+    sScriptObject,
+    sForm,
+    sObjectReference,
+    sActor,
+    sQuest,
+    sFirstModScript, // 15 of them
+    sFirstStub = sFirstModScript + 15, // 2 of them
+    sStruct1 = sFirstStub + 2,
+    sStruct2,
+    sInt,
+    sFloat,
+    sString,
+    sBool,
+    sVar,
+    sCount,
+    sName,
+    sOnInit,
+    sOnUpdate,
+    sWaiting,
+    sHello,
+    sStringCount,
+};
+
+std::string StringText(uint32_t i)
+{
+    static const char *const kFixed[] = {"",      "ScriptObject", "Form",   "ObjectReference",
+                                         "Actor", "Quest"};
+    if (i < sFirstModScript)
+        return kFixed[i];
+    if (i < sFirstStub)
+        return "SampleMod:Script" + std::to_string(i - sFirstModScript + 1);
+    if (i < sStruct1)
+        return "RemovedMod:Stub" + std::to_string(i - sFirstStub + 1);
+    static const char *const kRest[] = {"SampleStructA", "SampleStructB", "Int",      "Float",
+                                        "String",        "Bool",          "Var",      "count",
+                                        "name",          "OnInit",        "OnUpdate", "waiting",
+                                        "Hello"};
+    return kRest[i - sStruct1];
+}
+
+// The element type of array `n` and the struct or script its elements are.
+struct TArrayKind
+{
+    uint8_t type;
+    uint32_t name;
+};
+constexpr TArrayKind kArrays[kSampleArrays] = {
+    {1, sFirstModScript}, {2, 0}, {3, 0}, {4, 0}, {5, 0}, {6, 0}, {7, sStruct1},
+    {3, 0},               {2, 0},
+};
+constexpr uint64_t kFirstArrayID = 0x3000;
+constexpr uint64_t kFirstInstanceID = 0x1000;
+constexpr uint64_t kFirstStructID = 0x2000;
+
+// A variable of `type` (0 to 17 but 8 to 10), its value made from `n`.
+void Variable(TBlockWriter &w, uint8_t type, uint32_t n)
+{
+    w.u8(type);
+    switch (type) {
+    case 0:
+        w.u32(0);
+        break;
+    case 1:
+        w.str(sFirstModScript + n % 15).u64(kFirstInstanceID + n % 4);
+        break;
+    case 2:
+        w.str(n % 2 ? sHello : sEmpty);
+        break;
+    case 3:
+        w.u32(n * 7);
+        break;
+    case 4:
+        w.u32(0x3F000000 + n); // about 0.5
+        break;
+    case 5:
+        w.u32(n & 1);
+        break;
+    case 6:
+        Variable(w, 3, n); // a variant holding an Int
+        break;
+    case 7:
+        w.str(sStruct1).u64(kFirstStructID);
+        break;
+    case 11:
+        w.str(sFirstModScript).u64(kFirstArrayID);
+        break;
+    case 17:
+        w.str(sStruct1).u64(kFirstArrayID + 6);
+        break;
+    default: // 12 to 16: an array of that kind
+        w.u64(kFirstArrayID + (type - 11));
+        break;
+    }
+}
+
+constexpr uint8_t kVariableTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17};
+
+void Message(TBlockWriter &w)
+{
+    w.u8(0).str(sFirstModScript).str(sOnUpdate);
+    Variable(w, 1, 0);
+    w.u32(2);
+    Variable(w, 3, 1);
+    Variable(w, 2, 1);
+}
+
+// One stack frame of a script function with parameters, locals and opcodes, a call among
+// them with two extra parameters.
+void StackFrame(TBlockWriter &w)
+{
+    w.u32(2).u8(0).u8(0);                              // variables, flags, function type
+    w.str(sFirstModScript).str(sQuest).str(sOnUpdate); // script, base, event
+    w.str(sWaiting);                                   // status: flags & 1 clear, type 0
+    w.u8(0).u8(0).str(sInt).str(sEmpty).u32(0).u8(0);
+    w.u16(1).str(sCount).str(sInt);  // parameters
+    w.u16(1).str(sName).str(sString); // locals
+    w.u16(4);
+    w.u8(13).u8(1).str(sName).u8(2).str(sHello);               // assign name "Hello"
+    w.u8(1).u8(1).str(sCount).u8(1).str(sCount).u8(3).u32(1);  // iadd count count 1
+    w.u8(23).u8(1).str(sOnInit).u8(1).str(sName).u8(0)        // callmethod OnInit name none
+        .u8(3).u32(2).u8(4).u32(0x3F800000).u8(5).u8(1);        // 2 more: 1.0, true
+    w.u8(26).u8(1).str(sCount);                                 // return count
+    w.u32(2);                       // instruction pointer
+    Variable(w, 1, 0);              // owner
+    Variable(w, 3, 5);
+    Variable(w, 2, 1);
+}
+
+} // namespace
+
+std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
+{
+    TRandom rnd(o.Seed);
+    TBlockWriter w(o.FormVersion);
+    const uint32_t instances = o.Instances < 4 ? 4 : o.Instances;
+    const uint32_t structInstances = 1 + instances / 10;
+
+    w.u16(w.wide() ? 3 : 2);
+    if (w.wide())
+        w.u32(sStringCount);
+    else
+        w.u16(sStringCount);
+    for (uint32_t i = 0; i < sStringCount; ++i)
+        w.text(StringText(i));
+
+    w.u32(kSampleScripts).u32(kSampleStructs);
+    // The base game's chain, then the mod's scripts, then the stubs of a removed mod.
+    w.str(sScriptObject).str(sEmpty).u32(0);
+    w.str(sForm).str(sScriptObject).u32(0);
+    w.str(sObjectReference).str(sForm).u32(0);
+    w.str(sActor).str(sObjectReference).u32(0);
+    w.str(sQuest).str(sForm).u32(0);
+    for (uint32_t s = 0; s < 15; ++s) {
+        w.str(sFirstModScript + s).str(sForm + s % 4).u32(2);
+        w.str(sCount).str(sInt).str(sName).str(sString);
+    }
+    for (uint32_t s = 0; s < kSampleUndefinedScripts; ++s)
+        w.str(sFirstStub + s).str(sEmpty).u32(0);
+    w.str(sStruct1).u32(2).str(sCount).str(sInt).str(sName).str(sString);
+    w.str(sStruct2).u32(1).str(sCount).str(sFloat);
+
+    // Instance 1 is attached to nothing, instance 2 has the flags that add a byte, the last two
+    // are of the stubs; a third of the rest belong to forms of other plugins (kind 0).
+    w.u32(instances);
+    for (uint32_t i = 0; i < instances; ++i) {
+        const bool stub = i + 2 >= instances;
+        const uint16_t flags = i == 1 ? 3 : 0;
+        uint32_t refID = 0x400000 | (0x100 + rnd.range(0x3F0000));
+        if (i == 0)
+            refID = 0;
+        else if (i % 3 == 0)
+            refID = 1 + rnd.range(30);
+        w.u64(kFirstInstanceID + i)
+            .str(stub ? sFirstStub + i % 2 : sFirstModScript + rnd.range(15))
+            .u16(flags)
+            .u16(uint16_t(rnd.range(3)))
+            .refID(refID)
+            .u8(0);
+        if ((flags & 3) == 3)
+            w.u8(1);
+    }
+    w.u32(kSampleReferences);
+    for (uint32_t r = 0; r < kSampleReferences; ++r)
+        w.u64(0x9000 + r).str(sFirstModScript + r);
+    w.u32(structInstances);
+    for (uint32_t s = 0; s < structInstances; ++s)
+        w.u64(kFirstStructID + s).str(s % 2 ? sStruct2 : sStruct1);
+    w.u32(kSampleArrays);
+    for (uint32_t a = 0; a < kSampleArrays; ++a) {
+        w.u64(kFirstArrayID + a).u8(kArrays[a].type);
+        if (kArrays[a].type == 1 || kArrays[a].type == 7)
+            w.str(kArrays[a].name);
+        w.u32(a % 4 + (a == 0 ? 0 : 1));
+    }
+    w.u32(3); // the next stack ID
+    w.u32(kSampleActiveScripts).u32(1).u8(0).u32(2).u8(0);
+
+    // Data records, in the order of their headers.
+    for (uint32_t i = 0; i < instances; ++i) {
+        const uint8_t flag = i % 5 == 0 ? 4 : 0;
+        w.u64(kFirstInstanceID + i).u8(flag).str(i % 7 == 0 ? sWaiting : sEmpty).u32(0);
+        if (flag & 4)
+            w.u32(1);
+        // Every variable type turns up across the instances.
+        const uint32_t n = 1 + rnd.range(6);
+        w.u32(n);
+        for (uint32_t v = 0; v < n; ++v)
+            Variable(w, kVariableTypes[(i + v) % std::size(kVariableTypes)], i + v);
+    }
+    for (uint32_t r = 0; r < kSampleReferences; ++r) {
+        w.u64(0x9000 + r).u8(0).str(sEmpty).u32(0).u32(1);
+        Variable(w, 3, r);
+    }
+    for (uint32_t s = 0; s < structInstances; ++s) {
+        w.u64(kFirstStructID + s).u8(0).u32(2);
+        Variable(w, 3, s);
+        Variable(w, s % 2 ? 4 : 2, s);
+    }
+    for (uint32_t a = 0; a < kSampleArrays; ++a) {
+        w.u64(kFirstArrayID + a);
+        const uint32_t length = a % 4 + (a == 0 ? 0 : 1);
+        for (uint32_t e = 0; e < length; ++e)
+            Variable(w, kArrays[a].type, e);
+    }
+
+    // Stack 1: kind 0 (a plain call), flag 0: no trailing byte by either source.
+    w.u32(1).u8(3).u8(2);
+    Variable(w, 1, 0);
+    w.u8(0).u8(0).u8(0).u64(kFirstInstanceID + 2).u32(1);
+    StackFrame(w);
+    // Stack 2: a quest stage fragment, flag 2 and a frame: both sources add the trailing byte.
+    w.u32(2).u8(3).u8(2);
+    Variable(w, 0, 0);
+    w.u8(2).u8(0).u8(1);
+    const std::string stage = "QuestStage";
+    w.u32(uint32_t(stage.size()));
+    for (char c : stage)
+        w.u8(uint8_t(c));
+    w.refID(0x400321).u16(10).u8(0).u32(0);
+    w.u64(kFirstInstanceID + 3).u32(1);
+    StackFrame(w);
+    w.u8(0);
+
+    w.u32(1).u8(1).u32(1).u8(1); // a function message for stack 1, with its message
+    Message(w);
+    w.u32(1).u32(2).u8(1); // the first list of suspended stacks
+    Message(w);
+    w.u32(0);              // the second
+    w.u32(1).u32(5);       // a, then b
+    w.u32(1).u32(7);       // the first list: one entry
+    Variable(w, 3, 9);
+    w.u32(1).u64(kFirstInstanceID + 3);
+    w.u32(2).u64(kFirstInstanceID + 4).u32(0).u64(kFirstInstanceID + 4).u32(1); // repeats
+    // Other VM data: the save-file version and a table the reader keeps as it is.
+    w.u16(w.wide() ? 17 : 14).u32(0).u32(0);
+    return w.take();
+}
+
+} // namespace quillmark
