@@ -22,10 +22,13 @@
 
 namespace quillmark {
 
-// The dialogs of a measurement: a message would mean it went wrong.
+// The dialogs of a measurement: a message would mean it went wrong, and a CSV file is the one
+// the benchmark names (none: cancelled).
 class TBenchDialogs : public TWindowDialogs
 {
 public:
+    QString csvFile;
+    QString chooseCsvFile(QWidget *) override { return csvFile; }
     void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
     {
         qFatal("unexpected message: %s", qPrintable(text));

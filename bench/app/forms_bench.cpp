@@ -7,7 +7,6 @@
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
-#include "edits/listviews.h"
 #include "model/save/fossample.h"
 
 #include <benchmark/benchmark.h>
@@ -96,11 +95,11 @@ void BM_FormsExportList(benchmark::State &state)
     fw.select(TNodePath::of({secChangeForms}));
     QApplication::processEvents();
     const QString csv = Sample().dir.filePath("forms.csv");
-    SetCsvFileChooser([csv](QWidget *) { return csv; });
+    fw.w.dialogs().csvFile = csv;
     auto *button = fw.w.findChild<TGlassButton *>("Export list");
     for (auto _ : state)
         button->click();
-    SetCsvFileChooser({});
+    fw.w.dialogs().csvFile.clear();
     state.counters["bytes"] = double(QFileInfo(csv).size());
 }
 

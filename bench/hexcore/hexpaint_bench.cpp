@@ -24,13 +24,13 @@ void paintAt(benchmark::State &state, int32_t size, bool atEnd)
     editor.SetData(data);
     if (atEnd)
         editor.ExecuteCommand(ecDataEnd);
-    editor.core().scrollTo(atEnd ? editor.core().maxTopLine() : 0, 0);
+    editor.core().viewport().scrollTo(atEnd ? editor.core().viewport().maxTopLine() : 0, 0);
     QImage image(editor.viewport()->size(), QImage::Format_RGB32);
     for (auto _ : state) {
         editor.viewport()->render(&image);
         benchmark::DoNotOptimize(image.bits());
     }
-    state.counters["lines"] = editor.core().visibleLines();
+    state.counters["lines"] = editor.core().viewport().visibleLines();
 }
 
 void BM_Paint64MiBStart(benchmark::State &state)
