@@ -113,17 +113,19 @@ private:
         throw TStop{name + ": " + why};
     }
 
-    template <class T> T value()
+    // The readers of single fields are forced inline: they are most of the work, and the
+    // compiler's own measure leaves some of them calls.
+    template <class T> [[gnu::always_inline]] T value()
     {
         T v{};
         if (!m_r.readLE(v))
             stop("the block ends inside it");
         return v;
     }
-    uint8_t u8() { return value<uint8_t>(); }
-    uint16_t u16() { return value<uint16_t>(); }
-    uint32_t u32() { return value<uint32_t>(); }
-    uint64_t u64() { return value<uint64_t>(); }
+    [[gnu::always_inline]] uint8_t u8() { return value<uint8_t>(); }
+    [[gnu::always_inline]] uint16_t u16() { return value<uint16_t>(); }
+    [[gnu::always_inline]] uint32_t u32() { return value<uint32_t>(); }
+    [[gnu::always_inline]] uint64_t u64() { return value<uint64_t>(); }
     void skip(uint64_t n)
     {
         size_t at = 0;
@@ -146,7 +148,7 @@ private:
         return n;
     }
 
-    uint32_t stringIndex()
+    [[gnu::always_inline]] uint32_t stringIndex()
     {
         uint32_t i = 0;
         if (m_wideStrings) {
@@ -190,93 +192,104 @@ private:
         }
     }
 
+    // Where an element of a list stands: the element itself for the lists of plain records.
+    static void setWhere(TPapyrusSpan &item, TPapyrusSpan where) { item = where; }
+    template <class T> static void setWhere(T &item, TPapyrusSpan where) { item.Where = where; }
+
+    // `n` elements of `kind`, each read by `readOne` and recorded with where it stands.
+    template <class T, class ReadOne>
+    void readItems(std::vector<T> &list, const char *kind, uint32_t n, ReadOne readOne)
+    {
+        list.clear();
+        list.reserve(n);
+        for (uint32_t i = 0; i < n; ++i) {
+            element(kind, i);
+            const size_t start = m_r.pos();
+            T item{};
+            readOne(item);
+            setWhere(item, spanFrom(start));
+            list.push_back(item);
+        }
+    }
+
+    // A count, then that many elements of at least `minSize` bytes each.
+    template <class T, class ReadOne>
+    void readList(std::vector<T> &list, const char *kind, size_t minSize, ReadOne readOne)
+    {
+        elementCount(kind);
+        readItems(list, kind, count(minSize), readOne);
+    }
+
+    // The data record of each element of `list`, in the order of their headers, each starting
+    // with its header's ID.
+    template <class T, class ReadOne>
+    void readData(std::vector<T> &list, const char *kind, ReadOne readOne)
+    {
+        for (size_t i = 0; i < list.size(); ++i) {
+            element(kind, i);
+            const size_t start = m_r.pos();
+            if (u64() != list[i].ID)
+                stop("its ID is not the ID of its header");
+            readOne(list[i]);
+            list[i].Data = spanFrom(start);
+        }
+    }
+
+    void namePairs(uint32_t n)
+    {
+        for (uint32_t m = 0; m < n; ++m) {
+            stringIndex();
+            stringIndex();
+        }
+    }
+
     void readScripts(uint32_t n)
     {
-        m_x->Scripts.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            element("script", i);
-            const size_t start = m_r.pos();
-            TPapyrusScript s;
+        readItems(m_x->Scripts, "script", n, [this](TPapyrusScript &s) {
             s.Name = stringIndex();
             s.Parent = stringIndex();
             s.Members = count(2);
-            for (uint32_t m = 0; m < s.Members; ++m) {
-                stringIndex();
-                stringIndex();
-            }
-            s.Where = spanFrom(start);
-            m_x->Scripts.push_back(s);
-        }
+            namePairs(s.Members);
+        });
     }
 
     void readStructs(uint32_t n)
     {
-        m_x->Structs.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            element("struct", i);
-            const size_t start = m_r.pos();
-            TPapyrusStruct s;
+        readItems(m_x->Structs, "struct", n, [this](TPapyrusStruct &s) {
             s.Name = stringIndex();
             s.Members = count(2);
-            for (uint32_t m = 0; m < s.Members; ++m) {
-                stringIndex();
-                stringIndex();
-            }
-            s.Where = spanFrom(start);
-            m_x->Structs.push_back(s);
-        }
+            namePairs(s.Members);
+        });
     }
 
     void readInstanceHeaders(std::vector<TPapyrusInstance> &list, const char *kind,
                              bool attached)
     {
-        elementCount(kind);
-        const uint32_t n = count(10);
-        list.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            element(kind, i);
-            const size_t start = m_r.pos();
-            TPapyrusInstance s;
+        readList(list, kind, 10, [this, attached](TPapyrusInstance &s) {
             s.ID = u64();
             s.Script = stringIndex();
-            if (attached) {
-                s.Flags = u16();
-                u16();
-                s.RefID = refID();
+            if (!attached)
+                return;
+            s.Flags = u16();
+            u16();
+            s.RefID = refID();
+            u8();
+            if ((s.Flags & 3) == 3)
                 u8();
-                if ((s.Flags & 3) == 3)
-                    u8();
-            }
-            s.Where = spanFrom(start);
-            list.push_back(s);
-        }
+        });
     }
 
     void readStructInstanceHeaders()
     {
-        element("struct instance count");
-        const uint32_t n = count(10);
-        m_x->StructInstances.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            element("struct instance", i);
-            const size_t start = m_r.pos();
-            TPapyrusStructInstance s;
+        readList(m_x->StructInstances, "struct instance", 10, [this](TPapyrusStructInstance &s) {
             s.ID = u64();
             s.Struct = stringIndex();
-            s.Where = spanFrom(start);
-            m_x->StructInstances.push_back(s);
-        }
+        });
     }
 
     void readArrayHeaders()
     {
-        element("array count");
-        const uint32_t n = count(13);
-        m_x->Arrays.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            element("array", i);
-            const size_t start = m_r.pos();
-            TPapyrusArray a;
+        readList(m_x->Arrays, "array", 13, [this](TPapyrusArray &a) {
             a.ID = u64();
             a.ElementType = u8();
             switch (a.ElementType) {
@@ -291,25 +304,15 @@ private:
                 break;
             }
             a.Length = u32();
-            a.Where = spanFrom(start);
-            m_x->Arrays.push_back(a);
-        }
+        });
     }
 
     void readActiveScriptHeaders()
     {
-        element("active script count");
-        const uint32_t n = count(5);
-        m_x->ActiveScripts.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            element("active script", i);
-            const size_t start = m_r.pos();
-            TPapyrusActiveScript a;
+        readList(m_x->ActiveScripts, "active script", 5, [this](TPapyrusActiveScript &a) {
             a.StackID = u32();
             a.Type = u8();
-            a.Where = spanFrom(start);
-            m_x->ActiveScripts.push_back(a);
-        }
+        });
     }
 
     void checkVariableType(uint8_t type)
@@ -355,19 +358,9 @@ private:
             variable();
     }
 
-    void sameID(uint64_t header, uint64_t data)
-    {
-        if (header != data)
-            stop("its ID is not the ID of its header");
-    }
-
     void readInstanceData(std::vector<TPapyrusInstance> &list, const char *kind)
     {
-        for (size_t i = 0; i < list.size(); ++i) {
-            element(kind, i);
-            TPapyrusInstance &s = list[i];
-            const size_t start = m_r.pos();
-            sameID(s.ID, u64());
+        readData(list, kind, [this](TPapyrusInstance &s) {
             const uint8_t flag = u8();
             s.State = stringIndex();
             u32();
@@ -375,36 +368,25 @@ private:
                 u32();
             s.Variables = count(3);
             variables(s.Variables);
-            s.Data = spanFrom(start);
-        }
+        });
     }
 
     void readStructInstanceData()
     {
-        for (size_t i = 0; i < m_x->StructInstances.size(); ++i) {
-            element("struct instance data", i);
-            TPapyrusStructInstance &s = m_x->StructInstances[i];
-            const size_t start = m_r.pos();
-            sameID(s.ID, u64());
+        readData(m_x->StructInstances, "struct instance data", [this](TPapyrusStructInstance &s) {
             u8();
             s.Variables = count(3);
             variables(s.Variables);
-            s.Data = spanFrom(start);
-        }
+        });
     }
 
     void readArrayData()
     {
-        for (size_t i = 0; i < m_x->Arrays.size(); ++i) {
-            element("array data", i);
-            TPapyrusArray &a = m_x->Arrays[i];
-            const size_t start = m_r.pos();
-            sameID(a.ID, u64());
+        readData(m_x->Arrays, "array data", [this](TPapyrusArray &a) {
             if (a.Length > m_r.remaining() / 3)
                 stop("its length " + std::to_string(a.Length) + " is more than the block holds");
             variables(a.Length);
-            a.Data = spanFrom(start);
-        }
+        });
     }
 
     // --- active scripts ----------------------------------------------------------------------
@@ -451,15 +433,6 @@ private:
             parameter();
     }
 
-    void namePairs()
-    {
-        const uint16_t n = u16();
-        for (uint16_t i = 0; i < n; ++i) {
-            stringIndex();
-            stringIndex();
-        }
-    }
-
     void stackFrame()
     {
         const uint32_t variableCount = count(3);
@@ -476,8 +449,8 @@ private:
         stringIndex(); // doc
         u32();         // user flags
         u8();          // function flags
-        namePairs();   // parameters
-        namePairs();   // locals
+        namePairs(u16()); // parameters
+        namePairs(u16()); // locals
         const uint16_t opcodes = u16();
         for (uint16_t o = 0; o < opcodes; ++o)
             opcode();
@@ -642,71 +615,33 @@ private:
         variables(count(3));
     }
 
-    void stackList(std::vector<TPapyrusSpan> &list, const char *kind)
-    {
-        elementCount(kind);
-        const uint32_t n = count(5);
-        list.clear();
-        list.reserve(n);
-        for (uint32_t i = 0; i < n; ++i) {
-            element(kind, i);
-            const size_t start = m_r.pos();
-            u32();
-            if (u8())
-                message();
-            list.push_back(spanFrom(start));
-        }
-    }
-
     void readTail(TPapyrusIndex &x)
     {
-        element("function message count");
-        const uint32_t messages = count(2);
-        x.FunctionMessages.clear();
-        x.FunctionMessages.reserve(messages);
-        for (uint32_t i = 0; i < messages; ++i) {
-            element("function message", i);
-            const size_t start = m_r.pos();
+        readList(x.FunctionMessages, "function message", 2, [this](TPapyrusSpan &) {
             if (u8() <= 2)
                 u32();
             if (u8())
                 message();
-            x.FunctionMessages.push_back(spanFrom(start));
-        }
-        stackList(x.SuspendedStacks1, "suspended stack");
-        stackList(x.SuspendedStacks2, "suspended stack");
+        });
+        const auto suspended = [this](TPapyrusSpan &) {
+            u32();
+            if (u8())
+                message();
+        };
+        readList(x.SuspendedStacks1, "suspended stack", 5, suspended);
+        readList(x.SuspendedStacks2, "suspended stack", 5, suspended);
         element("the values after the suspended stacks");
         if (u32() != 0)
             u32();
-        element("the first list's count");
-        const uint32_t first = count(5);
-        x.List1.clear();
-        for (uint32_t i = 0; i < first; ++i) {
-            element("first list entry", i);
-            const size_t start = m_r.pos();
+        readList(x.List1, "first list entry", 5, [this](TPapyrusSpan &) {
             u32();
             variable();
-            x.List1.push_back(spanFrom(start));
-        }
-        element("the second list's count");
-        const uint32_t second = count(8);
-        x.List2.clear();
-        for (uint32_t i = 0; i < second; ++i) {
-            element("second list entry", i);
-            const size_t start = m_r.pos();
-            u64();
-            x.List2.push_back(spanFrom(start));
-        }
-        element("queued unbind count");
-        const uint32_t unbinds = count(12);
-        x.QueuedUnbinds.clear();
-        for (uint32_t i = 0; i < unbinds; ++i) {
-            element("queued unbind", i);
-            const size_t start = m_r.pos();
+        });
+        readList(x.List2, "second list entry", 8, [this](TPapyrusSpan &) { u64(); });
+        readList(x.QueuedUnbinds, "queued unbind", 12, [this](TPapyrusSpan &) {
             u64();
             u32();
-            x.QueuedUnbinds.push_back(spanFrom(start));
-        }
+        });
         x.Other = {uint32_t(m_r.pos()), uint32_t(m_r.remaining())};
     }
 
