@@ -148,16 +148,19 @@ private:
         return n;
     }
 
+    // A number as wide as the form version makes string indexes and the string count: 32 bits,
+    // or 16 with 0xFFFF saying that 32 follow.
+    [[gnu::always_inline]] uint32_t stringWidth()
+    {
+        if (m_wideStrings)
+            return u32();
+        const uint16_t narrow = u16();
+        return narrow == 0xFFFF ? u32() : narrow;
+    }
+
     [[gnu::always_inline]] uint32_t stringIndex()
     {
-        uint32_t i = 0;
-        if (m_wideStrings) {
-            i = u32();
-        } else {
-            i = u16();
-            if (i == 0xFFFF)
-                i = u32();
-        }
+        const uint32_t i = stringWidth();
         if (i >= m_x->Strings.size())
             stop("string index " + std::to_string(i) + " is not below the string count " +
                  std::to_string(m_x->Strings.size()));
@@ -174,14 +177,7 @@ private:
     void readStrings()
     {
         element("the string count");
-        uint32_t n = 0;
-        if (m_wideStrings) {
-            n = u32();
-        } else {
-            n = u16();
-            if (n == 0xFFFF)
-                n = u32();
-        }
+        const uint32_t n = stringWidth();
         if (n > m_r.remaining() / 2)
             stop("a count of " + std::to_string(n) + " is more than the block holds");
         m_x->Strings.reserve(n);
