@@ -4,34 +4,18 @@
 #include "browser/editorhost.h"
 #include "browser/longwork.h"
 #include "browser/structuremodel.h"
-#include "browser/treecolumnfit.h"
+#include "browser/structureview.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 
 #include <QLabel>
 #include <QLineEdit>
-#include <QTreeView>
 
 #include <algorithm>
 
 namespace quillmark {
 
-void RevealNode(QTreeView &view, const TStructureModel &tree, const TNodePath &path, bool expand)
-{
-    // Node objects only along the path, however large the branches around it.
-    const QModelIndex node = tree.indexOf(path);
-    if (!node.isValid())
-        return;
-    for (QModelIndex up = tree.parent(node); up.isValid(); up = tree.parent(up))
-        view.expand(up);
-    view.selectionModel()->clearSelection();
-    view.selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
-    if (expand)
-        view.expand(node);
-    RevealInTree(&view, node);
-}
-
-TSearchPanel::TSearchPanel(QTreeView &view, TStructureModel &tree, TEditorHost &host,
+TSearchPanel::TSearchPanel(TStructureView &view, TStructureModel &tree, TEditorHost &host,
                            TDialogs &dialogs, const TLongWork &work, QWidget *parent)
     : QWidget(parent), m_view(view), m_tree(tree), m_host(host), m_dialogs(dialogs), m_work(work)
 {
@@ -93,10 +77,9 @@ void TSearchPanel::search()
 {
     if (m_work.isBusy() || edSearch->text().trimmed().isEmpty())
         return;
-    const QModelIndexList selected = m_view.selectionModel()->selectedIndexes();
     std::optional<TNodePath> start;
-    if (!selected.isEmpty())
-        start = m_tree.pathOf(selected.front());
+    if (const QModelIndex node = m_view.selectedNode(); node.isValid())
+        start = m_tree.pathOf(node);
     searchTree(start, edSearch->text());
 }
 
@@ -113,7 +96,7 @@ bool TSearchPanel::searchTree(const std::optional<TNodePath> &start, const QStri
     const std::optional<TNodePath> found = m_tree.FindNode(start, pattern);
     if (found) {
         m_host.forgetEditedNode();
-        RevealNode(m_view, m_tree, *found);
+        m_view.reveal(*found);
         return true;
     }
     stNotFound->show();

@@ -14,7 +14,6 @@
 
 class QLabel;
 class QLineEdit;
-class QTreeView;
 
 namespace quillmark {
 
@@ -23,19 +22,14 @@ class TEditorHost;
 class TGlassButton;
 class TLongWork;
 class TStructureModel;
-
-// Opens the branch of `path` in `view` and makes it the one selected, current and visible
-// node; with `expand` its own branch opens too. Selecting after clearing commits the old
-// node's edit and opens the new node's editor, also when `path` was selected already.
-void RevealNode(QTreeView &view, const TStructureModel &tree, const TNodePath &path,
-                bool expand = false);
+class TStructureView;
 
 class TSearchPanel : public QWidget
 {
     Q_OBJECT
 public:
     // All given must outlive the panel; nothing is searched while `work` is busy.
-    TSearchPanel(QTreeView &view, TStructureModel &tree, TEditorHost &host, TDialogs &dialogs,
+    TSearchPanel(TStructureView &view, TStructureModel &tree, TEditorHost &host, TDialogs &dialogs,
                  const TLongWork &work, QWidget *parent = nullptr);
 
     // Puts the box and its button right after `previous` in the tab order.
@@ -53,7 +47,7 @@ public:
     bool searchTree(const std::optional<TNodePath> &start, const QString &text);
 
 private:
-    QTreeView &m_view;
+    TStructureView &m_view;
     TStructureModel &m_tree;
     TEditorHost &m_host;
     TDialogs &m_dialogs;

@@ -1,6 +1,5 @@
 #include "browser/structureview.h"
 
-#include "browser/searchpanel.h"
 #include "browser/structuremodel.h"
 #include "browser/treecolumnfit.h"
 
@@ -41,7 +40,19 @@ QModelIndex TStructureView::selectedNode() const
 
 void TStructureView::reveal(const TNodePath &path, bool expand)
 {
-    RevealNode(*this, m_tree, path, expand);
+    // Node objects only along the path, however large the branches around it.
+    const QModelIndex node = m_tree.indexOf(path);
+    if (!node.isValid())
+        return;
+    for (QModelIndex up = m_tree.parent(node); up.isValid(); up = m_tree.parent(up))
+        QTreeView::expand(up);
+    // Selecting after clearing commits the old node's edit and opens the new node's editor,
+    // also when `path` was selected already.
+    selectionModel()->clearSelection();
+    selectionModel()->setCurrentIndex(node, QItemSelectionModel::ClearAndSelect);
+    if (expand)
+        QTreeView::expand(node);
+    RevealInTree(this, node);
 }
 
 void TStructureView::keyPressEvent(QKeyEvent *event)

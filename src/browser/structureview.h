@@ -22,8 +22,8 @@ public:
     TStructureModel &tree() const { return m_tree; }
     // The selected node, or an invalid index.
     QModelIndex selectedNode() const;
-    // Opens the branch of `path` and makes it the one selected, current and visible node (see
-    // RevealNode).
+    // Opens the branch of `path` and makes it the one selected, current and visible node; with
+    // `expand` its own branch opens too.
     void reveal(const TNodePath &path, bool expand = false);
 
 signals:

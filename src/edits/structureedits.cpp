@@ -5,6 +5,7 @@
 #include "browser/longwork.h"
 #include "browser/nodetext.h"
 #include "browser/structuremodel.h"
+#include "browser/structureview.h"
 #include "edits/formspage.h"
 #include "model/save/refid.h"
 #include "model/text/vocabulary.h"
@@ -45,20 +46,12 @@ QString FullListText(TNameList list)
 
 } // namespace
 
-TStructureEdits::TStructureEdits(TFOSFile &file, TStructureModel &tree, QTreeView &view,
+TStructureEdits::TStructureEdits(TFOSFile &file, TStructureModel &tree, TStructureView &view,
                                  TEditorHost &host, TFormsPage &forms, TDialogs &dialogs,
                                  QWidget *owner)
     : QObject(owner), m_file(file), m_tree(tree), m_view(view), m_host(host), m_forms(forms),
       m_dialogs(dialogs), m_owner(owner)
 {}
-
-QModelIndex TStructureEdits::selectedNode() const
-{
-    if (!m_tree.isBuilt() || !m_view.selectionModel())
-        return {};
-    const QModelIndexList selected = m_view.selectionModel()->selectedIndexes();
-    return selected.isEmpty() ? QModelIndex() : selected.front();
-}
 
 void TStructureEdits::warn(const QString &text)
 {
@@ -67,7 +60,7 @@ void TStructureEdits::warn(const QString &text)
 
 void TStructureEdits::addToSelected()
 {
-    const QModelIndex node = selectedNode();
+    const QModelIndex node = m_view.selectedNode();
     if (!node.isValid())
         return;
     const TNodePath path = m_tree.pathOf(node);
@@ -168,7 +161,7 @@ std::optional<TStructureEdits::TAsked> TStructureEdits::askName(TNameList which)
 
 void TStructureEdits::deleteSelected()
 {
-    const QPersistentModelIndex node = selectedNode();
+    const QPersistentModelIndex node = m_view.selectedNode();
     if (!node.isValid())
         return;
     const TNodePath path = m_tree.pathOf(node);
@@ -178,7 +171,7 @@ void TStructureEdits::deleteSelected()
     const QModelIndex neighbour = m_tree.NeighbourNode(node);
     m_view.selectionModel()->setCurrentIndex(neighbour, QItemSelectionModel::ClearAndSelect);
     m_view.setFocus();
-    if (selectedNode() != neighbour)
+    if (m_view.selectedNode() != neighbour)
         return; // the edited node refused to be left
     // The next sibling moves up one place: the page lets go of it while that happens, since
     // it names its node by position.
@@ -190,7 +183,7 @@ void TStructureEdits::deleteSelected()
     Q_ASSERT(removed); // the tree's nodes come from the lists' lengths
     (void)removed;
     if (shifts)
-        emit selectionMoved(selectedNode());
+        emit selectionMoved(m_view.selectedNode());
     m_view.viewport()->update();
 }
 
@@ -202,11 +195,11 @@ void TStructureEdits::deleteForms(const std::vector<int32_t> &indexes)
     TWaitCursor wait;
     const QModelIndex forms = m_tree.FindChild(m_tree.index(0, 0), secChangeForms);
     // A node inside the branch would be gone with it: the selection goes to the section first.
-    const QModelIndex current = selectedNode();
+    const QModelIndex current = m_view.selectedNode();
     if (current.isValid() && m_tree.pathOf(current).level >= 2 &&
         m_tree.pathOf(current).section() == secChangeForms) {
         m_view.selectionModel()->setCurrentIndex(forms, QItemSelectionModel::ClearAndSelect);
-        if (selectedNode() != forms)
+        if (m_view.selectedNode() != forms)
             return;
     }
     const int firstRow = m_forms.firstSelectedRow();
@@ -214,7 +207,7 @@ void TStructureEdits::deleteForms(const std::vector<int32_t> &indexes)
     for (int32_t &p : positions)
         --p;
     m_tree.DeleteChildNodes(forms, [&] { RemoveChangeForms(m_file, positions); });
-    if (m_host.currentWidget() == &m_forms && selectedNode() == forms) {
+    if (m_host.currentWidget() == &m_forms && m_view.selectedNode() == forms) {
         m_forms.showNode(m_file, m_tree.pathOf(forms), m_tree.record(forms));
         m_forms.selectRow(firstRow);
     }

@@ -16,7 +16,6 @@
 #include <vector>
 
 class QModelIndex;
-class QTreeView;
 class QWidget;
 
 namespace quillmark {
@@ -25,6 +24,7 @@ class TDialogs;
 class TEditorHost;
 class TFormsPage;
 class TStructureModel;
+class TStructureView;
 
 class TStructureEdits : public QObject
 {
@@ -32,7 +32,7 @@ class TStructureEdits : public QObject
 public:
     // Everything given must outlive the object; `owner` is the window the questions and
     // messages belong to.
-    TStructureEdits(TFOSFile &file, TStructureModel &tree, QTreeView &view, TEditorHost &host,
+    TStructureEdits(TFOSFile &file, TStructureModel &tree, TStructureView &view, TEditorHost &host,
                     TFormsPage &forms, TDialogs &dialogs, QWidget *owner);
 
     // Appends an element under the selected section or list node, asking for it first.
@@ -64,7 +64,6 @@ private:
         QString duplicate;
     };
 
-    QModelIndex selectedNode() const;
     // Each asks for an element of its list; none when cancelled or refused (the user was told
     // why).
     std::optional<TAsked> askChangeForm();
@@ -75,7 +74,7 @@ private:
 
     TFOSFile &m_file;
     TStructureModel &m_tree;
-    QTreeView &m_view;
+    TStructureView &m_view;
     TEditorHost &m_host;
     TFormsPage &m_forms;
     TDialogs &m_dialogs;
