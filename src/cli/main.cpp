@@ -12,7 +12,9 @@
 #include "model/save/payloads.h"
 #include "model/save/refid.h"
 #include "model/insights/savediff.h"
+#include "model/papyrus/papyrusclean.h"
 #include "model/papyrus/papyrushealth.h"
+#include "model/papyrus/papyrussizes.h"
 #include "model/insights/sizereport.h"
 #include "model/text/vocabulary.h"
 #include "model/save/workpool.h"
@@ -583,28 +585,112 @@ int cmdDiff(const std::vector<std::string> &args)
     return found.empty() ? kExitOk : kExitFailed;
 }
 
-int cmdPapyrus(const std::vector<std::string> &args)
+// Loads `path` and reads its script data into `read`; on failure says why on stderr and gives
+// the exit status.
+int loadPapyrus(TFOSFile &f, const std::string &path, TPapyrusRead &read)
 {
-    if (args.size() != 1)
-        return usageError("papyrus takes one FILE");
-    TFOSFile f;
-    if (const int rc = load(f, args[0]))
+    if (const int rc = load(f, path))
         return rc;
     const TGlobalData *entry = FindPapyrusEntry(f);
     if (!entry) {
-        std::cerr << args[0] << " has no script data (no entry of type " << kPapyrusEntryType
+        std::cerr << path << " has no script data (no entry of type " << kPapyrusEntryType
                   << " in global data table 3)\n";
         return kExitFailed;
     }
-    const std::span<const uint8_t> block = entry->Data.span();
-    const TPapyrusRead read = ReadPapyrus(block, f.FormVersion);
+    read = ReadPapyrus(entry->Data.span(), f.FormVersion);
     if (!read.Understood) {
-        std::cerr << args[0] << ": the script data is not understood: " << read.Reason
+        std::cerr << path << ": the script data is not understood: " << read.Reason
                   << " (offset " << read.StoppedAt << " of the block)\n";
         return kExitFailed;
     }
-    for (const std::string &line : PapyrusSummaryLines(block, read.Index))
+    return kExitOk;
+}
+
+int cmdPapyrus(const std::vector<std::string> &args)
+{
+    TArgs a;
+    std::string sep;
+    if (!parseCommand(args, {"by", "sep"}, 1, "papyrus takes one FILE", a, kCsvFlags) ||
+        !csvSeparator(a, sep))
+        return kExitUsage;
+    const std::string by = a.option("by", "");
+    if (a.has("by") && by != "script" && by != "plugin")
+        return usageError("--by is script or plugin");
+    TFOSFile f;
+    TPapyrusRead read;
+    if (const int rc = loadPapyrus(f, a.pos[0], read))
+        return rc;
+    const std::span<const uint8_t> block = FindPapyrusEntry(f)->Data.span();
+    if (!a.has("by")) {
+        for (const std::string &line : PapyrusSummaryLines(block, read.Index))
+            std::cout << line << "\n";
+        return kExitOk;
+    }
+    const TPapyrusGroup group = by == "script" ? TPapyrusGroup::Script : TPapyrusGroup::Plugin;
+    TSizeCsv csv = PapyrusSizesCsv(PapyrusSizes(f, block, read.Index, group), group,
+                                   block.size(), sep);
+    return writeCsv(a, csv.Header, std::move(csv.Rows));
+}
+
+// The plugin named `name` (as typed, UTF-8) in `f`'s lists, as stored; none, with the reason on
+// stderr, when it is in neither.
+std::optional<std::string> listedPlugin(const TFOSFile &f, const std::string &name)
+{
+    const TAnsiText bytes = Utf8ToAnsiStrict(name);
+    if (!bytes.refused && FindPlugin(f, bytes.bytes))
+        return bytes.bytes;
+    std::cerr << name << " is not in the save's plugin lists";
+    if (const auto spelled = bytes.refused ? std::nullopt : PluginNameIgnoringCase(f, bytes.bytes))
+        std::cerr << "; did you mean " << AnsiToUtf8(*spelled) << "?";
+    std::cerr << "\n";
+    return std::nullopt;
+}
+
+void printLines(const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines)
         std::cout << line << "\n";
+}
+
+int cmdClean(const std::vector<std::string> &args)
+{
+    TArgs a;
+    if (!parseCommand(args, {"plugin"}, 2, "clean takes IN and OUT", a,
+                      {"undefined", "unattached", "dry-run"}))
+        return kExitUsage;
+    TPapyrusCleanChoice choice;
+    choice.Undefined = a.has("undefined");
+    choice.Unattached = a.has("unattached");
+    if (a.has("plugin") && a.option("plugin", "").empty())
+        return usageError("--plugin needs a NAME");
+    TFOSFile f;
+    TPapyrusRead read;
+    if (const int rc = loadPapyrus(f, a.pos[0], read))
+        return rc;
+    if (a.has("plugin")) {
+        const std::optional<std::string> name = listedPlugin(f, a.option("plugin", ""));
+        if (!name)
+            return kExitFailed;
+        choice.Plugins.push_back(*name);
+    }
+    if (!choice.any()) {
+        std::cerr << "clean: nothing to clean was asked: give --undefined, --unattached or "
+                     "--plugin NAME\n";
+        return kExitFailed;
+    }
+    const bool dryRun = a.has("dry-run");
+    TPapyrusCleanResult result = CleanPapyrus(f, choice, !dryRun);
+    if (!result.Understood) {
+        std::cerr << a.pos[0] << ": the script data is not cleaned: " << result.Reason << "\n";
+        return kExitFailed;
+    }
+    const std::vector<std::string> lines = PapyrusCleanLines(result, dryRun);
+    if (!dryRun) {
+        ApplyPapyrusClean(f, std::move(result));
+        if (const int rc = save(f, a.pos[1], TSaveMode::Normal))
+            return rc;
+    }
+    printLines(lines);
     return kExitOk;
 }
 
@@ -710,7 +796,10 @@ const std::map<std::string, TCommand> &commands()
          {"strip IN OUT --plugin NAME [--dry-run]",
           "Removes every change form that plugin NAME (regular or light) owns and writes OUT in "
           "Normal mode; prints \"Removed N change forms of NAME\" (with --dry-run \"Would "
-          "remove N ...\" and writes nothing). The plugin lists stay as they are. Fails when "
+          "remove N ...\" and writes nothing). The plugin's script instances go too: \"Removed "
+          "N script instances of NAME\", with the lines of clean; where the script data does "
+          "not read exactly it stays as it is and a line says so. The plugin lists stay as "
+          "they are. Fails when "
           "NAME is in neither list, naming a listed plugin that differs from NAME only in "
           "case.",
           cmdStrip}},
@@ -738,14 +827,33 @@ const std::map<std::string, TCommand> &commands()
           "interrupt stops after the files written so far and says how many those are.",
           cmdExportData}},
         {"papyrus",
-         {"papyrus FILE",
+         {"papyrus FILE [--by script|plugin] [--sep C] [--no-header] [-o OUT]",
           "Prints the script engine's data of the save, a line each: Papyrus version, Strings, "
           "Scripts, Structs, Script instances, References, Struct instances, Arrays, Active "
           "scripts, Function messages, Suspended stacks (both lists), Queued unbinds, "
           "Unattached instances (attached to no form), Undefined scripts (without a parent, "
           "not one of the engine's root scripts) and Size in bytes. Exits with 1 and the "
-          "element and offset where reading stopped when the block does not read exactly.",
+          "element and offset where reading stopped when the block does not read exactly. With --by, "
+          "writes CSV instead: per script its script instances and references, or per plugin "
+          "the script instances whose form it owns (\"Attached to no form\" for none), with "
+          "their bytes (header entries and data records) and share of the script data in "
+          "percent, largest first.",
           cmdPapyrus}},
+        {"clean",
+         {"clean IN OUT [--undefined] [--unattached] [--plugin NAME] [--dry-run]",
+          "Cleans the script data of IN and writes OUT in Normal mode: --undefined removes "
+          "the undefined scripts with their instances and references, --unattached the script "
+          "instances attached to no form (the game keeps a few on purpose), --plugin NAME the "
+          "script instances of that plugin's forms. Prints \"Removed N undefined scripts\", "
+          "\"Removed N script instances\", \"Removed N references\", and when there are "
+          "any \"Kept N elements named by running scripts\" (active scripts, function "
+          "messages and suspended stacks are never touched, nor what they name), \"Kept N "
+          "undefined scripts that other scripts extend\" and \"Left N names of removed "
+          "elements in other data\" (variables that still name a removed element stay as "
+          "they are). The string table never shrinks. With --dry-run prints \"Would "
+          "remove ...\" and writes nothing. Fails when the script data does not read "
+          "exactly, or when nothing to clean was asked.",
+          cmdClean}},
         {"sample",
          {"sample OUT [--forms N] [--seed S] [--form-version 61|68]",
           "Writes a deterministic synthetic save (2000 change forms by default).", cmdSample}},

@@ -172,7 +172,7 @@ check "dry run writes nothing" test ! -e "$T/stripped.fos"
 check "dry run counts" grep -qxE 'Would remove [1-9][0-9]* change forms of DLCCoast.esm' "$T/out"
 would=$(grep -oE '[0-9]+' "$T/out" | head -1)
 check "strip" status 0 "$CLI" strip "$T/s.fos" "$T/stripped.fos" --plugin DLCCoast.esm
-check "strip says what it removed" test "$(cat "$T/out")" = "Removed $would change forms of DLCCoast.esm"
+check "strip says what it removed" test "$(head -1 "$T/out")" = "Removed $would change forms of DLCCoast.esm"
 check "stripped save holds the rest" bash -c "'$CLI' info '$T/stripped.fos' | grep -q 'Change forms: $((300 - would)) '"
 check "nothing of the plugin is left" bash -c "! '$CLI' sizes '$T/stripped.fos' --by plugin | grep -q DLCCoast"
 check "strip of a plugin the save lacks" status 1 "$CLI" strip "$T/s.fos" "$T/x.fos" --plugin Nope.esp
@@ -317,8 +317,34 @@ if [ -f "$REAL" ]; then
     check "papyrus: the real save reads" status 0 "$CLI" papyrus "$REAL"
     check "papyrus: the real save's lines" test "$(tr '\n' '|' <"$T/out")" = \
         "Papyrus version: 2|Strings: 7512|Scripts: 1145|Structs: 50|Script instances: 15955|References: 0|Struct instances: 1528|Arrays: 1093|Active scripts: 0|Function messages: 0|Suspended stacks: 0 / 0|Queued unbinds: 0|Unattached instances: 1|Undefined scripts: 0|Size: 1556309 bytes|"
+    check "papyrus by script" status 0 "$CLI" papyrus "$REAL" --by script --sep ';'
+    check "papyrus by script: a header row" test "$(head -1 "$T/out")" = $'Script;Instances;Bytes;Share of script data (%)\r'
+    check "papyrus by script: every instance once" test "$(tail -n +2 "$T/out" | awk -F';' '{s += $2} END {print s}')" -eq 15955
+    check "papyrus by script: largest first" bash -c "tail -n +2 '$T/out' | cut -d';' -f3 | sort -c -n -r"
+    check "papyrus by plugin" status 0 "$CLI" papyrus "$REAL" --by plugin -o "$T/byplugin.csv"
+    check "papyrus by plugin: the unattached one" grep -qx $'Attached to no form,1,[0-9]*,[0-9.]*\r' "$T/byplugin.csv"
+    check "papyrus: no such grouping" status 2 "$CLI" papyrus "$REAL" --by mod
+    check "clean: nothing asked" status 1 "$CLI" clean "$REAL" "$T/c.fos"
+    check "clean: nothing asked, nothing written" test ! -e "$T/c.fos"
+    check "clean, dry run" status 0 "$CLI" clean "$REAL" "$T/c.fos" --unattached --undefined --dry-run
+    check "clean, dry run: its lines" test "$(tr '\n' '|' <"$T/out")" = \
+        "Would remove 0 undefined scripts|Would remove 1 script instances|Would remove 0 references|Would leave 1 names of removed elements in other data|"
+    check "clean, dry run writes nothing" test ! -e "$T/c.fos"
+    check "clean --unattached" status 0 "$CLI" clean "$REAL" "$T/c.fos" --unattached
+    check "clean: its lines" test "$(tr '\n' '|' <"$T/out")" = \
+        "Removed 0 undefined scripts|Removed 1 script instances|Removed 0 references|Left 1 names of removed elements in other data|"
+    check "the cleaned save reads" status 0 "$CLI" papyrus "$T/c.fos"
+    check "the cleaned save: one instance less, none unattached" test "$(grep -E '^(Script|Unattached) instances' "$T/out" | tr '\n' '|')" = \
+        "Script instances: 15954|Unattached instances: 0|"
+    check "clean of a plugin the save lacks" status 1 "$CLI" clean "$REAL" "$T/c2.fos" --plugin Nope.esp
+    check "clean of a plugin: it says so" test "$(cat "$T/err")" = "Nope.esp is not in the save's plugin lists"
+    check "clean of a plugin: nothing written" test ! -e "$T/c2.fos"
 else
     echo "skipped: no real save at $REAL (set QUILLMARK_REAL_SAVES=DIR to look elsewhere)"
 fi
+check "clean: a block that does not read fails" status 1 "$CLI" clean "$T/s.fos" "$T/c3.fos" --undefined
+check "clean: says why" grep -q "the script data is not understood" "$T/err"
+check "clean: nothing written" test ! -e "$T/c3.fos"
+check "clean needs IN and OUT" status 2 "$CLI" clean "$T/s.fos" --undefined
 
 finish

@@ -58,8 +58,8 @@ bool IsCallOpcode(uint8_t op)
 class TPapyrusReader
 {
 public:
-    TPapyrusReader(std::span<const uint8_t> block, uint8_t formVersion)
-        : m_r(block), m_wideStrings(formVersion > 61)
+    TPapyrusReader(std::span<const uint8_t> block, uint8_t formVersion, TPapyrusNameSink *names)
+        : m_r(block), m_wideStrings(formVersion > 61), m_names(names)
     {}
 
     void read(TPapyrusIndex &x)
@@ -69,19 +69,22 @@ public:
         x.Version = u16();
         readStrings();
         element("the script and struct counts");
+        x.ScriptCountAt = uint32_t(m_r.pos());
         const uint32_t scripts = count(8);
         const uint32_t structs = count(6);
         readScripts(scripts);
         readStructs(structs);
+        x.InstanceCountAt = uint32_t(m_r.pos());
         readInstanceHeaders(x.Instances, "script instance", true);
+        x.ReferenceCountAt = uint32_t(m_r.pos());
         readInstanceHeaders(x.References, "reference", false);
         readStructInstanceHeaders();
         readArrayHeaders();
         element("the next stack ID");
         x.NextStackID = u32();
         readActiveScriptHeaders();
-        readInstanceData(x.Instances, "script instance data");
-        readInstanceData(x.References, "reference data");
+        readInstanceData(x.Instances, "script instance data", TPapyrusRecord::InstanceData);
+        readInstanceData(x.References, "reference data", TPapyrusRecord::ReferenceData);
         readStructInstanceData();
         readArrayData();
         readActiveScriptData();
@@ -194,12 +197,15 @@ private:
 
     // `n` elements of `kind`, each read by `readOne` and recorded with where it stands.
     template <class T, class ReadOne>
-    void readItems(std::vector<T> &list, const char *kind, uint32_t n, ReadOne readOne)
+    void readItems(std::vector<T> &list, const char *kind, uint32_t n, ReadOne readOne,
+                   std::optional<TPapyrusRecord> record = std::nullopt)
     {
         list.clear();
         list.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             element(kind, i);
+            if (m_names && record)
+                m_names->record(*record, i);
             const size_t start = m_r.pos();
             T item{};
             readOne(item);
@@ -210,19 +216,22 @@ private:
 
     // A count, then that many elements of at least `minSize` bytes each.
     template <class T, class ReadOne>
-    void readList(std::vector<T> &list, const char *kind, size_t minSize, ReadOne readOne)
+    void readList(std::vector<T> &list, const char *kind, size_t minSize, ReadOne readOne,
+                  std::optional<TPapyrusRecord> record = std::nullopt)
     {
         elementCount(kind);
-        readItems(list, kind, count(minSize), readOne);
+        readItems(list, kind, count(minSize), readOne, record);
     }
 
     // The data record of each element of `list`, in the order of their headers, each starting
     // with its header's ID.
     template <class T, class ReadOne>
-    void readData(std::vector<T> &list, const char *kind, ReadOne readOne)
+    void readData(std::vector<T> &list, const char *kind, TPapyrusRecord record, ReadOne readOne)
     {
         for (size_t i = 0; i < list.size(); ++i) {
             element(kind, i);
+            if (m_names)
+                m_names->record(record, i);
             const size_t start = m_r.pos();
             if (u64() != list[i].ID)
                 stop("its ID is not the ID of its header");
@@ -335,7 +344,13 @@ private:
         case 2:
             stringIndex();
             break;
-        case 1:
+        case 1: {
+            stringIndex();
+            const uint64_t id = u64();
+            if (m_names)
+                m_names->object(id);
+            break;
+        }
         case 7:
         case 11:
         case 17:
@@ -354,9 +369,10 @@ private:
             variable();
     }
 
-    void readInstanceData(std::vector<TPapyrusInstance> &list, const char *kind)
+    void readInstanceData(std::vector<TPapyrusInstance> &list, const char *kind,
+                          TPapyrusRecord record)
     {
-        readData(list, kind, [this](TPapyrusInstance &s) {
+        readData(list, kind, record, [this](TPapyrusInstance &s) {
             const uint8_t flag = u8();
             s.State = stringIndex();
             u32();
@@ -369,7 +385,8 @@ private:
 
     void readStructInstanceData()
     {
-        readData(m_x->StructInstances, "struct instance data", [this](TPapyrusStructInstance &s) {
+        readData(m_x->StructInstances, "struct instance data",
+                 TPapyrusRecord::StructInstanceData, [this](TPapyrusStructInstance &s) {
             u8();
             s.Variables = count(3);
             variables(s.Variables);
@@ -378,7 +395,7 @@ private:
 
     void readArrayData()
     {
-        readData(m_x->Arrays, "array data", [this](TPapyrusArray &a) {
+        readData(m_x->Arrays, "array data", TPapyrusRecord::ArrayData, [this](TPapyrusArray &a) {
             if (a.Length > m_r.remaining() / 3)
                 stop("its length " + std::to_string(a.Length) + " is more than the block holds");
             variables(a.Length);
@@ -434,9 +451,9 @@ private:
         const uint32_t variableCount = count(3);
         const uint8_t flags = u8();
         const uint8_t functionType = u8();
-        stringIndex(); // script
-        stringIndex(); // base
-        stringIndex(); // event
+        nameScript(stringIndex()); // script
+        nameScript(stringIndex()); // base
+        stringIndex();             // event
         if (!(flags & 1) && functionType == 0)
             stringIndex(); // status
         u8();
@@ -528,8 +545,12 @@ private:
         } else if (kind != 0) {
             stop("kind " + std::to_string(kind) + " is unknown");
         }
-        if (reading.handle)
-            u64();
+        if (reading.handle) {
+            // The instance the stack runs on.
+            const uint64_t attached = u64();
+            if (m_names)
+                m_names->object(attached);
+        }
         fields.frames = count(20);
         for (uint32_t f = 0; f < fields.frames; ++f)
             stackFrame();
@@ -548,6 +569,7 @@ private:
             // Every reading the sources allow is tried; the one after which the block reads on
             // is kept.
             std::vector<std::pair<TActiveReading, size_t>> fitting;
+            TPapyrusNameSink *const names = std::exchange(m_names, nullptr);
             for (const TActiveReading r : {TActiveReading{true, false}, TActiveReading{true, true},
                                            TActiveReading{false, false},
                                            TActiveReading{false, true}}) {
@@ -560,10 +582,13 @@ private:
                 m_element = name;
             }
             m_r.seek(start);
+            m_names = names;
             if (fitting.empty())
                 stop("no reading of it fits what follows");
             if (!sameEnd(fitting))
                 stop("more than one reading of it fits what follows");
+            if (m_names)
+                m_names->record(TPapyrusRecord::ActiveScriptData, i);
             list[i].Frames = activeScript(list[i], fitting.front().first).frames;
             list[i].Data = spanFrom(start);
         }
@@ -605,7 +630,7 @@ private:
     void message()
     {
         u8();
-        stringIndex(); // script
+        nameScript(stringIndex()); // script
         stringIndex(); // event
         variable();
         variables(count(3));
@@ -613,50 +638,71 @@ private:
 
     void readTail(TPapyrusIndex &x)
     {
-        readList(x.FunctionMessages, "function message", 2, [this](TPapyrusSpan &) {
-            if (u8() <= 2)
-                u32();
-            if (u8())
-                message();
-        });
+        readList(
+            x.FunctionMessages, "function message", 2,
+            [this](TPapyrusSpan &) {
+                if (u8() <= 2)
+                    u32();
+                if (u8())
+                    message();
+            },
+            TPapyrusRecord::FunctionMessage);
         const auto suspended = [this](TPapyrusSpan &) {
             u32();
             if (u8())
                 message();
         };
-        readList(x.SuspendedStacks1, "suspended stack", 5, suspended);
-        readList(x.SuspendedStacks2, "suspended stack", 5, suspended);
+        readList(x.SuspendedStacks1, "suspended stack", 5, suspended,
+                 TPapyrusRecord::SuspendedStack);
+        readList(x.SuspendedStacks2, "suspended stack", 5, suspended,
+                 TPapyrusRecord::SuspendedStack);
         element("the values after the suspended stacks");
         if (u32() != 0)
             u32();
-        readList(x.List1, "first list entry", 5, [this](TPapyrusSpan &) {
-            u32();
-            variable();
-        });
+        readList(
+            x.List1, "first list entry", 5,
+            [this](TPapyrusSpan &) {
+                u32();
+                variable();
+            },
+            TPapyrusRecord::ListEntry);
         readList(x.List2, "second list entry", 8, [this](TPapyrusSpan &) { u64(); });
-        readList(x.QueuedUnbinds, "queued unbind", 12, [this](TPapyrusSpan &) {
-            u64();
-            u32();
-        });
+        readList(
+            x.QueuedUnbinds, "queued unbind", 12,
+            [this](TPapyrusSpan &) {
+                const uint64_t id = u64();
+                if (m_names)
+                    m_names->object(id);
+                u32();
+            },
+            TPapyrusRecord::QueuedUnbind);
         x.Other = {uint32_t(m_r.pos()), uint32_t(m_r.remaining())};
+    }
+
+    void nameScript(uint32_t name)
+    {
+        if (m_names)
+            m_names->script(name);
     }
 
     TByteReader m_r;
     bool m_wideStrings;
+    TPapyrusNameSink *m_names;
     TPapyrusIndex *m_x = nullptr;
     TElement m_element;
 };
 
 } // namespace
 
-TPapyrusRead ReadPapyrus(std::span<const uint8_t> block, uint8_t formVersion)
+TPapyrusRead ReadPapyrus(std::span<const uint8_t> block, uint8_t formVersion,
+                         TPapyrusNameSink *names)
 {
     TPapyrusRead result;
     if (block.size() > UINT32_MAX) {
         result.Reason = "the block is larger than 4 GiB";
         return result;
     }
-    TPapyrusReader reader(block, formVersion);
+    TPapyrusReader reader(block, formVersion, names);
     try {
         reader.read(result.Index);
         result.Understood = true;

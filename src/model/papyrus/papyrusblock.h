@@ -85,6 +85,11 @@ struct TPapyrusActiveScript
 struct TPapyrusIndex
 {
     uint16_t Version = 0;
+    // Where the counts of scripts, script instances and references stand: an edit that takes
+    // elements out rewrites them.
+    uint32_t ScriptCountAt = 0;
+    uint32_t InstanceCountAt = 0;
+    uint32_t ReferenceCountAt = 0;
     // Where each string's length field stands; the text follows it.
     std::vector<uint32_t> Strings;
     std::vector<TPapyrusScript> Scripts;
@@ -106,6 +111,41 @@ struct TPapyrusIndex
     TPapyrusSpan Other;
 };
 
+// The records of a block that hold names of other elements.
+enum class TPapyrusRecord : uint8_t {
+    InstanceData,
+    ReferenceData,
+    StructInstanceData,
+    ArrayData,
+    ActiveScriptData,
+    FunctionMessage,
+    SuspendedStack,
+    ListEntry,
+    QueuedUnbind,
+};
+
+// Whether a record belongs to a script that is running or waiting to run, which nothing may
+// take away from under it.
+constexpr bool IsRunningRecord(TPapyrusRecord r)
+{
+    return r == TPapyrusRecord::ActiveScriptData || r == TPapyrusRecord::FunctionMessage ||
+           r == TPapyrusRecord::SuspendedStack;
+}
+
+// Told by the reader, as it reads, which elements each record names. Only the reading that is
+// kept reports: the readings tried and dropped stay silent.
+class TPapyrusNameSink
+{
+public:
+    virtual ~TPapyrusNameSink() = default;
+    // Record `number` (from 0) of `kind` starts; the names until the next call stand in it.
+    virtual void record(TPapyrusRecord kind, size_t number) = 0;
+    // An Object variable or an unbind names the script instance or reference `id`.
+    virtual void object(uint64_t id) = 0;
+    // A stack frame or message names the script whose name is string `name`.
+    virtual void script(uint32_t name) = 0;
+};
+
 struct TPapyrusRead
 {
     bool Understood = false;
@@ -117,7 +157,10 @@ struct TPapyrusRead
 
 // Reads `block`, the data of a 1001 entry of a save of `formVersion` (which decides the width
 // of string indexes and counts).
-TPapyrusRead ReadPapyrus(std::span<const uint8_t> block, uint8_t formVersion);
+// With `names`, tells it the names every record holds (see TPapyrusNameSink); what it was told
+// before a block turns out not understood is to be thrown away.
+TPapyrusRead ReadPapyrus(std::span<const uint8_t> block, uint8_t formVersion,
+                         TPapyrusNameSink *names = nullptr);
 
 // The 1001 entry of global data table 3, or none.
 const TGlobalData *FindPapyrusEntry(const TFOSFile &f);

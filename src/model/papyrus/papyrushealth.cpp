@@ -1,5 +1,7 @@
 #include "model/papyrus/papyrushealth.h"
 
+#include "model/save/refid.h"
+
 #include <algorithm>
 #include <array>
 #include <cctype>
@@ -25,14 +27,49 @@ bool IsRootScript(std::string_view name)
     });
 }
 
+bool IsUndefinedScript(std::span<const uint8_t> block, const TPapyrusIndex &index,
+                       const TPapyrusScript &script)
+{
+    return PapyrusString(block, index, script.Parent).empty() &&
+           !IsRootScript(PapyrusString(block, index, script.Name));
+}
+
 TPapyrusHealth PapyrusHealth(std::span<const uint8_t> block, const TPapyrusIndex &index)
 {
     TPapyrusHealth h;
     for (const TPapyrusInstance &i : index.Instances)
         h.UnattachedInstances += i.RefID == 0;
     for (const TPapyrusScript &s : index.Scripts)
-        h.UndefinedScripts += PapyrusString(block, index, s.Parent).empty() &&
-                              !IsRootScript(PapyrusString(block, index, s.Name));
+        h.UndefinedScripts += IsUndefinedScript(block, index, s);
+    return h;
+}
+
+TPapyrusFileHealth PapyrusFileHealth(const TFOSFile &f, std::span<const uint8_t> block,
+                                     const TPapyrusIndex &index)
+{
+    TPapyrusFileHealth h;
+    static_cast<TPapyrusHealth &>(h) = PapyrusHealth(block, index);
+    h.ActiveScripts = index.ActiveScripts.size();
+    h.SuspendedStacks = index.SuspendedStacks1.size() + index.SuspendedStacks2.size();
+
+    std::vector<bool> undefinedName(index.Strings.size());
+    for (const TPapyrusScript &s : index.Scripts)
+        if (IsUndefinedScript(block, index, s))
+            undefinedName[s.Name] = true;
+    for (const auto *list : {&index.Instances, &index.References})
+        for (const TPapyrusInstance &i : *list)
+            h.UndefinedInstances += undefinedName[i.Script];
+
+    // A created form's RefID is kind 2; the change forms hold every one the save still has.
+    std::vector<uint32_t> created;
+    for (const TChangeForm &cf : f.ChangeForms)
+        if (RefKindOf(cf.FormID) == TRefKind::Created)
+            created.push_back(RefValueOf(cf.FormID));
+    std::sort(created.begin(), created.end());
+    for (const TPapyrusInstance &i : index.Instances)
+        if (i.RefID >> 22 == uint32_t(TRefKind::Created) &&
+            !std::binary_search(created.begin(), created.end(), i.RefID & 0x3FFFFF))
+            ++h.MissingCreatedForms;
     return h;
 }
 

@@ -4,6 +4,7 @@
 // instances attached to nothing and the scripts whose source the game no longer had.
 
 #include "model/papyrus/papyrusblock.h"
+#include "model/save/fosfile.h"
 
 #include <string>
 #include <vector>
@@ -22,7 +23,27 @@ struct TPapyrusHealth
 // Whether the script named `name` may stand without a parent.
 bool IsRootScript(std::string_view name);
 
+// Whether `script` is such a stub: no parent, and not a root script.
+bool IsUndefinedScript(std::span<const uint8_t> block, const TPapyrusIndex &index,
+                       const TPapyrusScript &script);
+
 TPapyrusHealth PapyrusHealth(std::span<const uint8_t> block, const TPapyrusIndex &index);
+
+// The health of a save's script data, with what only the rest of the save can tell.
+struct TPapyrusFileHealth : TPapyrusHealth
+{
+    // Script instances and references of undefined scripts.
+    size_t UndefinedInstances = 0;
+    // Instances attached to a form created in the save that is no longer among its change
+    // forms.
+    size_t MissingCreatedForms = 0;
+    size_t ActiveScripts = 0;
+    // Both lists.
+    size_t SuspendedStacks = 0;
+};
+
+TPapyrusFileHealth PapyrusFileHealth(const TFOSFile &f, std::span<const uint8_t> block,
+                                     const TPapyrusIndex &index);
 
 // "Papyrus version: 2", "Strings: 7512", … "Size: 1557017 bytes": the lines quillmark-cli
 // papyrus prints for a block that was read.

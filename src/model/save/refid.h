@@ -60,6 +60,10 @@ uint32_t FormIDOfEntry(const TFormIDEntry &entry);
 // any other), 0xFF created in the save.
 TOwner OwnerOfFormID(const TFOSFile &f, uint32_t formID);
 
+// The kind, form ID and owner of the RefID `refID` (its three bytes, big-endian, as one
+// number) in `f`.
+TResolvedForm ResolveRefID(const TFOSFile &f, uint32_t refID);
+
 // The kind, form ID and owner of change form `cf` of `f`.
 TResolvedForm ResolveChangeForm(const TFOSFile &f, const TChangeForm &cf);
 

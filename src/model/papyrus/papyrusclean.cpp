@@ -1,0 +1,314 @@
+#include "model/papyrus/papyrusclean.h"
+
+#include "model/papyrus/papyrushealth.h"
+#include "model/save/refid.h"
+#include "model/text/vocabulary.h"
+
+#include <algorithm>
+
+namespace quillmark {
+
+namespace {
+
+// The names that running or waiting scripts hold: whatever they name stays.
+class TRunningNames : public TPapyrusNameSink
+{
+public:
+    std::vector<uint64_t> ids;
+    std::vector<uint32_t> scripts;
+
+    void record(TPapyrusRecord kind, size_t) override { m_running = IsRunningRecord(kind); }
+    void object(uint64_t id) override
+    {
+        if (m_running)
+            ids.push_back(id);
+    }
+    void script(uint32_t name) override
+    {
+        if (m_running)
+            scripts.push_back(name);
+    }
+
+    void sort()
+    {
+        std::sort(ids.begin(), ids.end());
+        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
+        std::sort(scripts.begin(), scripts.end());
+        scripts.erase(std::unique(scripts.begin(), scripts.end()), scripts.end());
+    }
+    bool namesID(uint64_t id) const { return std::binary_search(ids.begin(), ids.end(), id); }
+    bool namesScript(uint32_t name) const
+    {
+        return std::binary_search(scripts.begin(), scripts.end(), name);
+    }
+
+private:
+    bool m_running = false;
+};
+
+// Counts the names of removed elements that stay behind in the records that stay.
+class TDanglingNames : public TPapyrusNameSink
+{
+public:
+    TDanglingNames(const std::vector<uint64_t> &removedIDs, const std::vector<bool> &instances,
+                   const std::vector<bool> &references)
+        : m_removedIDs(removedIDs), m_instances(instances), m_references(references)
+    {}
+
+    size_t count = 0;
+
+    void record(TPapyrusRecord kind, size_t number) override
+    {
+        m_inRemoved = (kind == TPapyrusRecord::InstanceData && m_instances[number]) ||
+                      (kind == TPapyrusRecord::ReferenceData && m_references[number]);
+    }
+    void object(uint64_t id) override
+    {
+        if (!m_inRemoved && std::binary_search(m_removedIDs.begin(), m_removedIDs.end(), id))
+            ++count;
+    }
+    void script(uint32_t) override {}
+
+private:
+    const std::vector<uint64_t> &m_removedIDs;
+    const std::vector<bool> &m_instances;
+    const std::vector<bool> &m_references;
+    bool m_inRemoved = false;
+};
+
+// Which plugin list entries carry one of the names of `choice`.
+struct TPluginMatch
+{
+    std::vector<bool> regular;
+    std::vector<bool> light;
+
+    TPluginMatch(const TFOSFile &f, const std::vector<std::string> &names)
+        : regular(f.PluginInfo.Plugins.size()), light(f.PluginInfo.LightPlugins.size())
+    {
+        const auto listed = [&names](const wstring &name) {
+            return std::find(names.begin(), names.end(), WStringToStr(name)) != names.end();
+        };
+        for (size_t i = 0; i < regular.size(); ++i)
+            regular[i] = listed(f.PluginInfo.Plugins[i]);
+        for (size_t i = 0; i < light.size(); ++i)
+            light[i] = listed(f.PluginInfo.LightPlugins[i]);
+    }
+
+    bool owns(const TFOSFile &f, uint32_t refID) const
+    {
+        const TOwner owner = ResolveRefID(f, refID).Owner;
+        if (owner.Kind == TOwnerKind::Plugin)
+            return regular[owner.Index];
+        if (owner.Kind == TOwnerKind::LightPlugin)
+            return light[owner.Index];
+        return false;
+    }
+};
+
+void PutU32(std::vector<uint8_t> &out, uint32_t v)
+{
+    for (int i = 0; i < 4; ++i)
+        out.push_back(uint8_t(v >> (8 * i)));
+}
+
+// The block without the spans marked in `drop`, with the three counts that cleaning changes
+// rewritten. The spans of each list stand in the block in list order, and the lists in this
+// order.
+class TBlockWriter
+{
+public:
+    explicit TBlockWriter(std::span<const uint8_t> block) : m_block(block)
+    {
+        m_out.reserve(block.size());
+    }
+
+    void patchCount(uint32_t at, uint32_t value)
+    {
+        copyTo(at);
+        PutU32(m_out, value);
+        m_pos = at + 4;
+    }
+    void drop(TPapyrusSpan span)
+    {
+        copyTo(span.Offset);
+        m_pos = size_t(span.Offset) + span.Size;
+    }
+    std::vector<uint8_t> finish()
+    {
+        copyTo(m_block.size());
+        return std::move(m_out);
+    }
+
+private:
+    void copyTo(size_t at)
+    {
+        m_out.insert(m_out.end(), m_block.begin() + m_pos, m_block.begin() + at);
+        m_pos = at;
+    }
+
+    std::span<const uint8_t> m_block;
+    std::vector<uint8_t> m_out;
+    size_t m_pos = 0;
+};
+
+} // namespace
+
+TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write)
+{
+    TPapyrusCleanResult result;
+    const TGlobalData *entry = FindPapyrusEntry(f);
+    if (!entry) {
+        result.Reason = "the save has no script data";
+        return result;
+    }
+    const std::span<const uint8_t> block = entry->Data.span();
+    TRunningNames running;
+    TPapyrusRead read = ReadPapyrus(block, f.FormVersion, &running);
+    if (!read.Understood) {
+        result.Reason = read.Reason;
+        result.StoppedAt = read.StoppedAt;
+        return result;
+    }
+    result.Understood = true;
+    result.BytesBefore = result.BytesAfter = block.size();
+    running.sort();
+    const TPapyrusIndex &x = read.Index;
+
+    // Scripts to remove, by the string of their name: instances name their script that way.
+    std::vector<bool> undefinedName(x.Strings.size());
+    if (choice.Undefined)
+        for (const TPapyrusScript &s : x.Scripts)
+            if (IsUndefinedScript(block, x, s))
+                undefinedName[s.Name] = true;
+    const TPluginMatch plugins(f, choice.Plugins);
+
+    // A script stays while anything of it stays.
+    std::vector<bool> scriptInUse(x.Strings.size());
+    std::vector<uint64_t> removedIDs;
+    const auto decide = [&](const TPapyrusInstance &i, bool remove) {
+        if (remove && running.namesID(i.ID)) {
+            ++result.KeptRunning;
+            remove = false;
+        }
+        if (remove)
+            removedIDs.push_back(i.ID);
+        else
+            scriptInUse[i.Script] = true;
+        return remove;
+    };
+    std::vector<bool> instanceGoes(x.Instances.size());
+    for (size_t n = 0; n < x.Instances.size(); ++n) {
+        const TPapyrusInstance &i = x.Instances[n];
+        instanceGoes[n] = decide(i, undefinedName[i.Script] ||
+                                        (choice.Unattached && i.RefID == 0) ||
+                                        (!choice.Plugins.empty() && i.RefID != 0 &&
+                                         plugins.owns(f, i.RefID)));
+        result.Instances += instanceGoes[n];
+    }
+    std::vector<bool> referenceGoes(x.References.size());
+    for (size_t n = 0; n < x.References.size(); ++n) {
+        referenceGoes[n] = decide(x.References[n], undefinedName[x.References[n].Script]);
+        result.References += referenceGoes[n];
+    }
+    // A stub has no parent, so no stub extends another: the scripts that extend one all stay.
+    std::vector<bool> extended(x.Strings.size());
+    for (const TPapyrusScript &s : x.Scripts)
+        if (!undefinedName[s.Name])
+            extended[s.Parent] = true;
+    std::vector<bool> scriptGoes(x.Scripts.size());
+    for (size_t n = 0; n < x.Scripts.size(); ++n) {
+        const uint32_t name = x.Scripts[n].Name;
+        if (!undefinedName[name])
+            continue;
+        if (scriptInUse[name] || running.namesScript(name))
+            ++result.KeptRunning;
+        else if (extended[name])
+            ++result.KeptParents;
+        else
+            scriptGoes[n] = true;
+        result.UndefinedScripts += scriptGoes[n];
+    }
+    if (result.removed() == 0)
+        return result;
+
+    std::sort(removedIDs.begin(), removedIDs.end());
+    TDanglingNames dangling(removedIDs, instanceGoes, referenceGoes);
+    ReadPapyrus(block, f.FormVersion, &dangling);
+    result.DanglingNames = dangling.count;
+
+    TBlockWriter w(block);
+    w.patchCount(x.ScriptCountAt, uint32_t(x.Scripts.size() - result.UndefinedScripts));
+    for (size_t n = 0; n < x.Scripts.size(); ++n)
+        if (scriptGoes[n])
+            w.drop(x.Scripts[n].Where);
+    w.patchCount(x.InstanceCountAt, uint32_t(x.Instances.size() - result.Instances));
+    for (size_t n = 0; n < x.Instances.size(); ++n)
+        if (instanceGoes[n])
+            w.drop(x.Instances[n].Where);
+    w.patchCount(x.ReferenceCountAt, uint32_t(x.References.size() - result.References));
+    for (size_t n = 0; n < x.References.size(); ++n)
+        if (referenceGoes[n])
+            w.drop(x.References[n].Where);
+    for (size_t n = 0; n < x.Instances.size(); ++n)
+        if (instanceGoes[n])
+            w.drop(x.Instances[n].Data);
+    for (size_t n = 0; n < x.References.size(); ++n)
+        if (referenceGoes[n])
+            w.drop(x.References[n].Data);
+    std::vector<uint8_t> cleaned = w.finish();
+    result.BytesAfter = cleaned.size();
+    if (!write)
+        return result;
+
+    // The new block is held to the same rule as any other: a block that does not read exactly
+    // is never written.
+    const TPapyrusRead again = ReadPapyrus(cleaned, f.FormVersion);
+    if (!again.Understood ||
+        again.Index.Instances.size() != x.Instances.size() - result.Instances ||
+        again.Index.References.size() != x.References.size() - result.References ||
+        again.Index.Scripts.size() != x.Scripts.size() - result.UndefinedScripts) {
+        result = TPapyrusCleanResult();
+        result.Reason = "the cleaned script data does not read exactly" +
+                        (again.Understood ? std::string() : ": " + again.Reason);
+        return result;
+    }
+    result.Block = std::move(cleaned);
+    return result;
+}
+
+bool ApplyPapyrusClean(TFOSFile &f, TPapyrusCleanResult &&result)
+{
+    if (!result.Understood || result.removed() == 0 || result.Block.empty())
+        return false;
+    for (TGlobalData &g : f.GlobalDataTable3) {
+        if (g.Type != kPapyrusEntryType)
+            continue;
+        g.Length = uint32_t(result.Block.size());
+        g.Data.assign(std::move(result.Block));
+        return true;
+    }
+    return false;
+}
+
+std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bool dryRun)
+{
+    const std::string verb = dryRun ? "Would remove " : "Removed ";
+    std::vector<std::string> lines = {
+        verb + std::to_string(result.UndefinedScripts) + " undefined scripts",
+        verb + std::to_string(result.Instances) + " script instances",
+        verb + std::to_string(result.References) + " references",
+    };
+    if (result.KeptRunning != 0)
+        lines.push_back((dryRun ? "Would keep " : "Kept ") + std::to_string(result.KeptRunning) +
+                        " elements named by running scripts");
+    if (result.KeptParents != 0)
+        lines.push_back((dryRun ? "Would keep " : "Kept ") + std::to_string(result.KeptParents) +
+                        " undefined scripts that other scripts extend");
+    if (result.DanglingNames != 0)
+        lines.push_back((dryRun ? "Would leave " : "Left ") +
+                        std::to_string(result.DanglingNames) +
+                        " names of removed elements in other data");
+    return lines;
+}
+
+} // namespace quillmark

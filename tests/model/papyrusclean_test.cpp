@@ -1,0 +1,249 @@
+#include "model/papyrus/papyrusblock.h"
+#include "model/papyrus/papyrusclean.h"
+#include "model/papyrus/papyrushealth.h"
+#include "model/papyrus/papyrussample.h"
+#include "model/papyrus/papyrussizes.h"
+
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/refid.h"
+#include "model/text/vocabulary.h"
+#include "../realsaves.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <map>
+#include <numeric>
+#include <string>
+#include <vector>
+
+using namespace quillmark;
+
+namespace {
+
+// A sample save whose script data is the synthetic block: its running scripts name instance
+// 0x1000 (the one attached to nothing) in variables and the instances 0x1002 and 0x1003 as the
+// ones their stacks run on; Object variables of the instances name 0x1000 to 0x1003.
+TFOSFile SampleWithScripts(uint8_t formVersion = 68, uint32_t instances = 60)
+{
+    TFOSFile f = MakeSampleSave({200, 3, formVersion});
+    for (TGlobalData &g : f.GlobalDataTable3)
+        if (g.Type == kPapyrusEntryType) {
+            g.Data.assign(MakePapyrusBlock({instances, 5, formVersion}));
+            g.Length = uint32_t(g.Data.size());
+        }
+    return f;
+}
+
+std::span<const uint8_t> Block(const TFOSFile &f)
+{
+    return FindPapyrusEntry(f)->Data.span();
+}
+
+std::vector<uint8_t> Bytes(std::span<const uint8_t> block, TPapyrusSpan s)
+{
+    return {block.begin() + s.Offset, block.begin() + s.Offset + s.Size};
+}
+
+// Every instance of `after` stands in `before` with the same header and data bytes.
+void ExpectKeptUnchanged(std::span<const uint8_t> before, const TPapyrusIndex &x,
+                         std::span<const uint8_t> after, const TPapyrusIndex &y)
+{
+    std::map<uint64_t, const TPapyrusInstance *> byID;
+    for (const TPapyrusInstance &i : x.Instances)
+        byID[i.ID] = &i;
+    for (const TPapyrusInstance &i : y.Instances) {
+        ASSERT_TRUE(byID.count(i.ID)) << i.ID;
+        EXPECT_EQ(Bytes(after, i.Where), Bytes(before, byID[i.ID]->Where)) << i.ID;
+        EXPECT_EQ(Bytes(after, i.Data), Bytes(before, byID[i.ID]->Data)) << i.ID;
+    }
+    // Strings are never taken out, and what follows the instances' data stays byte for byte.
+    EXPECT_EQ(Bytes(after, {0, y.ScriptCountAt}), Bytes(before, {0, x.ScriptCountAt}));
+    const auto tail = [](std::span<const uint8_t> b, const TPapyrusIndex &i) {
+        const uint32_t from = i.StructInstances.empty() ? i.Other.Offset
+                                                        : i.StructInstances.front().Data.Offset;
+        return std::vector<uint8_t>(b.begin() + from, b.end());
+    };
+    EXPECT_EQ(tail(after, y), tail(before, x));
+}
+
+} // namespace
+
+// The three choices on the synthetic block: what each removes, what running scripts keep, and
+// that the result reads exactly with every element that stays unchanged.
+TEST(PapyrusClean, EachChoiceRemovesItsElementsAndKeepsWhatRunningScriptsName)
+{
+    for (uint8_t formVersion : {61, 68}) {
+        SCOPED_TRACE(int(formVersion));
+        const TFOSFile f = SampleWithScripts(formVersion);
+        const std::span<const uint8_t> before = Block(f);
+        const TPapyrusRead x = ReadPapyrus(before, formVersion);
+        ASSERT_TRUE(x.Understood) << x.Reason;
+        const std::string base = WStringToStr(f.PluginInfo.Plugins.at(0));
+
+        // The one unattached instance is the running scripts' owner: nothing goes.
+        TPapyrusCleanResult r = CleanPapyrus(f, {false, true, {}}, true);
+        ASSERT_TRUE(r.Understood);
+        EXPECT_EQ(r.Instances, 0u);
+        EXPECT_EQ(r.KeptRunning, 1u);
+        EXPECT_TRUE(r.Block.empty());
+        EXPECT_EQ(PapyrusCleanLines(r, false),
+                  (std::vector<std::string>{"Removed 0 undefined scripts",
+                                            "Removed 0 script instances", "Removed 0 references",
+                                            "Kept 1 elements named by running scripts"}));
+
+        // The two stubs and their two instances go; nothing else names them.
+        r = CleanPapyrus(f, {true, false, {}}, true);
+        ASSERT_TRUE(r.Understood);
+        EXPECT_EQ(r.UndefinedScripts, kSampleUndefinedScripts);
+        EXPECT_EQ(r.Instances, 2u);
+        EXPECT_EQ(r.References, 0u);
+        EXPECT_EQ(r.KeptRunning, 0u);
+        EXPECT_EQ(r.DanglingNames, 0u);
+        TPapyrusRead y = ReadPapyrus(r.Block, formVersion);
+        ASSERT_TRUE(y.Understood) << y.Reason;
+        EXPECT_EQ(y.Index.Scripts.size(), kSampleScripts - kSampleUndefinedScripts);
+        EXPECT_EQ(y.Index.Instances.size(), x.Index.Instances.size() - 2);
+        EXPECT_EQ(y.Index.Strings.size(), x.Index.Strings.size());
+        EXPECT_EQ(PapyrusHealth(r.Block, y.Index).UndefinedScripts, 0u);
+        EXPECT_EQ(r.BytesAfter, r.Block.size());
+        ExpectKeptUnchanged(before, x.Index, r.Block, y.Index);
+
+        // The base game's forms: most instances go, the two that stacks run on stay, and the
+        // Object variables that named a removed instance are left as they are and counted.
+        r = CleanPapyrus(f, {false, false, {base}}, true);
+        ASSERT_TRUE(r.Understood);
+        y = ReadPapyrus(r.Block, formVersion);
+        ASSERT_TRUE(y.Understood) << y.Reason;
+        size_t owned = 0, ownedAfter = 0;
+        const auto ownedByBase = [&](const TPapyrusInstance &i) {
+            const TOwner o = ResolveRefID(f, i.RefID).Owner;
+            return i.RefID != 0 && o.Kind == TOwnerKind::Plugin && o.Index == 0;
+        };
+        for (const TPapyrusInstance &i : x.Index.Instances)
+            owned += ownedByBase(i);
+        for (const TPapyrusInstance &i : y.Index.Instances) {
+            if (ownedByBase(i)) {
+                ++ownedAfter;
+                EXPECT_TRUE(i.ID == 0x1002 || i.ID == 0x1003) << i.ID;
+            }
+        }
+        ASSERT_GT(owned, 10u);
+        EXPECT_EQ(r.Instances, owned - ownedAfter);
+        EXPECT_EQ(r.KeptRunning, ownedAfter);
+        EXPECT_GT(r.DanglingNames, 0u);
+        EXPECT_EQ(y.Index.ActiveScripts.size(), x.Index.ActiveScripts.size());
+        ExpectKeptUnchanged(before, x.Index, r.Block, y.Index);
+
+        // A dry run counts the same and makes no block.
+        const TPapyrusCleanResult dry = CleanPapyrus(f, {false, false, {base}}, false);
+        EXPECT_EQ(dry.Instances, r.Instances);
+        EXPECT_EQ(dry.BytesAfter, r.BytesAfter);
+        EXPECT_TRUE(dry.Block.empty());
+    }
+}
+
+// Applied, the cleaned block goes into the save with its length, and the save writes and
+// loads with the block reading exactly; a block that does not read is refused untouched.
+TEST(PapyrusClean, AppliedBlockSavesAndDamageChangesNothing)
+{
+    TFOSFile f = SampleWithScripts();
+    TPapyrusCleanResult r = CleanPapyrus(f, {true, false, {}}, true);
+    const size_t size = r.Block.size();
+    ASSERT_TRUE(ApplyPapyrusClean(f, std::move(r)));
+    EXPECT_EQ(FindPapyrusEntry(f)->Data.size(), size);
+    EXPECT_EQ(FindPapyrusEntry(f)->Length, size);
+    const std::string path = ::testing::TempDir() + "/cleaned.fos";
+    ASSERT_EQ(SaveFOSFileInMode(f, path, TSaveMode::Normal), 0);
+    TFOSFile g;
+    ASSERT_EQ(LoadFOSFile(g, path), 0);
+    EXPECT_TRUE(ReadPapyrus(Block(g), g.FormVersion).Understood);
+    EXPECT_EQ(ReadPapyrus(Block(g), g.FormVersion).Index.Scripts.size(),
+              kSampleScripts - kSampleUndefinedScripts);
+    std::filesystem::remove(path);
+
+    // Cut in the middle of the instances' data: not understood, nothing to apply, the block as
+    // it was.
+    TFOSFile damaged = SampleWithScripts();
+    for (TGlobalData &e : damaged.GlobalDataTable3)
+        if (e.Type == kPapyrusEntryType)
+            e.Data.edit().resize(e.Data.size() / 2);
+    const std::vector<uint8_t> was = FindPapyrusEntry(damaged)->Data.toVector();
+    r = CleanPapyrus(damaged, {true, true, {}}, true);
+    EXPECT_FALSE(r.Understood);
+    EXPECT_FALSE(r.Reason.empty());
+    EXPECT_FALSE(ApplyPapyrusClean(damaged, std::move(r)));
+    EXPECT_EQ(FindPapyrusEntry(damaged)->Data.toVector(), was);
+}
+
+// Grouped by script, every instance and reference counts once; by plugin, every instance.
+TEST(PapyrusClean, SizesAddUpToTheInstances)
+{
+    const TFOSFile f = SampleWithScripts();
+    const std::span<const uint8_t> block = Block(f);
+    const TPapyrusRead x = ReadPapyrus(block, f.FormVersion);
+    ASSERT_TRUE(x.Understood);
+    uint64_t all = 0;
+    for (const auto *list : {&x.Index.Instances, &x.Index.References})
+        for (const TPapyrusInstance &i : *list)
+            all += i.Where.Size + i.Data.Size;
+    const auto sum = [](const std::vector<TPapyrusSizeRow> &rows, bool bytes) {
+        return std::accumulate(rows.begin(), rows.end(), uint64_t(0),
+                               [bytes](uint64_t s, const TPapyrusSizeRow &r) {
+                                   return s + (bytes ? r.Bytes : r.Instances);
+                               });
+    };
+    const auto byScript = PapyrusSizes(f, block, x.Index, TPapyrusGroup::Script);
+    EXPECT_EQ(sum(byScript, false), x.Index.Instances.size() + x.Index.References.size());
+    EXPECT_EQ(sum(byScript, true), all);
+    for (size_t i = 1; i < byScript.size(); ++i)
+        EXPECT_GE(byScript[i - 1].Bytes, byScript[i].Bytes);
+    size_t undefined = 0;
+    for (const TPapyrusSizeRow &r : byScript)
+        undefined += r.Undefined;
+    EXPECT_EQ(undefined, kSampleUndefinedScripts);
+
+    const auto byPlugin = PapyrusSizes(f, block, x.Index, TPapyrusGroup::Plugin);
+    EXPECT_EQ(sum(byPlugin, false), x.Index.Instances.size());
+    const auto unattached = std::find_if(byPlugin.begin(), byPlugin.end(), [](const auto &r) {
+        return r.Name == kUnattachedGroup;
+    });
+    ASSERT_NE(unattached, byPlugin.end());
+    EXPECT_EQ(unattached->Instances, 1u);
+
+    const TSizeCsv csv = PapyrusSizesCsv(byPlugin, TPapyrusGroup::Plugin, block.size(), ";");
+    EXPECT_EQ(csv.Header, "Plugin;Instances;Bytes;Share of script data (%)");
+    ASSERT_EQ(csv.Rows.size(), byPlugin.size());
+    EXPECT_EQ(csv.Rows.front().rfind(byPlugin.front().Name + ";", 0), 0u);
+
+    const TPapyrusFileHealth h = PapyrusFileHealth(f, block, x.Index);
+    EXPECT_EQ(h.UndefinedInstances, 2u);
+    EXPECT_EQ(h.ActiveScripts, kSampleActiveScripts);
+    EXPECT_EQ(h.UnattachedInstances, 1u);
+}
+
+// On the game's own save: one unattached instance, which goes, and the save still reads.
+TEST(PapyrusClean, RealSaveLosesItsOneUnattachedInstance)
+{
+    const std::string path = realsaves::LaunchEraSample();
+    if (!std::filesystem::exists(path))
+        GTEST_SKIP() << realsaves::NotFound(path);
+    TFOSFile f;
+    ASSERT_EQ(LoadFOSFile(f, path), 0);
+    TPapyrusCleanResult r = CleanPapyrus(f, {false, true, {}}, true);
+    ASSERT_TRUE(r.Understood) << r.Reason;
+    EXPECT_EQ(r.Instances, 1u);
+    EXPECT_EQ(r.UndefinedScripts + r.References + r.KeptRunning, 0u);
+    EXPECT_EQ(CleanPapyrus(f, {true, false, {}}, false).removed(), 0u);
+    ASSERT_TRUE(ApplyPapyrusClean(f, std::move(r)));
+    const std::string out = ::testing::TempDir() + "/real-cleaned.fos";
+    ASSERT_EQ(SaveFOSFileInMode(f, out, TSaveMode::Normal), 0);
+    TFOSFile g;
+    ASSERT_EQ(LoadFOSFile(g, out), 0);
+    const TPapyrusRead y = ReadPapyrus(Block(g), g.FormVersion);
+    ASSERT_TRUE(y.Understood) << y.Reason;
+    EXPECT_EQ(y.Index.Instances.size(), 15954u);
+    EXPECT_EQ(PapyrusHealth(Block(g), y.Index).UnattachedInstances, 0u);
+    std::filesystem::remove(out);
+}
