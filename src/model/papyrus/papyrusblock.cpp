@@ -4,7 +4,9 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 
 namespace quillmark {
@@ -108,12 +110,24 @@ private:
     void element(const char *kind, size_t n) { m_element = {kind, "", n + 1}; }
     void elementCount(const char *kind) { m_element = {kind, " count", 0}; }
 
-    [[noreturn]] void stop(const std::string &why)
+    // Cold and out of line, the message made inside: the readers that may stop stay small on
+    // the way that does not.
+    template <class... Parts>
+    [[noreturn, gnu::cold, gnu::noinline]] void stop(const Parts &...parts)
     {
+        std::string why;
+        (append(why, parts), ...);
         std::string name = std::string(m_element.kind) + m_element.suffix;
         if (m_element.number != 0)
             name += " " + std::to_string(m_element.number);
         throw TStop{name + ": " + why};
+    }
+    static void append(std::string &s, std::string_view part) { s += part; }
+    template <class N>
+        requires std::is_integral_v<N>
+    static void append(std::string &s, N n)
+    {
+        s += std::to_string(n);
     }
 
     // The readers of single fields are forced inline: they are most of the work, and the
@@ -147,7 +161,7 @@ private:
     {
         const uint32_t n = u32();
         if (minSize != 0 && n > m_r.remaining() / minSize)
-            stop("a count of " + std::to_string(n) + " is more than the block holds");
+            stop("a count of ", n, " is more than the block holds");
         return n;
     }
 
@@ -165,8 +179,7 @@ private:
     {
         const uint32_t i = stringWidth();
         if (i >= m_x->Strings.size())
-            stop("string index " + std::to_string(i) + " is not below the string count " +
-                 std::to_string(m_x->Strings.size()));
+            stop("string index ", i, " is not below the string count ", m_x->Strings.size());
         return i;
     }
 
@@ -182,7 +195,7 @@ private:
         element("the string count");
         const uint32_t n = stringWidth();
         if (n > m_r.remaining() / 2)
-            stop("a count of " + std::to_string(n) + " is more than the block holds");
+            stop("a count of ", n, " is more than the block holds");
         m_x->Strings.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             element("string", i);
@@ -323,7 +336,7 @@ private:
     void checkVariableType(uint8_t type)
     {
         if ((type > 7 && type < 11) || type > 17)
-            stop("variable type " + std::to_string(type) + " is unknown");
+            stop("variable type ", type, " is unknown");
     }
 
     // One variable. A variant holds a variable: the chain is followed in a loop, so that any
@@ -397,7 +410,7 @@ private:
     {
         readData(m_x->Arrays, "array data", TPapyrusRecord::ArrayData, [this](TPapyrusArray &a) {
             if (a.Length > m_r.remaining() / 3)
-                stop("its length " + std::to_string(a.Length) + " is more than the block holds");
+                stop("its length ", a.Length, " is more than the block holds");
             variables(a.Length);
         });
     }
@@ -423,7 +436,7 @@ private:
             u8();
             break;
         default:
-            stop("opcode parameter type " + std::to_string(type) + " is unknown");
+            stop("opcode parameter type ", type, " is unknown");
         }
     }
 
@@ -431,7 +444,7 @@ private:
     {
         const uint8_t op = u8();
         if (op >= kOpcodeParameters.size())
-            stop("opcode " + std::to_string(op) + " is unknown");
+            stop("opcode ", op, " is unknown");
         for (uint8_t p = 0; p < kOpcodeParameters[op]; ++p)
             parameter();
         if (!IsCallOpcode(op))
@@ -497,7 +510,7 @@ private:
             stringIndex();
             return true;
         } else if (name != "TopicInfo") {
-            stop("fragment type \"" + std::string(name) + "\" is unknown");
+            stop("fragment type \"", name, "\" is unknown");
         }
         return false;
     }
@@ -543,7 +556,7 @@ private:
             u32();
             variable();
         } else if (kind != 0) {
-            stop("kind " + std::to_string(kind) + " is unknown");
+            stop("kind ", kind, " is unknown");
         }
         if (reading.handle) {
             // The instance the stack runs on.
