@@ -24,8 +24,6 @@ struct TActiveReading
 {
     bool handle = true;    // the u64 attached handle
     bool trailing = false; // one more u8 after the frames
-
-    friend bool operator==(const TActiveReading &, const TActiveReading &) = default;
 };
 
 // Fixed parameters of each opcode (0 to 46).
