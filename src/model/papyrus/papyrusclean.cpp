@@ -46,34 +46,23 @@ private:
     bool m_running = false;
 };
 
-// Counts the names of removed elements that stay behind in the records that stay.
+// Counts the names of removed elements in a block they were taken out of.
 class TDanglingNames : public TPapyrusNameSink
 {
 public:
-    TDanglingNames(const std::vector<uint64_t> &removedIDs, const std::vector<bool> &instances,
-                   const std::vector<bool> &references)
-        : m_removedIDs(removedIDs), m_instances(instances), m_references(references)
-    {}
+    explicit TDanglingNames(const std::vector<uint64_t> &removedIDs) : m_removedIDs(removedIDs) {}
 
     size_t count = 0;
 
-    void record(TPapyrusRecord kind, size_t number) override
-    {
-        m_inRemoved = (kind == TPapyrusRecord::InstanceData && m_instances[number]) ||
-                      (kind == TPapyrusRecord::ReferenceData && m_references[number]);
-    }
+    void record(TPapyrusRecord, size_t) override {}
     void object(uint64_t id) override
     {
-        if (!m_inRemoved && std::binary_search(m_removedIDs.begin(), m_removedIDs.end(), id))
-            ++count;
+        count += std::binary_search(m_removedIDs.begin(), m_removedIDs.end(), id);
     }
     void script(uint32_t) override {}
 
 private:
     const std::vector<uint64_t> &m_removedIDs;
-    const std::vector<bool> &m_instances;
-    const std::vector<bool> &m_references;
-    bool m_inRemoved = false;
 };
 
 // Which plugin list entries carry one of the names of `choice`.
@@ -231,11 +220,6 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
     if (result.removed() == 0)
         return result;
 
-    std::sort(removedIDs.begin(), removedIDs.end());
-    TDanglingNames dangling(removedIDs, instanceGoes, referenceGoes);
-    ReadPapyrus(block, f.FormVersion, &dangling);
-    result.DanglingNames = dangling.count;
-
     TBlockWriter w(block);
     w.patchCount(x.ScriptCountAt, uint32_t(x.Scripts.size() - result.UndefinedScripts));
     for (size_t n = 0; n < x.Scripts.size(); ++n)
@@ -257,12 +241,13 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
             w.drop(x.References[n].Data);
     std::vector<uint8_t> cleaned = w.finish();
     result.BytesAfter = cleaned.size();
-    if (!write)
-        return result;
 
     // The new block is held to the same rule as any other: a block that does not read exactly
-    // is never written.
-    const TPapyrusRead again = ReadPapyrus(cleaned, f.FormVersion);
+    // is never written. The same reading counts the names of removed elements that stay behind:
+    // every record in it is one that stays.
+    std::sort(removedIDs.begin(), removedIDs.end());
+    TDanglingNames dangling(removedIDs);
+    const TPapyrusRead again = ReadPapyrus(cleaned, f.FormVersion, &dangling);
     if (!again.Understood ||
         again.Index.Instances.size() != x.Instances.size() - result.Instances ||
         again.Index.References.size() != x.References.size() - result.References ||
@@ -272,7 +257,9 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
                         (again.Understood ? std::string() : ": " + again.Reason);
         return result;
     }
-    result.Block = std::move(cleaned);
+    result.DanglingNames = dangling.count;
+    if (write)
+        result.Block = std::move(cleaned);
     return result;
 }
 
