@@ -207,8 +207,8 @@ private:
     template <class T> static void setWhere(T &item, TPapyrusSpan where) { item.Where = where; }
 
     // `n` elements of `kind`, each read by `readOne` and recorded with where it stands.
-    template <class T, class ReadOne>
-    void readItems(std::vector<T> &list, const char *kind, uint32_t n, ReadOne readOne,
+    template <class List, class ReadOne>
+    void readItems(List &list, const char *kind, uint32_t n, ReadOne readOne,
                    std::optional<TPapyrusRecord> record = std::nullopt)
     {
         list.clear();
@@ -218,7 +218,7 @@ private:
             if (m_names && record)
                 m_names->record(*record, i);
             const size_t start = m_r.pos();
-            T item{};
+            typename List::value_type item{};
             readOne(item);
             setWhere(item, spanFrom(start));
             list.push_back(item);
@@ -226,8 +226,8 @@ private:
     }
 
     // A count, then that many elements of at least `minSize` bytes each.
-    template <class T, class ReadOne>
-    void readList(std::vector<T> &list, const char *kind, size_t minSize, ReadOne readOne,
+    template <class List, class ReadOne>
+    void readList(List &list, const char *kind, size_t minSize, ReadOne readOne,
                   std::optional<TPapyrusRecord> record = std::nullopt)
     {
         elementCount(kind);
@@ -236,8 +236,8 @@ private:
 
     // The data record of each element of `list`, in the order of their headers, each starting
     // with its header's ID.
-    template <class T, class ReadOne>
-    void readData(std::vector<T> &list, const char *kind, TPapyrusRecord record, ReadOne readOne)
+    template <class List, class ReadOne>
+    void readData(List &list, const char *kind, TPapyrusRecord record, ReadOne readOne)
     {
         for (size_t i = 0; i < list.size(); ++i) {
             element(kind, i);
@@ -278,7 +278,7 @@ private:
         });
     }
 
-    void readInstanceHeaders(std::vector<TPapyrusInstance> &list, const char *kind,
+    void readInstanceHeaders(TPapyrusList<TPapyrusInstance> &list, const char *kind,
                              bool attached)
     {
         readList(list, kind, 10, [this, attached](TPapyrusInstance &s) {
@@ -380,7 +380,7 @@ private:
             variable();
     }
 
-    void readInstanceData(std::vector<TPapyrusInstance> &list, const char *kind,
+    void readInstanceData(TPapyrusList<TPapyrusInstance> &list, const char *kind,
                           TPapyrusRecord record)
     {
         readData(list, kind, record, [this](TPapyrusInstance &s) {
@@ -572,7 +572,7 @@ private:
 
     void readActiveScriptData()
     {
-        std::vector<TPapyrusActiveScript> &list = m_x->ActiveScripts;
+        TPapyrusList<TPapyrusActiveScript> &list = m_x->ActiveScripts;
         for (size_t i = 0; i < list.size(); ++i) {
             element("active script data", i);
             const TElement name = m_element;

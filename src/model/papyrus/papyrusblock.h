@@ -7,6 +7,7 @@
 // change it.
 
 #include "model/save/fosfile.h"
+#include "model/save/hugepages.h"
 
 #include <cstdint>
 #include <optional>
@@ -82,6 +83,9 @@ struct TPapyrusActiveScript
     uint32_t Frames = 0;
 };
 
+// A list of the index: a bloated block holds millions of elements, filled once.
+template <class T> using TPapyrusList = std::vector<T, TLargeAllocator<T>>;
+
 struct TPapyrusIndex
 {
     uint16_t Version = 0;
@@ -91,22 +95,22 @@ struct TPapyrusIndex
     uint32_t InstanceCountAt = 0;
     uint32_t ReferenceCountAt = 0;
     // Where each string's length field stands; the text follows it.
-    std::vector<uint32_t> Strings;
-    std::vector<TPapyrusScript> Scripts;
-    std::vector<TPapyrusStruct> Structs;
-    std::vector<TPapyrusInstance> Instances;
-    std::vector<TPapyrusInstance> References;
-    std::vector<TPapyrusStructInstance> StructInstances;
-    std::vector<TPapyrusArray> Arrays;
+    TPapyrusList<uint32_t> Strings;
+    TPapyrusList<TPapyrusScript> Scripts;
+    TPapyrusList<TPapyrusStruct> Structs;
+    TPapyrusList<TPapyrusInstance> Instances;
+    TPapyrusList<TPapyrusInstance> References;
+    TPapyrusList<TPapyrusStructInstance> StructInstances;
+    TPapyrusList<TPapyrusArray> Arrays;
     uint32_t NextStackID = 0;
-    std::vector<TPapyrusActiveScript> ActiveScripts;
-    std::vector<TPapyrusSpan> FunctionMessages;
-    std::vector<TPapyrusSpan> SuspendedStacks1;
-    std::vector<TPapyrusSpan> SuspendedStacks2;
-    std::vector<TPapyrusSpan> QueuedUnbinds;
+    TPapyrusList<TPapyrusActiveScript> ActiveScripts;
+    TPapyrusList<TPapyrusSpan> FunctionMessages;
+    TPapyrusList<TPapyrusSpan> SuspendedStacks1;
+    TPapyrusList<TPapyrusSpan> SuspendedStacks2;
+    TPapyrusList<TPapyrusSpan> QueuedUnbinds;
     // The lists before the unbinds, element by element.
-    std::vector<TPapyrusSpan> List1;
-    std::vector<TPapyrusSpan> List2;
+    TPapyrusList<TPapyrusSpan> List1;
+    TPapyrusList<TPapyrusSpan> List2;
     // The rest of the block, kept as it is.
     TPapyrusSpan Other;
 };

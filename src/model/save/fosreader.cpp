@@ -1,13 +1,13 @@
 #include "model/save/fileprefix.h"
 #include "model/save/fosio.h"
 #include "model/save/headersteps.h"
+#include "model/save/hugepages.h"
 #include "model/save/progress.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <fcntl.h>
-#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -24,34 +24,15 @@ int ProgressPosition(size_t i, size_t n)
 
 namespace {
 
-// Memory for a whole file. Large buffers are asked for in 2 MiB pages where the system
-// offers them: a load's cost is mostly faulting fresh memory in, and huge pages fault in
-// 512 times less often.
+// Memory for a whole file, in huge pages where it is large (see hugepages.h): a load's cost is
+// mostly faulting fresh memory in.
 class TFileBuffer
 {
 public:
-    explicit TFileBuffer(size_t capacity) : m_capacity(capacity)
-    {
-        if (capacity >= kHugeThreshold) {
-            m_mapped = ::mmap(nullptr, capacity + kHugePage, PROT_READ | PROT_WRITE,
-                              MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-            if (m_mapped == MAP_FAILED) {
-                m_mapped = nullptr;
-            } else {
-                const auto start = reinterpret_cast<uintptr_t>(m_mapped);
-                m_data = reinterpret_cast<uint8_t *>((start + kHugePage - 1) & ~(kHugePage - 1));
-                ::madvise(m_data, capacity, MADV_HUGEPAGE);
-                return;
-            }
-        }
-        m_heap.reset(new uint8_t[capacity]);
-        m_data = m_heap.get();
-    }
-    ~TFileBuffer()
-    {
-        if (m_mapped)
-            ::munmap(m_mapped, m_capacity + kHugePage);
-    }
+    explicit TFileBuffer(size_t capacity)
+        : m_capacity(capacity), m_data(static_cast<uint8_t *>(AllocateLarge(capacity)))
+    {}
+    ~TFileBuffer() { FreeLarge(m_data, m_capacity); }
     TFileBuffer(const TFileBuffer &) = delete;
     TFileBuffer &operator=(const TFileBuffer &) = delete;
 
@@ -59,12 +40,8 @@ public:
     size_t capacity() const { return m_capacity; }
 
 private:
-    static constexpr size_t kHugePage = size_t{2} << 20;
-    static constexpr size_t kHugeThreshold = size_t{4} << 20;
     size_t m_capacity;
-    void *m_mapped = nullptr;
-    std::unique_ptr<uint8_t[]> m_heap;
-    uint8_t *m_data = nullptr;
+    uint8_t *m_data;
 };
 
 // Reads a whole file into one buffer that the loaded records then view. The buffer is not
