@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstring>
 #include <string>
 #include <string_view>
 #include <type_traits>
@@ -50,6 +51,35 @@ constexpr std::array<uint8_t, 47> kOpcodeParameters = {
     1,                         // array_clear
 };
 
+// What follows a variable's type byte: a string index or not, then that many fixed bytes;
+// whether those are an object handle.
+struct TVariableShape
+{
+    bool known = false;
+    bool string = false;
+    uint8_t fixed = 0;
+    bool object = false;
+};
+constexpr std::array<TVariableShape, 18> kVariableShapes = {{
+    {true, false, 4, false}, // 0 None
+    {true, true, 8, true},   // 1 Object
+    {true, true, 0, false},  // 2 String
+    {true, false, 4, false}, // 3 Int
+    {true, false, 4, false}, // 4 Float
+    {true, false, 4, false}, // 5 Bool
+    {},                      // 6 Variant: read on the long way
+    {true, true, 8, false},  // 7 Struct
+    {},
+    {},
+    {},
+    {true, true, 8, false},  // 11 Object[]
+    {true, false, 8, false}, // 12 String[]
+    {true, false, 8, false}, // 13 Int[]
+    {true, false, 8, false}, // 14 Float[]
+    {true, false, 8, false}, // 15 Bool[]
+    {true, false, 8, false}, // 16 Variant[]
+    {true, true, 8, false},  // 17 Struct[]
+}};
 bool IsCallOpcode(uint8_t op)
 {
     return op >= 23 && op <= 25;
@@ -339,7 +369,55 @@ private:
 
     // One variable. A variant holds a variable: the chain is followed in a loop, so that any
     // depth costs no stack.
-    void variable()
+    // The most a variable other than a variant takes: type, escaped string index, handle.
+    static constexpr size_t kLongestVariable = 1 + 6 + 8;
+
+    // One variable. Where the block surely holds the longest, it is read from the bytes
+    // directly, its shape from a table; otherwise, and for variants, field by field.
+    [[gnu::always_inline]] void variable()
+    {
+        const size_t at = m_r.pos();
+        if (m_r.remaining() < kLongestVariable) {
+            variableSlowly();
+            return;
+        }
+        const uint8_t *p = m_r.at(at);
+        const uint8_t type = p[0];
+        if (type >= kVariableShapes.size() || !kVariableShapes[type].known) {
+            variableSlowly();
+            return;
+        }
+        const TVariableShape shape = kVariableShapes[type];
+        size_t length = 1;
+        if (shape.string) {
+            uint32_t index = 0;
+            if (m_wideStrings) {
+                std::memcpy(&index, p + 1, 4);
+                length += 4;
+            } else {
+                uint16_t narrow = 0;
+                std::memcpy(&narrow, p + 1, 2);
+                length += 2;
+                index = narrow;
+                if (narrow == 0xFFFF) {
+                    std::memcpy(&index, p + 3, 4);
+                    length += 4;
+                }
+            }
+            if (index >= m_x->Strings.size()) {
+                variableSlowly(); // stops, naming the index
+                return;
+            }
+        }
+        if (shape.object && m_names) {
+            uint64_t id = 0;
+            std::memcpy(&id, p + length, 8);
+            m_names->object(id);
+        }
+        m_r.seek(at + length + shape.fixed);
+    }
+
+    void variableSlowly()
     {
         uint8_t type = u8();
         while (type == 6)
