@@ -13,6 +13,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <fstream>
 #include <map>
 #include <numeric>
 #include <string>
@@ -246,4 +247,41 @@ TEST(PapyrusClean, RealSaveLosesItsOneUnattachedInstance)
     EXPECT_EQ(y.Index.Instances.size(), 15954u);
     EXPECT_EQ(PapyrusHealth(Block(g), y.Index).UnattachedInstances, 0u);
     std::filesystem::remove(out);
+}
+
+// A block that does not read is no reason to touch it: the save loads, and a Normal save of it
+// writes the block byte for byte, the file the same as the one it was loaded from.
+TEST(PapyrusClean, NotUnderstoodBlockSavesByteForByte)
+{
+    TFOSFile f = SampleWithScripts(61);
+    const TPapyrusRead x = ReadPapyrus(Block(f), 61);
+    ASSERT_TRUE(x.Understood);
+    // The first instance's data: ID, flag, a 2-byte state, a u32, [a u32,] the variable count;
+    // its first variable's type becomes one that does not exist.
+    for (TGlobalData &g : f.GlobalDataTable3)
+        if (g.Type == kPapyrusEntryType) {
+            const TPapyrusInstance &i = x.Index.Instances.front();
+            const uint8_t flag = g.Data[i.Data.Offset + 8];
+            g.Data.edit()[i.Data.Offset + 8 + 1 + 2 + 4 + (flag & 4 ? 4 : 0) + 4] = 9;
+        }
+    const TPapyrusRead damaged = ReadPapyrus(Block(f), 61);
+    ASSERT_FALSE(damaged.Understood);
+    EXPECT_EQ(damaged.Reason, "script instance data 1: variable type 9 is unknown");
+
+    const std::string a = ::testing::TempDir() + "/damaged-a.fos";
+    const std::string b = ::testing::TempDir() + "/damaged-b.fos";
+    ASSERT_EQ(SaveFOSFileInMode(f, a, TSaveMode::Normal), 0);
+    TFOSFile g;
+    ASSERT_EQ(LoadFOSFile(g, a), 0);
+    EXPECT_EQ(Block(g).size(), Block(f).size());
+    EXPECT_TRUE(std::equal(Block(g).begin(), Block(g).end(), Block(f).begin()));
+    ASSERT_EQ(SaveFOSFileInMode(g, b, TSaveMode::Normal), 0);
+    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
+    const std::string bytesA((std::istreambuf_iterator<char>(fa)), {});
+    const std::string bytesB((std::istreambuf_iterator<char>(fb)), {});
+    EXPECT_EQ(bytesA.size(), bytesB.size());
+    EXPECT_TRUE(bytesA == bytesB);
+    EXPECT_FALSE(CleanPapyrus(g, {true, true, {}}, true).Understood);
+    std::filesystem::remove(a);
+    std::filesystem::remove(b);
 }
