@@ -729,13 +729,17 @@ int cmdExportData(const std::vector<std::string> &args)
 int cmdSample(const std::vector<std::string> &args)
 {
     TArgs a;
-    if (!parseCommand(args, {"forms", "seed", "form-version"}, 1, "sample takes OUT", a))
+    if (!parseCommand(args, {"forms", "scripts", "seed", "form-version"}, 1, "sample takes OUT", a))
         return kExitUsage;
     const std::vector<std::string> &pos = a.pos;
     std::map<std::string, std::string> &opt = a.opt;
     TSampleOptions o;
     if (opt.count("forms") && !parseUInt(opt["forms"], 50'000'000, o.Forms))
         return usageError("--forms takes a number up to 50000000");
+    if (opt.count("scripts") &&
+        (!parseUInt(opt["scripts"], kMaxSampleScripts, o.Scripts) || o.Scripts < 4))
+        return usageError("--scripts takes a number from 4 to " +
+                          std::to_string(kMaxSampleScripts));
     if (opt.count("seed") && !parseUInt(opt["seed"], 0xFFFFFFFFu, o.Seed))
         return usageError("--seed takes a number");
     if (opt.count("form-version")) {
@@ -855,8 +859,14 @@ const std::map<std::string, TCommand> &commands()
           "exactly, or when nothing to clean was asked.",
           cmdClean}},
         {"sample",
-         {"sample OUT [--forms N] [--seed S] [--form-version 61|68]",
-          "Writes a deterministic synthetic save (2000 change forms by default).", cmdSample}},
+         {"sample OUT [--forms N] [--scripts N] [--seed S] [--form-version 61|68]",
+          "Writes a deterministic synthetic save (2000 change forms by default) whose script "
+          "data reads exactly: N script instances (4 to 10000000; 4 for each change form by "
+          "default) attached to forms of its plugins, change forms and created forms, some "
+          "of them gone, one attached to nothing and two of undefined scripts, with structs, "
+          "arrays, variables of every type, active scripts with stack frames, a function "
+          "message, a suspended stack and queued unbinds.",
+          cmdSample}},
     };
     return table;
 }

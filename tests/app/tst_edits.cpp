@@ -143,12 +143,13 @@ void TestEdits::addAppendsToEachCollection_data()
     QTest::addColumn<TNodePath>("counterNode");
     QTest::addColumn<QString>("counterText");
 
-    // The sample: 60 change forms, 22 form ID entries (5, and one for each of the 17 forms
-    // another plugin owns), 3 worldspaces.
+    // The sample: 60 change forms, 37 form ID entries (5, one for each of the 17 forms
+    // another plugin owns, and one for the scripts' form of each of the 11 plugins and 4 light
+    // plugins but the base game), 3 worldspaces.
     QTest::newRow("change form") << P({11}) << P({11}) << QString() << QString() << "61 [7F 00 01] "
                                  << P({8, 9}) << "Change form count: 61";
     QTest::newRow("form ID entry") << P({14}) << P({14}) << QString() << QString()
-                                   << "22 [7F 00 02] " << P({13}) << "Form ID array count: 23";
+                                   << "37 [7F 00 02] " << P({13}) << "Form ID array count: 38";
     QTest::newRow("worldspace") << P({16}) << P({16}) << " -1 "
                                 << "Add visited worldspace to array in FOS structure|Type "
                                    "visited worldspace"

@@ -307,10 +307,38 @@ check "a sound old save: no warning" test ! -s "$T/err"
 check "a sound save: check ok" status 0 "$CLI" check "$T/s.fos"
 check "a sound save: no warning" test ! -s "$T/err"
 
-# The script engine's data. A sample's block is not one the reader knows: it says where it
-# stopped and fails.
+# The script engine's data. A sample's block reads exactly, with four instances for each
+# change form unless --scripts says how many.
 check "papyrus: one FILE" status 2 "$CLI" papyrus
-check "papyrus: a block that does not read fails" status 1 "$CLI" papyrus "$T/s.fos"
+check "papyrus: the sample reads" status 0 "$CLI" papyrus "$T/s.fos"
+check "papyrus: the sample's lines" test "$(sed '$d' "$T/out" | tr '\n' '|')" = \
+    "Papyrus version: 3|Strings: 36|Scripts: 22|Structs: 2|Script instances: 1200|References: 3|Struct instances: 121|Arrays: 9|Active scripts: 2|Function messages: 1|Suspended stacks: 1 / 0|Queued unbinds: 2|Unattached instances: 1|Undefined scripts: 2|"
+check "papyrus: the sample's size" grep -qxE "Size: [0-9]+ bytes" "$T/out"
+check "papyrus: an old sample reads" status 0 "$CLI" papyrus "$T/old.fos"
+check "papyrus: the old sample's version and instances" test "$(sed -n '1p;5p' "$T/out" | tr '\n' '|')" = \
+    "Papyrus version: 2|Script instances: 40|"
+for bad in 3 0 10000001 many; do
+    check "sample --scripts $bad" status 2 "$CLI" sample "$T/x.fos" --scripts "$bad"
+    check "sample --scripts $bad: the error" grep -q "^quillmark-cli: --scripts takes a number from 4 to 10000000" "$T/err"
+done
+check "sample --scripts" status 0 "$CLI" sample "$T/sc.fos" --forms 300 --seed 4 --scripts 300000
+check "sample --scripts: same arguments, same bytes" bash -c \
+    "'$CLI' sample '$T/sc2.fos' --forms 300 --seed 4 --scripts 300000 && cmp -s '$T/sc.fos' '$T/sc2.fos'"
+check "sample --scripts: papyrus" status 0 "$CLI" papyrus "$T/sc.fos"
+check "sample --scripts: the instances asked" test "$(sed -n '5p;7p;13p' "$T/out" | tr '\n' '|')" = \
+    "Script instances: 300000|Struct instances: 30001|Unattached instances: 1|"
+check "sample --scripts: the same change forms" test \
+    "$("$CLI" info "$T/sc.fos" | grep '^Change forms')" = "$("$CLI" info "$T/s.fos" | grep '^Change forms')"
+check "sample --scripts at form version 61" status 0 "$CLI" sample "$T/sc61.fos" --forms 10 --scripts 70000 --form-version 61
+check "sample --scripts at form version 61: papyrus" status 0 "$CLI" papyrus "$T/sc61.fos"
+check "sample --scripts at form version 61: the instances" test "$(sed -n 5p "$T/out")" = "Script instances: 70000"
+# A block that does not read: the sample's string count (four bytes, eight before the first
+# string's text after the empty one) made larger than the block. The reader says where it
+# stopped and fails.
+cp "$T/s.fos" "$T/badscripts.fos"
+at=$(($(grep -obUaF "ScriptObject" "$T/badscripts.fos" | head -1 | cut -d: -f1) - 8))
+printf '\377\377\377\377' | dd of="$T/badscripts.fos" bs=1 seek="$at" conv=notrunc status=none
+check "papyrus: a block that does not read fails" status 1 "$CLI" papyrus "$T/badscripts.fos"
 check "papyrus: says why and where" grep -q "the script data is not understood: .*(offset [0-9]* of the block)" "$T/err"
 check "papyrus: nothing on stdout" test ! -s "$T/out"
 if [ -f "$REAL" ]; then

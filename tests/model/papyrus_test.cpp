@@ -2,13 +2,18 @@
 #include "model/papyrus/papyrushealth.h"
 #include "model/papyrus/papyrussample.h"
 
-#include "model/save/fosio.h"
 #include "../realsaves.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/refid.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
 #include <filesystem>
+#include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -309,6 +314,214 @@ TEST(Papyrus, SampleBlockReadsExactly)
             const TPapyrusHealth h = PapyrusHealth(block, x);
             EXPECT_EQ(h.UnattachedInstances, 1u);
             EXPECT_EQ(h.UndefinedScripts, kSampleUndefinedScripts);
+            // The bound the block is reserved at and the CLI's limit rest on.
+            EXPECT_LE(block.size(), MaxPapyrusBlockSize(instances));
         }
+    }
+}
+
+// A save's sample hands the block its forms; the first instance stays unattached whatever
+// they are, the others take them in turn.
+TEST(Papyrus, SampleBlockAttachesInstancesToTheGivenForms)
+{
+    const std::vector<uint32_t> refIDs = {0x000007, 0x41ED6B, 0x800001};
+    const std::vector<uint8_t> block = MakePapyrusBlock({8, 3, 68, refIDs});
+    const TPapyrusRead r = ReadPapyrus(block, 68);
+    ASSERT_TRUE(r.Understood) << r.Reason;
+    ASSERT_EQ(r.Index.Instances.size(), 8u);
+    EXPECT_EQ(r.Index.Instances[0].RefID, 0u);
+    for (size_t i = 1; i < 8; ++i)
+        EXPECT_EQ(r.Index.Instances[i].RefID, refIDs[(i - 1) % 3]) << i;
+}
+
+namespace {
+
+// Where an instance's RefID leads in `f`, worked out from the save's lists alone.
+struct TInstanceForm
+{
+    TOwner Owner;
+    bool Exists = false; // created forms only: a change form has the RefID
+};
+
+TInstanceForm ResolveInstance(const TFOSFile &f, const std::set<uint32_t> &changeForms,
+                              uint32_t refID)
+{
+    const uint32_t kind = refID >> 22, value = refID & 0x3FFFFF;
+    switch (kind) {
+    case 0:
+        if (value == 0 || value > f.FormIDArray.size())
+            return {{TOwnerKind::MissingFormIDEntry, value}};
+        return {OwnerOfFormID(f, FormIDOfEntry(f.FormIDArray[value - 1]))};
+    case 1:
+        return {OwnerOfFormID(f, value)};
+    case 2:
+        return {{TOwnerKind::Created, 0}, changeForms.count(refID) != 0};
+    default:
+        return {{TOwnerKind::Unknown, 0}};
+    }
+}
+
+uint32_t RefIDNumber(const TFormID &id)
+{
+    return uint32_t{id[0]} << 16 | uint32_t{id[1]} << 8 | id[2];
+}
+
+} // namespace
+
+// The script block of a sample save reads exactly at both form versions, from the fewest
+// instances to more than a 16-bit count holds, with what the options ask for.
+TEST(PapyrusSampleSave, BlockReadsExactlyWithTheInstancesAsked)
+{
+    struct Case
+    {
+        uint8_t formVersion;
+        uint32_t forms;
+        uint32_t scripts;
+        size_t instances;
+    };
+    const Case cases[] = {
+        {68, 2000, 0, 2000 * kSampleScriptsPerForm}, // the default sample
+        {61, 300, 0, 300 * kSampleScriptsPerForm},
+        {68, 0, 0, 4}, // no change forms: the fewest a block holds
+        {61, 1, 0, 4},
+        {61, 10, 4, 4},
+        {68, 10, 5, 5},
+        {61, 50, 300'000, 300'000},
+        {68, 50, 300'000, 300'000},
+    };
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.formVersion) + " " + std::to_string(c.forms) + " " +
+                     std::to_string(c.scripts));
+        const TSampleOptions o{
+            .Forms = c.forms, .Seed = 4, .FormVersion = c.formVersion, .Scripts = c.scripts};
+        EXPECT_EQ(SampleScripts(o), c.instances);
+        const TFOSFile f = MakeSampleSave(o);
+        const TGlobalData *entry = FindPapyrusEntry(f);
+        ASSERT_NE(entry, nullptr);
+        const std::span<const uint8_t> block = entry->Data.span();
+        const TPapyrusRead r = ReadPapyrus(block, f.FormVersion);
+        ASSERT_TRUE(r.Understood) << r.Reason << " at " << r.StoppedAt;
+        const TPapyrusIndex &x = r.Index;
+        EXPECT_EQ(x.Version, c.formVersion > 61 ? 3 : 2);
+        EXPECT_EQ(x.Instances.size(), c.instances);
+        EXPECT_EQ(x.Scripts.size(), kSampleScripts);
+        EXPECT_EQ(x.StructInstances.size(), 1 + c.instances / 10);
+        EXPECT_EQ(x.Arrays.size(), kSampleArrays);
+        std::set<uint8_t> elementTypes;
+        for (const TPapyrusArray &a : x.Arrays)
+            elementTypes.insert(a.ElementType);
+        EXPECT_GE(elementTypes.size(), 5u);
+        ASSERT_EQ(x.ActiveScripts.size(), kSampleActiveScripts);
+        EXPECT_GT(x.ActiveScripts[0].Frames, 0u);
+        EXPECT_EQ(x.FunctionMessages.size(), 1u);
+        EXPECT_EQ(x.SuspendedStacks1.size() + x.SuspendedStacks2.size(), 1u);
+        EXPECT_EQ(x.QueuedUnbinds.size(), 2u);
+        const TPapyrusHealth h = PapyrusHealth(block, x);
+        EXPECT_EQ(h.UnattachedInstances, 1u);
+        EXPECT_EQ(h.UndefinedScripts, kSampleUndefinedScripts);
+        // The undefined scripts have instances of their own.
+        std::set<uint32_t> undefined;
+        for (const TPapyrusScript &s : x.Scripts) {
+            if (PapyrusString(block, x, s.Parent).empty() &&
+                !IsRootScript(PapyrusString(block, x, s.Name)))
+                undefined.insert(s.Name);
+        }
+        std::set<uint32_t> undefinedUsed;
+        for (const TPapyrusInstance &i : x.Instances) {
+            if (undefined.count(i.Script))
+                undefinedUsed.insert(i.Script);
+        }
+        EXPECT_EQ(undefinedUsed.size(), kSampleUndefinedScripts);
+    }
+    // Left to the options, the instances follow the change forms, within the bounds.
+    EXPECT_EQ(SampleScripts({.Forms = 50'000'000}), kMaxSampleScripts);
+    EXPECT_EQ(SampleScripts({.Forms = 7, .Scripts = kMaxSampleScripts + 1}), kMaxSampleScripts);
+    EXPECT_LT(MaxPapyrusBlockSize(kMaxSampleScripts), uint64_t{1} << 31);
+}
+
+// Instances are attached to forms the save itself makes sense of: through its Form ID array to
+// its plugins, regular and light, to the base game, and to forms created in the save, a few of
+// which are gone.
+TEST(PapyrusSampleSave, InstancesBelongToTheSamplesPlugins)
+{
+    for (uint8_t formVersion : {61, 68}) {
+        SCOPED_TRACE(int(formVersion));
+        const TFOSFile f = MakeSampleSave({.Forms = 500, .Seed = 3, .FormVersion = formVersion});
+        const std::span<const uint8_t> block = FindPapyrusEntry(f)->Data.span();
+        const TPapyrusRead r = ReadPapyrus(block, f.FormVersion);
+        ASSERT_TRUE(r.Understood) << r.Reason;
+        std::set<uint32_t> changeForms;
+        for (const TChangeForm &cf : f.ChangeForms)
+            changeForms.insert(RefIDNumber(cf.FormID));
+
+        std::map<uint32_t, size_t> ofPlugin, ofLightPlugin;
+        size_t unattached = 0, created = 0, gone = 0, onChangeForms = 0;
+        for (const TPapyrusInstance &i : r.Index.Instances) {
+            if (i.RefID == 0) {
+                ++unattached;
+                continue;
+            }
+            onChangeForms += changeForms.count(i.RefID);
+            const TInstanceForm form = ResolveInstance(f, changeForms, i.RefID);
+            switch (form.Owner.Kind) {
+            case TOwnerKind::Plugin:
+                ++ofPlugin[form.Owner.Index];
+                break;
+            case TOwnerKind::LightPlugin:
+                ++ofLightPlugin[form.Owner.Index];
+                break;
+            case TOwnerKind::Created:
+                ++created;
+                gone += !form.Exists;
+                break;
+            default:
+                ADD_FAILURE() << "instance " << i.ID << " of RefID " << i.RefID << " has "
+                              << OwnerText(f, form.Owner);
+            }
+        }
+        const size_t instances = r.Index.Instances.size();
+        EXPECT_EQ(unattached, 1u);
+        // Every plugin owns some of the attached instances, none all of them; light plugins
+        // only when the save lists them.
+        EXPECT_EQ(ofPlugin.size(), f.PluginInfo.Plugins.size());
+        EXPECT_EQ(ofLightPlugin.size(), f.PluginInfo.LightPlugins.size());
+        for (const auto *owners : {&ofPlugin, &ofLightPlugin}) {
+            for (const auto &[index, count] : *owners) {
+                EXPECT_GT(count, 0u) << index;
+                EXPECT_LT(count, instances - unattached) << index;
+            }
+        }
+        // The mods' own: reached through Form ID array entries, not as the base game's.
+        const std::optional<TOwner> mod = FindPlugin(f, "Quillmark Test.esp");
+        ASSERT_TRUE(mod.has_value());
+        EXPECT_GT(ofPlugin[mod->Index], 1u);
+        // Most instances are on forms the save changed; some on created forms that are gone.
+        EXPECT_GT(onChangeForms, instances / 2);
+        EXPECT_GT(created, gone);
+        EXPECT_GT(gone, 0u);
+    }
+}
+
+// The block changes nothing of how a sample saves: written in Normal mode and loaded, it is
+// the sample's block and reads again, and the file saves again byte for byte.
+TEST(PapyrusSampleSave, NormalSaveRoundTripsByteIdentical)
+{
+    for (uint8_t formVersion : {61, 68}) {
+        SCOPED_TRACE(int(formVersion));
+        test::TempDir dir;
+        TFOSFile sample =
+            MakeSampleSave({.Forms = 200, .Seed = 9, .FormVersion = formVersion, .Scripts = 3000});
+        const std::vector<uint8_t> block = FindPapyrusEntry(sample)->Data.toVector();
+        ASSERT_EQ(SaveFOSFile(sample, dir.file("a.fos")), 0);
+        TFOSFile loaded;
+        ASSERT_EQ(LoadFOSFile(loaded, dir.file("a.fos")), 0);
+        const TGlobalData *entry = FindPapyrusEntry(loaded);
+        ASSERT_NE(entry, nullptr);
+        EXPECT_EQ(entry->Data.toVector(), block);
+        const TPapyrusRead r = ReadPapyrus(entry->Data.span(), loaded.FormVersion);
+        ASSERT_TRUE(r.Understood) << r.Reason;
+        EXPECT_EQ(r.Index.Instances.size(), 3000u);
+        ASSERT_EQ(SaveFOSFile(loaded, dir.file("b.fos")), 0);
+        EXPECT_EQ(test::readFile(dir.file("a.fos")), test::readFile(dir.file("b.fos")));
     }
 }

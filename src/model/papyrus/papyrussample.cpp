@@ -11,7 +11,10 @@ namespace {
 class TBlockWriter
 {
 public:
-    explicit TBlockWriter(uint8_t formVersion) : m_wide(formVersion > 61) {}
+    TBlockWriter(uint8_t formVersion, uint64_t capacity) : m_wide(formVersion > 61)
+    {
+        m_bytes.reserve(size_t(capacity));
+    }
 
     TBlockWriter &u8(uint8_t v)
     {
@@ -38,8 +41,10 @@ public:
 private:
     TBlockWriter &le(uint64_t v, int n)
     {
+        uint8_t b[8];
         for (int i = 0; i < n; ++i)
-            m_bytes.push_back(uint8_t(v >> (8 * i)));
+            b[i] = uint8_t(v >> (8 * i));
+        m_bytes.insert(m_bytes.end(), b, b + n);
         return *this;
     }
 
@@ -165,6 +170,25 @@ void Variable(TBlockWriter &w, uint8_t type, uint32_t n)
 
 constexpr uint8_t kVariableTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17};
 
+// The most bytes of what grows with the instances, at the wide string indexes: a variable
+// (type, string index, ID), an instance with its header and its data record of up to six
+// variables, and a struct instance (one for every ten instances and one more) with its two.
+constexpr uint64_t kMaxVariableSize = 1 + 4 + 8;
+constexpr uint32_t kMaxInstanceVariables = 6;
+constexpr uint64_t kMaxInstanceSize =
+    (8 + 4 + 2 + 2 + 3 + 1) + (8 + 1 + 4 + 4 + 4 + 4) + kMaxInstanceVariables * kMaxVariableSize;
+constexpr uint64_t kMaxStructInstanceSize = (8 + 4) + (8 + 1 + 4) + 2 * kMaxVariableSize;
+// Everything else: the strings, scripts, structs, arrays, stacks and lists, with room to
+// spare, and the one byte of the instance whose flags add one.
+constexpr uint64_t kMaxFixedSize = 16 * 1024;
+
+constexpr uint64_t MaxBlockSize(uint32_t instances)
+{
+    const uint64_t n = instances < 4 ? 4 : instances;
+    return kMaxFixedSize + n * kMaxInstanceSize + (1 + n / 10) * kMaxStructInstanceSize;
+}
+static_assert(MaxBlockSize(kMaxSampleInstances) < (uint64_t{1} << 31));
+
 void Message(TBlockWriter &w)
 {
     w.u8(0).str(sFirstModScript).str(sOnUpdate);
@@ -198,11 +222,18 @@ void StackFrame(TBlockWriter &w)
 
 } // namespace
 
+uint64_t MaxPapyrusBlockSize(uint32_t instances)
+{
+    return MaxBlockSize(instances);
+}
+
 std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
 {
     TRandom rnd(o.Seed);
-    TBlockWriter w(o.FormVersion);
     const uint32_t instances = o.Instances < 4 ? 4 : o.Instances;
+    // Reserved at the most it can take, so that a block of millions of instances is written
+    // without moving; the pages never written are never touched.
+    TBlockWriter w(o.FormVersion, MaxBlockSize(instances));
     const uint32_t structInstances = 1 + instances / 10;
 
     w.u16(w.wide() ? 3 : 2);
@@ -230,14 +261,18 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
     w.str(sStruct2).u32(1).str(sCount).str(sFloat);
 
     // Instance 1 is attached to nothing, instance 2 has the flags that add a byte, the last two
-    // are of the stubs; a third of the rest belong to forms of other plugins (kind 0).
+    // are of the stubs. Without RefIDs given, a third of the rest belong to forms of other
+    // plugins (kind 0).
     w.u32(instances);
+    const size_t given = o.RefIDs.size();
     for (uint32_t i = 0; i < instances; ++i) {
         const bool stub = i + 2 >= instances;
         const uint16_t flags = i == 1 ? 3 : 0;
         uint32_t refID = 0x400000 | (0x100 + rnd.range(0x3F0000));
         if (i == 0)
             refID = 0;
+        else if (given != 0)
+            refID = o.RefIDs[(i - 1) % given] & 0xFFFFFF;
         else if (i % 3 == 0)
             refID = 1 + rnd.range(30);
         w.u64(kFirstInstanceID + i)
@@ -272,7 +307,7 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
         if (flag & 4)
             w.u32(1);
         // Every variable type turns up across the instances.
-        const uint32_t n = 1 + rnd.range(6);
+        const uint32_t n = 1 + rnd.range(kMaxInstanceVariables);
         w.u32(n);
         for (uint32_t v = 0; v < n; ++v)
             Variable(w, kVariableTypes[(i + v) % std::size(kVariableTypes)], i + v);

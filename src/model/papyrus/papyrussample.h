@@ -7,6 +7,7 @@
 // opcodes, a function message, a suspended stack, the three lists and other VM data.
 
 #include <cstdint>
+#include <span>
 #include <vector>
 
 namespace quillmark {
@@ -16,9 +17,25 @@ struct TPapyrusSampleOptions
     uint32_t Instances = 200; // script instances, at least 4
     uint32_t Seed = 1;        // the same options give the same bytes
     uint8_t FormVersion = 68; // 61 or 68: the width of string indexes
+    // The forms the attached instances belong to, as RefIDs (the three bytes, big-endian, as
+    // one number; none of them 0), taken in turn from the second instance on: a save's sample
+    // passes forms its Form ID array, plugins and change forms make sense of. Empty: made-up
+    // ones of the base game and of the first Form ID array entries. The span is read only
+    // while the block is made.
+    std::span<const uint32_t> RefIDs = {};
 };
 
+// The block, in one allocation of at most MaxPapyrusBlockSize(options.Instances) bytes. The
+// first instance is the only one attached to nothing.
 std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &options);
+
+// The most bytes MakePapyrusBlock writes for `instances` script instances at either form
+// version: no choice of seed or RefIDs writes more.
+uint64_t MaxPapyrusBlockSize(uint32_t instances);
+
+// The most instances a sample block holds: at this many its size stays below 2 GiB, so the
+// 32-bit lengths and offsets of a save still reach past it.
+constexpr uint32_t kMaxSampleInstances = 10'000'000;
 
 // What MakePapyrusBlock writes besides the instances, for whoever checks a reading of it.
 constexpr uint32_t kSampleScripts = 22;

@@ -1,8 +1,10 @@
 #include "model/save/fossample.h"
 
+#include "model/papyrus/papyrussample.h"
 #include "model/save/compression.h"
 #include "model/text/vocabulary.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillmark {
@@ -239,7 +241,50 @@ TFormID sampleRefID(TFOSFile &f, TRandom &owners, uint32_t baseGameID)
     return refID(0, static_cast<uint32_t>(f.FormIDArray.size()));
 }
 
+uint32_t refIDNumber(const TFormID &id)
+{
+    return uint32_t{id[0]} << 16 | uint32_t{id[1]} << 8 | id[2];
+}
+
+// The forms the sample's script instances are attached to, as MakePapyrusBlock takes them.
+// First a quest of every plugin but the base game's master, regular and light, each through a
+// Form ID array entry of its own, so that every plugin owns instances even in a sample without
+// change forms; then three quests of the base game, three forms created in the save that are
+// gone (no change form has their RefID: the sample's created forms start at 0x800), and every
+// change form.
+std::vector<uint32_t> scriptRefIDs(TFOSFile &f)
+{
+    std::vector<uint32_t> refIDs;
+    refIDs.reserve(f.PluginInfo.Plugins.size() + f.PluginInfo.LightPlugins.size() + 6 +
+                   f.ChangeForms.size());
+    const auto addEntry = [&](uint32_t formID) {
+        f.FormIDArray.push_back({{static_cast<uint8_t>(formID), static_cast<uint8_t>(formID >> 8),
+                                  static_cast<uint8_t>(formID >> 16)},
+                                 static_cast<uint8_t>(formID >> 24)});
+        refIDs.push_back(static_cast<uint32_t>(f.FormIDArray.size())); // kind 0
+    };
+    for (uint32_t p = 1; p < f.PluginInfo.Plugins.size(); ++p)
+        addEntry(p << 24 | 0x000F99u);
+    if (f.hasLightPlugins()) {
+        for (uint32_t l = 0; l < f.PluginInfo.LightPlugins.size(); ++l)
+            addEntry(0xFE000000u | l << 12 | 0x801u);
+    }
+    for (uint32_t quest : {0x0001ED6Bu, 0x000229C3u, 0x0004C50Du})
+        refIDs.push_back(1u << 22 | quest);
+    for (uint32_t gone = 1; gone <= 3; ++gone)
+        refIDs.push_back(2u << 22 | gone);
+    for (const TChangeForm &cf : f.ChangeForms)
+        refIDs.push_back(refIDNumber(cf.FormID));
+    return refIDs;
+}
+
 } // namespace
+
+uint32_t SampleScripts(const TSampleOptions &o)
+{
+    const uint64_t wanted = o.Scripts != 0 ? o.Scripts : uint64_t{o.Forms} * kSampleScriptsPerForm;
+    return static_cast<uint32_t>(std::clamp<uint64_t>(wanted, 4, kMaxSampleScripts));
+}
 
 TFOSFile MakeSampleSave(const TSampleOptions &o)
 {
@@ -331,11 +376,13 @@ TFOSFile MakeSampleSave(const TSampleOptions &o)
             cf.Length2 = rawSize;
     }
 
+    // The script engine's block names the change forms, so it comes after them.
+    const std::vector<uint32_t> refIDs = scriptRefIDs(f);
     for (uint32_t type = 1000; type <= 1007; ++type) {
         TGlobalData e;
         e.Type = type;
         if (type == 1001)
-            e.Data = randomBlock(rnd, 512 * 1024);
+            e.Data = TBytes(MakePapyrusBlock({SampleScripts(o), o.Seed, o.FormVersion, refIDs}));
         else if (type != 1005)
             e.Data = randomBlock(rnd, rnd.range(1, 600));
         f.GlobalDataTable3.push_back(std::move(e));

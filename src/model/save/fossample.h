@@ -2,6 +2,7 @@
 
 // Deterministic, realistic synthetic saves for tests, benchmarks and `quillmark-cli sample`.
 
+#include "model/papyrus/papyrussample.h"
 #include "model/save/fosfile.h"
 
 #include <cstdint>
@@ -13,7 +14,20 @@ struct TSampleOptions
     uint32_t Forms = 2000;    // number of change forms
     uint32_t Seed = 1;        // the same options give the same bytes
     uint8_t FormVersion = 68; // 61 (no light plugins) or 68
+    // Script instances in the script engine's block (at least 4, at most kMaxSampleScripts);
+    // 0: kSampleScriptsPerForm for each change form.
+    uint32_t Scripts = 0;
 };
+
+constexpr uint32_t kMaxSampleScripts = kMaxSampleInstances;
+
+// About as many script instances for each change form as a real save of a few thousand change
+// forms holds, so that the default sample's script block is about half a megabyte.
+constexpr uint32_t kSampleScriptsPerForm = 4;
+
+// The script instances a sample of `options` holds: its Scripts, or as many as its change
+// forms call for, within the bounds above.
+uint32_t SampleScripts(const TSampleOptions &options);
 
 // A model that holds a save, every derived field consistent with what a Normal save writes.
 TFOSFile MakeSampleSave(const TSampleOptions &options);
