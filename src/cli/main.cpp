@@ -482,6 +482,26 @@ int cmdSizes(const std::vector<std::string> &args)
     return writeCsv(a, csv.Header, std::move(csv.Rows));
 }
 
+// The plugin named `name` (as typed, UTF-8) in `f`'s lists, as stored; none, with the reason on
+// stderr, when it is in neither.
+std::optional<std::string> listedPlugin(const TFOSFile &f, const std::string &name)
+{
+    const TAnsiText bytes = Utf8ToAnsiStrict(name);
+    if (!bytes.refused && FindPlugin(f, bytes.bytes))
+        return bytes.bytes;
+    std::cerr << name << " is not in the save's plugin lists";
+    if (const auto spelled = bytes.refused ? std::nullopt : PluginNameIgnoringCase(f, bytes.bytes))
+        std::cerr << "; did you mean " << AnsiToUtf8(*spelled) << "?";
+    std::cerr << "\n";
+    return std::nullopt;
+}
+
+void printLines(const std::vector<std::string> &lines)
+{
+    for (const std::string &line : lines)
+        std::cout << line << "\n";
+}
+
 int cmdStrip(const std::vector<std::string> &args)
 {
     TArgs a;
@@ -491,32 +511,46 @@ int cmdStrip(const std::vector<std::string> &args)
     const auto plugin = a.opt.find("plugin");
     if (plugin == a.opt.end() || plugin->second.empty())
         return usageError("strip needs --plugin NAME");
-    const TAnsiText name = Utf8ToAnsiStrict(plugin->second);
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
         return rc;
-    const std::optional<TOwner> owner =
-        name.refused ? std::nullopt : FindPlugin(f, name.bytes);
-    if (!owner) {
-        std::cerr << plugin->second << " is not in the save's plugin lists";
-        if (const auto spelled =
-                name.refused ? std::nullopt : PluginNameIgnoringCase(f, name.bytes))
-            std::cerr << "; did you mean " << AnsiToUtf8(*spelled) << "?";
-        std::cerr << "\n";
+    const std::optional<std::string> name = listedPlugin(f, plugin->second);
+    if (!name)
         return kExitFailed;
-    }
     // The plugin lists stay as they are: taking a name out would move every later plugin's
     // index, and so change the owner of their forms.
-    const std::vector<int32_t> positions = FormsOfPlugin(f, name.bytes);
+    const std::vector<int32_t> positions = FormsOfPlugin(f, *name);
+    // The plugin's script instances go too, where the script data reads exactly; elsewhere it
+    // stays as it is, and the user is told.
+    std::vector<std::string> scriptLines;
+    if (FindPapyrusEntry(f)) {
+        TPapyrusCleanChoice choice;
+        choice.Plugins.push_back(*name);
+        TPapyrusCleanResult scripts = CleanPapyrus(f, choice, !dryRun);
+        if (!scripts.Understood) {
+            scriptLines.push_back("Script data not cleaned: " + scripts.Reason);
+        } else {
+            scriptLines.push_back(std::string(dryRun ? "Would remove " : "Removed ") +
+                                  std::to_string(scripts.Instances) + " script instances of " +
+                                  plugin->second);
+            // The lines after the three counts of what was removed: what was kept or left.
+            const std::vector<std::string> more = PapyrusCleanLines(scripts, dryRun);
+            scriptLines.insert(scriptLines.end(), more.begin() + 3, more.end());
+            if (!dryRun)
+                ApplyPapyrusClean(f, std::move(scripts));
+        }
+    }
     if (dryRun) {
         std::cout << "Would remove " << positions.size() << " change forms of " << plugin->second
                   << "\n";
+        printLines(scriptLines);
         return kExitOk;
     }
     RemoveChangeForms(f, positions);
     if (const int rc = save(f, a.pos[1], TSaveMode::Normal))
         return rc;
     std::cout << "Removed " << positions.size() << " change forms of " << plugin->second << "\n";
+    printLines(scriptLines);
     return kExitOk;
 }
 
@@ -630,26 +664,6 @@ int cmdPapyrus(const std::vector<std::string> &args)
     TSizeCsv csv = PapyrusSizesCsv(PapyrusSizes(f, block, read.Index, group), group,
                                    block.size(), sep);
     return writeCsv(a, csv.Header, std::move(csv.Rows));
-}
-
-// The plugin named `name` (as typed, UTF-8) in `f`'s lists, as stored; none, with the reason on
-// stderr, when it is in neither.
-std::optional<std::string> listedPlugin(const TFOSFile &f, const std::string &name)
-{
-    const TAnsiText bytes = Utf8ToAnsiStrict(name);
-    if (!bytes.refused && FindPlugin(f, bytes.bytes))
-        return bytes.bytes;
-    std::cerr << name << " is not in the save's plugin lists";
-    if (const auto spelled = bytes.refused ? std::nullopt : PluginNameIgnoringCase(f, bytes.bytes))
-        std::cerr << "; did you mean " << AnsiToUtf8(*spelled) << "?";
-    std::cerr << "\n";
-    return std::nullopt;
-}
-
-void printLines(const std::vector<std::string> &lines)
-{
-    for (const std::string &line : lines)
-        std::cout << line << "\n";
 }
 
 int cmdClean(const std::vector<std::string> &args)

@@ -173,6 +173,9 @@ check "dry run counts" grep -qxE 'Would remove [1-9][0-9]* change forms of DLCCo
 would=$(grep -oE '[0-9]+' "$T/out" | head -1)
 check "strip" status 0 "$CLI" strip "$T/s.fos" "$T/stripped.fos" --plugin DLCCoast.esm
 check "strip says what it removed" test "$(head -1 "$T/out")" = "Removed $would change forms of DLCCoast.esm"
+check "strip: the plugin's script instances go too" grep -qxE "Removed [1-9][0-9]* script instances of DLCCoast.esm" "$T/out"
+gone=$(sed -n 2p "$T/out" | grep -oE '[0-9]+' | head -1)
+check "strip: the script data holds the rest" bash -c "'$CLI' papyrus '$T/stripped.fos' | grep -qx 'Script instances: $((1200 - gone))'"
 check "stripped save holds the rest" bash -c "'$CLI' info '$T/stripped.fos' | grep -q 'Change forms: $((300 - would)) '"
 check "nothing of the plugin is left" bash -c "! '$CLI' sizes '$T/stripped.fos' --by plugin | grep -q DLCCoast"
 check "strip of a plugin the save lacks" status 1 "$CLI" strip "$T/s.fos" "$T/x.fos" --plugin Nope.esp
@@ -185,9 +188,12 @@ check "nothing written for the wrong case" test ! -e "$T/x.fos"
 check "diff of a save and its max resave" status 0 "$CLI" diff "$T/s.fos" "$T/m.fos"
 check "diff: no differences, no lines" test ! -s "$T/out"
 check "diff after a strip" status 1 "$CLI" diff "$T/s.fos" "$T/stripped.fos" --threads 2
-check "diff: one line per stripped form" test "$(wc -l <"$T/out")" -eq "$would"
+check "diff: one line per stripped form" test "$(grep -c '^form only in A: ' "$T/out")" -eq "$would"
+check "diff: and the script data's table" grep -qxE \
+    'section Global data table 3: [0-9]+ -> [0-9]+ bytes' "$T/out"
+check "diff: nothing else" test "$(wc -l <"$T/out")" -eq "$((would + 1))"
 check "diff: the forms the lists lack" test \
-    "$(sed -E 's/^form only in A: ([0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2}) (.*)$/\1,\2/' "$T/out" | sort)" = \
+    "$(grep '^form only in A: ' "$T/out" | sed -E 's/^form only in A: ([0-9A-F]{2} [0-9A-F]{2} [0-9A-F]{2}) (.*)$/\1,\2/' | sort)" = \
     "$(comm -23 <("$CLI" forms "$T/s.fos" --no-header | tr -d '\r' | cut -d, -f2,6 | sort) \
         <("$CLI" forms "$T/stripped.fos" --no-header | tr -d '\r' | cut -d, -f2,6 | sort))"
 check "diff: nothing on stderr" test ! -s "$T/err"
@@ -370,9 +376,21 @@ if [ -f "$REAL" ]; then
 else
     echo "skipped: no real save at $REAL (set QUILLMARK_REAL_SAVES=DIR to look elsewhere)"
 fi
-check "clean: a block that does not read fails" status 1 "$CLI" clean "$T/s.fos" "$T/c3.fos" --undefined
+check "clean: a block that does not read fails" status 1 "$CLI" clean "$T/badscripts.fos" "$T/c3.fos" --undefined
 check "clean: says why" grep -q "the script data is not understood" "$T/err"
 check "clean: nothing written" test ! -e "$T/c3.fos"
 check "clean needs IN and OUT" status 2 "$CLI" clean "$T/s.fos" --undefined
+# The sample's running scripts name its one unattached instance, and its two undefined scripts
+# have an instance each.
+check "clean --undefined, sample" status 0 "$CLI" clean "$T/s.fos" "$T/c4.fos" --undefined
+check "clean --undefined: its lines" test "$(tr '\n' '|' <"$T/out")" = \
+    "Removed 2 undefined scripts|Removed 2 script instances|Removed 0 references|"
+check "clean --undefined: none left" bash -c "'$CLI' papyrus '$T/c4.fos' | grep -qx 'Undefined scripts: 0'"
+check "clean --unattached, sample" status 0 "$CLI" clean "$T/s.fos" "$T/c5.fos" --unattached
+check "clean --unattached: the running scripts' one stays" test "$(tr '\n' '|' <"$T/out")" = \
+    "Removed 0 undefined scripts|Removed 0 script instances|Removed 0 references|Kept 1 elements named by running scripts|"
+check "clean --plugin and --undefined together" status 0 "$CLI" clean "$T/s.fos" "$T/c6.fos" --plugin DLCCoast.esm --undefined
+check "clean together: both counted" test "$(sed -n 2p "$T/out")" = "Removed $((gone + 2)) script instances"
+check "clean together: the result reads" status 0 "$CLI" papyrus "$T/c6.fos"
 
 finish
