@@ -6,7 +6,6 @@
 //   papyrusbloat_bench --write OUT         writes the save, for whole-process measurements
 #include "model/papyrus/papyrusblock.h"
 #include "model/papyrus/papyrusclean.h"
-#include "model/papyrus/papyrussample.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 
@@ -23,25 +22,24 @@ namespace {
 
 constexpr uint32_t kInstances = 1'000'000;
 
-// The save: a sample with the big block; every other instance (the first kept as it is)
-// loses its form.
+// The save: a sample with a million script instances; every other one (the first kept as it
+// is) loses its form.
 TFOSFile BloatedSave()
 {
-    TFOSFile f = MakeSampleSave({2000, 1, 68});
-    std::vector<uint8_t> block = MakePapyrusBlock({kInstances, 1, 68});
-    const TPapyrusRead r = ReadPapyrus(block, 68);
+    TFOSFile f = MakeSampleSave({2000, 1, 68, kInstances});
+    TGlobalData *entry = nullptr;
+    for (TGlobalData &g : f.GlobalDataTable3)
+        if (g.Type == kPapyrusEntryType)
+            entry = &g;
+    const TPapyrusRead r = ReadPapyrus(entry->Data.span(), 68);
     if (!r.Understood) {
         std::fprintf(stderr, "the bloated block does not read: %s\n", r.Reason.c_str());
         std::exit(1);
     }
     // ID, a 4-byte string index, flags and a 16-bit value come before the RefID.
+    std::vector<uint8_t> &block = entry->Data.edit();
     for (size_t i = 1; i < r.Index.Instances.size(); i += 2)
         std::memset(block.data() + r.Index.Instances[i].Where.Offset + 16, 0, 3);
-    for (TGlobalData &g : f.GlobalDataTable3)
-        if (g.Type == kPapyrusEntryType) {
-            g.Length = uint32_t(block.size());
-            g.Data.assign(std::move(block));
-        }
     return f;
 }
 
