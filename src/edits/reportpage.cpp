@@ -318,7 +318,8 @@ void TReportPage::makeScriptsTab()
     grid->setContentsMargins(6, 2, 6, 2);
     grid->setHorizontalSpacing(8);
     grid->setVerticalSpacing(1);
-    // Three figures a row: size and counts, what is broken, what runs.
+    // The size on a line of its own, then three figures a row: counts, what is broken, what
+    // runs.
     static const char *const figures[][2] = {
         {"Script data", "lbScriptsSize"},
         {"Scripts", "lbScriptsScripts"},
@@ -326,20 +327,22 @@ void TReportPage::makeScriptsTab()
         {"Undefined scripts", "lbScriptsUndefined"},
         {"Instances of undefined scripts", "lbScriptsUndefinedInstances"},
         {"Unattached instances", "lbScriptsUnattached"},
-        {"Instances of created forms no longer in the save", "lbScriptsMissingForms"},
+        {"Instances whose created form is gone", "lbScriptsMissingForms"},
         {"Active scripts", "lbScriptsActive"},
         {"Suspended stacks", "lbScriptsSuspended"},
     };
-    int n = 0;
+    int n = -2; // the size takes a whole row
     for (const auto &figure : figures) {
         auto *caption = new QLabel(QString::fromLatin1(figure[0]) + ":");
         auto *value = new QLabel;
         value->setObjectName(figure[1]);
         value->setTextInteractionFlags(Qt::TextSelectableByMouse);
-        grid->addWidget(caption, n / 3, (n % 3) * 2);
-        grid->addWidget(value, n / 3, (n % 3) * 2 + 1);
+        const int row = n < 0 ? 0 : 1 + n / 3;
+        const int column = n < 0 ? 0 : (n % 3) * 2;
+        grid->addWidget(caption, row, column);
+        grid->addWidget(value, row, column + 1, 1, n < 0 ? 5 : 1);
         m_healthValues.push_back(value);
-        ++n;
+        n = n < 0 ? 0 : n + 1;
     }
     for (int c = 0; c < 6; c += 2)
         grid->setColumnStretch(c + 1, 1);
