@@ -1,7 +1,8 @@
 // The save insights in the window on a save with 100,000 change forms: the Report button until
-// its page is painted (also with script data of 16,000 instances, which the Report reads), a text typed into the Forms list's filter until the list is painted, and
-// a comparison with the same save resaved in Max compress mode until its page is painted. Runs
-// on the offscreen platform unless another is set.
+// its page is painted (also with script data of 16,000 instances, which the Report reads), a text
+// typed into the Forms list's filter until the list is painted, and a comparison with the same save
+// resaved in Max compress mode until its page is painted. Runs on the offscreen platform unless
+// another is set.
 
 #include "benchapp.h"
 

@@ -132,8 +132,7 @@ bool TWindowDialogs::askYesNo(QWidget *owner, const QString &title, const QStrin
                                  QMessageBox::No) == QMessageBox::Yes;
 }
 
-std::optional<TPapyrusCleanChoice> TWindowDialogs::askScriptClean(QWidget *owner,
-                                                                  const TFOSFile &f)
+std::optional<TPapyrusCleanChoice> TWindowDialogs::askScriptClean(QWidget *owner, const TFOSFile &f)
 {
     return RunCleanScripts(owner, f);
 }

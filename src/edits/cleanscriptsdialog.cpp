@@ -86,8 +86,8 @@ TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f, QWidget *owner)
     cbCleanUndefined->setChecked(undefined.removed() != 0);
     layout->addWidget(cbCleanUndefined);
 
-    cbCleanUnattached =
-        new QCheckBox(QString("Remove unattached instances (%1)").arg(Number(unattached.Instances)));
+    cbCleanUnattached = new QCheckBox(
+        QString("Remove unattached instances (%1)").arg(Number(unattached.Instances)));
     cbCleanUnattached->setObjectName("cbCleanUnattached");
     layout->addWidget(cbCleanUnattached);
     auto *note = new QLabel("The game keeps a few instances attached to no form on purpose: "

@@ -263,8 +263,8 @@ void TReportPage::makeTab(TTab &tab, const char *name, const QString &caption,
     pcReport->addTab(page, caption);
 }
 
-void TReportPage::makeTable(TTab &tab, const char *name, QAbstractTableModel *model,
-                            int barColumn, bool bySize)
+void TReportPage::makeTable(TTab &tab, const char *name, QAbstractTableModel *model, int barColumn,
+                            bool bySize)
 {
     tab.model = model;
     tab.barColumn = barColumn;
@@ -412,24 +412,29 @@ void TReportPage::showScripts(const TFOSFile &f, uint64_t fileSize)
         return;
     }
     const TPapyrusFileHealth health = PapyrusFileHealth(f, block, read.Index);
-    const QString size = QString("%1 bytes, %2 % of the file")
-                             .arg(Number(block.size()),
-                                  QString::fromLatin1(SharePercent(block.size(), fileSize)));
-    const uint64_t counts[] = {
-        read.Index.Scripts.size(),     read.Index.Instances.size(), health.UndefinedScripts,
-        health.UndefinedInstances,     health.UnattachedInstances,  health.MissingCreatedForms,
-        health.ActiveScripts,          health.SuspendedStacks,
+    const QString size =
+        QString("%1 bytes, %2 % of the file")
+            .arg(Number(block.size()), QString::fromLatin1(SharePercent(block.size(), fileSize)));
+    // What a removed mod leaves behind stands out; the rest is information (the game keeps a
+    // few unattached instances on purpose).
+    const struct
+    {
+        uint64_t count;
+        bool warns;
+    } counts[] = {
+        {read.Index.Scripts.size(), false},  {read.Index.Instances.size(), false},
+        {health.UndefinedScripts, true},     {health.UndefinedInstances, true},
+        {health.UnattachedInstances, false}, {health.MissingCreatedForms, true},
+        {health.ActiveScripts, false},       {health.SuspendedStacks, false},
     };
     m_healthValues[0]->setText(size);
     for (size_t i = 0; i < std::size(counts); ++i) {
         QLabel *value = m_healthValues[i + 1];
-        value->setText(Number(counts[i]));
-        // What a removed mod leaves behind stands out; the rest is information.
-        const bool broken = i >= 2 && i <= 5 && i != 4 && counts[i] != 0;
-        value->setStyleSheet(broken ? "color: #B00000; font-weight: bold" : QString());
+        value->setText(Number(counts[i].count));
+        const bool warn = counts[i].warns && counts[i].count != 0;
+        value->setStyleSheet(warn ? "color: #B00000; font-weight: bold" : QString());
     }
-    m_scriptRows->setRows(PapyrusSizes(f, block, read.Index, TPapyrusGroup::Script),
-                          block.size());
+    m_scriptRows->setRows(PapyrusSizes(f, block, read.Index, TPapyrusGroup::Script), block.size());
     m_scriptPluginRows->setRows(PapyrusSizes(f, block, read.Index, TPapyrusGroup::Plugin),
                                 block.size());
     lbScriptsState->hide();

@@ -278,8 +278,8 @@ bool TStructureEdits::cleanScripts()
     // A page showing a node of the entry shows it again from the new block.
     const std::optional<TNodePath> edited = m_host.editedNode();
     const std::optional<TNodePath> entry = cleaning.entryNode();
-    if (edited && entry && edited->level > entry->level &&
-        edited->section() == entry->section() && edited->pos[1] == entry->pos[1]) {
+    if (edited && entry && edited->level > entry->level && edited->section() == entry->section() &&
+        edited->pos[1] == entry->pos[1]) {
         m_host.forgetEditedNode();
         emit selectionMoved(m_view.selectedNode());
     }

@@ -217,8 +217,7 @@ bool TestReportScripts::fromTreeMenu(const TNodePath &path, const char *action)
             popup->close();
     });
     // Through the window system, so that the window makes the context menu event itself.
-    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {},
-                      tree->viewport()->mapTo(w, at));
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, tree->viewport()->mapTo(w, at));
     return found;
 }
 
@@ -395,8 +394,10 @@ void TestReportScripts::cleaningUndefinedScriptsFromTheReport()
     const TNodePath length = TNodePath::of({secGlobalData3, PapyrusPosition(f), gdLength});
     QCOMPARE(w->structureModel()->data(w->structureModel()->indexOf(length)).toString(),
              QString("Length: %1").arg(undefined.BytesAfter));
-    QVERIFY(label("lbReportTotal")->text().contains(
-        Number(QFileInfo(m_sample).size() - (undefined.BytesBefore - undefined.BytesAfter))));
+    QVERIFY(label("lbReportTotal")
+                ->text()
+                .contains(Number(QFileInfo(m_sample).size() -
+                                 (undefined.BytesBefore - undefined.BytesAfter))));
 
     // Saved as usual, in Normal mode, the result loads with the cleaned block.
     const QString saved = m_dir.filePath("cleaned.fos");
@@ -521,8 +522,8 @@ void TestReportScripts::treeMenuCleansAndTheShownBlockFollows()
     tree->expand(w->structureModel()->indexOf(entry));
 
     // Another entry of the table has no such item.
-    QVERIFY(!fromTreeMenu(TNodePath::of({secGlobalData3, position == 0 ? 1 : 0}),
-                          "miCleanScripts"));
+    QVERIFY(
+        !fromTreeMenu(TNodePath::of({secGlobalData3, position == 0 ? 1 : 0}), "miCleanScripts"));
     QCOMPARE(w->testDialogs().scriptCleanDialogs, 0);
 
     // On the block's own node, shown on the Data page with its old bytes: after the clean the
@@ -538,10 +539,9 @@ void TestReportScripts::treeMenuCleansAndTheShownBlockFollows()
     QCOMPARE(shownPage()->objectName(), QString("tsData"));
     QCOMPARE(FindPapyrusEntry(w->fosFile())->Data.size(), size_t(expected.BytesAfter));
     QCOMPARE(w->hexBytes().DataSize(), size_t(expected.BytesAfter));
-    QCOMPARE(w->structureModel()
-                 ->data(w->structureModel()->indexOf(entry.child(gdLength)))
-                 .toString(),
-             QString("Length: %1").arg(expected.BytesAfter));
+    QCOMPARE(
+        w->structureModel()->data(w->structureModel()->indexOf(entry.child(gdLength))).toString(),
+        QString("Length: %1").arg(expected.BytesAfter));
     tree->setCurrentIndex(w->structureModel()->indexOf(TNodePath::of({secHeader})));
     const TPapyrusRead after = ReadBlock(w->fosFile());
     QVERIFY2(after.Understood, after.Reason.c_str());
