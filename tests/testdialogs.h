@@ -51,6 +51,11 @@ public:
     // Answers for Yes/No questions (none queued: No), and every question, as "title|text".
     QList<bool> yesNoAnswers;
     QStringList yesNoQuestions;
+    // "Clean scripts…": answered by this function when set, else by the real dialog when
+    // `realScriptCleanDialog` is set (for tests that drive it), else cancelled.
+    std::function<std::optional<TPapyrusCleanChoice>(const TFOSFile &f)> scriptClean;
+    bool realScriptCleanDialog = false;
+    int scriptCleanDialogs = 0;
 
     // The file and folder dialogs of the pages; an empty function cancels.
     std::function<QString(QWidget *owner)> binOpen;
@@ -98,6 +103,15 @@ public:
     {
         yesNoQuestions.append(title + "|" + text);
         return !yesNoAnswers.isEmpty() && yesNoAnswers.takeFirst();
+    }
+    std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner, const TFOSFile &f) override
+    {
+        ++scriptCleanDialogs;
+        if (scriptClean)
+            return scriptClean(f);
+        if (realScriptCleanDialog && real)
+            return real->askScriptClean(owner, f);
+        return std::nullopt;
     }
     QString chooseBinFileToOpen(QWidget *owner) override
     {

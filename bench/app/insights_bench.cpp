@@ -1,13 +1,16 @@
 // The save insights in the window on a save with 100,000 change forms: the Report button until
-// its page is painted, a text typed into the Forms list's filter until the list is painted, and
-// a comparison with the same save resaved in Max compress mode until its page is painted. Runs
-// on the offscreen platform unless another is set.
+// its page is painted (also with script data of 16,000 instances, which the Report reads), a text
+// typed into the Forms list's filter until the list is painted, and a comparison with the same save
+// resaved in Max compress mode until its page is painted. Runs on the offscreen platform unless
+// another is set.
 
 #include "benchapp.h"
 
 #include "app/tfmain.h"
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
+#include "model/papyrus/papyrusblock.h"
+#include "model/papyrus/papyrussample.h"
 #include "model/save/fossample.h"
 
 #include <benchmark/benchmark.h>
@@ -46,9 +49,21 @@ TFiles &Files()
     return files;
 }
 
+// The sample with script data the size of a real save's, which the Report reads and lists.
+TFOSFile WithScripts()
+{
+    TFOSFile f = MakeSampleSave({kForms, 1, 68});
+    for (TGlobalData &g : f.GlobalDataTable3)
+        if (g.Type == kPapyrusEntryType) {
+            g.Data = TBytes(MakePapyrusBlock({16000, 1, 68}));
+            g.Length = uint32_t(g.Data.size());
+        }
+    return f;
+}
+
 struct TInsightsWindow : TShownWindow<>
 {
-    TInsightsWindow() { w.OpenFile(Files().sample.file); }
+    explicit TInsightsWindow(const QString &file = Files().sample.file) { w.OpenFile(file); }
     QWidget *editors() { return w.findChild<QWidget *>("pcEditors"); }
 };
 
@@ -72,6 +87,23 @@ void BM_ReportPageShown(benchmark::State &state)
         report->click();
         iw.editors()->repaint();
     }
+}
+
+void BM_ReportPageShownWithScripts(benchmark::State &state)
+{
+    static TSampleFile file(WithScripts(), "scripts.fos");
+    TInsightsWindow iw(file.file);
+    auto *report = iw.w.findChild<TGlassButton *>("btnReport");
+    for (auto _ : state) {
+        state.PauseTiming();
+        iw.select(TNodePath::of({secHeader}));
+        QApplication::processEvents();
+        state.ResumeTiming();
+        report->click();
+        iw.editors()->repaint();
+    }
+    const auto *scripts = iw.w.findChild<QTableView *>("lvReportScripts");
+    state.counters["scripts"] = double(scripts->model()->rowCount());
 }
 
 // range(0) = 1: the first character typed after the list was made (the texts the filter looks
@@ -112,6 +144,7 @@ void BM_CompareWithMaxResave(benchmark::State &state)
 } // namespace
 
 BENCHMARK(BM_ReportPageShown)->Unit(benchmark::kMillisecond)->Iterations(10);
+BENCHMARK(BM_ReportPageShownWithScripts)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_FormsFilterTyped)->Arg(1)->Arg(0)->Unit(benchmark::kMillisecond)->Iterations(10);
 BENCHMARK(BM_CompareWithMaxResave)->UseRealTime()->Unit(benchmark::kMillisecond)->Iterations(5);
 

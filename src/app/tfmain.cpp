@@ -310,6 +310,9 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event)
         if (m_savePages->hasComparison())
             menu.addAction("Show comparison", m_savePages, &TSavePages::showComparison)
                 ->setObjectName("miShowComparison");
+        const QPoint onTree = vtStructure->viewport()->mapFrom(this, event->pos());
+        if (vtStructure->viewport()->rect().contains(onTree))
+            m_savePages->addNodeActions(menu, vtStructure->indexAt(onTree));
     }
     AddCodePageMenu(menu, [this](TCodePage page) { chooseCodePage(page); });
     menu.exec(event->globalPos());

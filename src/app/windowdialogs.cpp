@@ -5,6 +5,7 @@
 #include "app/uhelper.h"
 #include "browser/datapage.h"
 #include "edits/adddialogs.h"
+#include "edits/cleanscriptsdialog.h"
 #include "edits/listviews.h"
 
 #include <QApplication>
@@ -129,6 +130,11 @@ bool TWindowDialogs::askYesNo(QWidget *owner, const QString &title, const QStrin
 {
     return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+std::optional<TPapyrusCleanChoice> TWindowDialogs::askScriptClean(QWidget *owner, const TFOSFile &f)
+{
+    return RunCleanScripts(owner, f);
 }
 
 QString TWindowDialogs::chooseBinFileToOpen(QWidget *owner)

@@ -26,6 +26,7 @@ public:
     std::optional<TFormIDEntry> askFormIDEntry(QWidget *owner, const TFOSFile &f) override;
     QString askText(QWidget *owner, const QString &caption, const QString &prompt) override;
     bool askYesNo(QWidget *owner, const QString &title, const QString &text) override;
+    std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner, const TFOSFile &f) override;
     QString chooseBinFileToOpen(QWidget *owner) override;
     QString chooseBinFileToSave(QWidget *owner, const QString &proposed) override;
     QString chooseCsvFile(QWidget *owner) override;

@@ -5,6 +5,7 @@
 // opens a file dialog, an input box or a question; a page's own dialog (the Add dialogs) gets
 // the object from whoever opens it.
 
+#include "model/papyrus/papyrusclean.h"
 #include "model/save/fileresult.h"
 #include "model/save/fosfile.h"
 
@@ -43,6 +44,10 @@ public:
     virtual QString askText(QWidget *owner, const QString &caption, const QString &prompt) = 0;
     // A question with Yes and No (No the default); true for Yes.
     virtual bool askYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
+    // "Clean scripts…" for the save `f`: what to take out of its script data, or none when
+    // cancelled.
+    virtual std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner,
+                                                              const TFOSFile &f) = 0;
 
     // A binary file to read a data block from, or to write one to (starting at `proposed`, a
     // folder and a file name); empty when cancelled.

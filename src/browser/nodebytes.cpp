@@ -52,6 +52,11 @@ void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compr
     hexBuffer.clear();
 }
 
+std::vector<TNodePath> GlobalDataBytesNodes(const TNodePath &entry)
+{
+    return {entry.child(gdLength)};
+}
+
 std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, TBytes &hexBuffer,
                                        const TBytesEditor &editor)
 {
@@ -66,7 +71,7 @@ std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, T
     if (rec.Kind == nkRawData) {
         StoreNodeBytes(**bytes, hexBuffer, size, false, editor, unpacked);
         (*GlobalDataList(f, entry.section()))[entryPos].Length = uint32_t(size);
-        return {entry.child(gdLength)};
+        return GlobalDataBytesNodes(entry);
     }
     StoreNodeBytes(**bytes, hexBuffer, size, true, editor, unpacked);
     TChangeForm &cf = f.ChangeForms[entryPos];

@@ -42,6 +42,11 @@ bool LoadNodeBytes(const TBytes &source, TBytes &hexBuffer, int32_t size, TBytes
 void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compress,
                     const TBytesEditor &editor, int32_t &unpackedSize);
 
+// The nodes whose text follows the bytes of the global data entry at `entry` (level 2): what
+// is to be refreshed in the tree whenever they are replaced, by a commit or by an edit of
+// their content.
+std::vector<TNodePath> GlobalDataBytesNodes(const TNodePath &entry);
+
 // Writes the editor's bytes back into the data node at `dataPath` (a global data entry's or a
 // change form's "Data") and sets the lengths of the owning entry: Length for a global data
 // entry; Length1 and Length2 for a change form, whose data is deflated again. Returns the

@@ -3,13 +3,17 @@
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
+#include "model/papyrus/papyrusblock.h"
+#include "model/papyrus/papyrushealth.h"
 #include "model/text/vocabulary.h"
 
+#include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QPainter>
 #include <QSortFilterProxyModel>
+#include <QSplitter>
 #include <QTabWidget>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -125,6 +129,76 @@ void TSizeRowsModel::setRows(std::vector<TSizeRow> rows, uint64_t fileSize)
     endResetModel();
 }
 
+TScriptRowsModel::TScriptRowsModel(const QString &nameCaption, QObject *parent)
+    : QAbstractTableModel(parent), m_nameCaption(nameCaption)
+{}
+
+int TScriptRowsModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(m_rows.size());
+}
+
+int TScriptRowsModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 4;
+}
+
+QVariant TScriptRowsModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || index.row() >= static_cast<int>(m_rows.size()))
+        return {};
+    const TPapyrusSizeRow &row = m_rows[static_cast<size_t>(index.row())];
+    const int column = index.column();
+    if (role == TSizeRowsModel::kBarRole) {
+        if (column != kBarColumn || m_largest == 0)
+            return {};
+        return static_cast<double>(row.Bytes) / static_cast<double>(m_largest);
+    }
+    if (role != Qt::DisplayRole && role != Qt::UserRole)
+        return {};
+    const bool text = role == Qt::DisplayRole;
+    switch (column) {
+    case 0: {
+        const QString name = QString::fromUtf8(AnsiToUtf8(row.Name));
+        // Sorted by the name alone, so that a stub stands among its namesakes.
+        return text && row.Undefined ? name + "  (undefined)" : name;
+    }
+    case 1:
+        return text ? QVariant(Number(row.Instances)) : QVariant(qulonglong(row.Instances));
+    case 2:
+    case 3:
+        if (text && column == 3)
+            return QString::fromLatin1(SharePercent(row.Bytes, m_blockSize));
+        return text ? QVariant(Number(row.Bytes)) : QVariant(qulonglong(row.Bytes));
+    default:
+        return {};
+    }
+}
+
+QVariant TScriptRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    static const char *const captions[] = {nullptr, "Instances", "Bytes",
+                                           "Share of script data (%)"};
+    if (section == 0)
+        return m_nameCaption;
+    if (section < 0 || section >= columnCount())
+        return {};
+    return QString::fromLatin1(captions[section]);
+}
+
+void TScriptRowsModel::setRows(std::vector<TPapyrusSizeRow> rows, uint64_t blockSize)
+{
+    beginResetModel();
+    m_rows = std::move(rows);
+    m_blockSize = blockSize;
+    m_largest = 0;
+    for (const TPapyrusSizeRow &r : m_rows)
+        m_largest = std::max(m_largest, r.Bytes);
+    endResetModel();
+}
+
 TReportPage::TReportPage(QWidget *parent) : TNodePage(epReport, parent)
 {
     auto *layout = new QVBoxLayout(this);
@@ -158,7 +232,7 @@ TReportPage::TReportPage(QWidget *parent) : TNodePage(epReport, parent)
         const int row = selectedPluginRow();
         if (row >= 0)
             emit pluginStripRequested(
-                QByteArray::fromStdString(m_plugins.model->rows()[size_t(row)].Name));
+                QByteArray::fromStdString(m_pluginRows->rows()[size_t(row)].Name));
     });
     pluginPage->layout()->addWidget(panel);
     QItemSelectionModel *selection = m_plugins.view->selectionModel();
@@ -166,6 +240,7 @@ TReportPage::TReportPage(QWidget *parent) : TNodePage(epReport, parent)
             [this] { updateStripButton(); });
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this] { updateStripButton(); });
+    makeScriptsTab();
 }
 
 void TReportPage::makeTab(TTab &tab, const char *name, const QString &caption,
@@ -174,8 +249,25 @@ void TReportPage::makeTab(TTab &tab, const char *name, const QString &caption,
     auto *pageLayout = new QVBoxLayout(page);
     pageLayout->setContentsMargins(0, 0, 0, 0);
     pageLayout->setSpacing(0);
+    auto *model = new TSizeRowsModel(nameCaption, groups, this);
+    if (groups)
+        (&tab == &m_types ? m_typeRows : m_pluginRows) = model;
+    makeTable(tab, name, model, model->barColumn(), groups);
+    pageLayout->addWidget(tab.view, 1);
+    QHeaderView *header = tab.view->horizontalHeader();
+    header->resizeSection(0, groups ? 200 : 170);
+    TTab *t = &tab;
+    if (groups)
+        connect(tab.view, &QAbstractItemView::doubleClicked, this,
+                [this, t](const QModelIndex &index) { rowActivated(*t, index); });
+    pcReport->addTab(page, caption);
+}
 
-    tab.model = new TSizeRowsModel(nameCaption, groups, this);
+void TReportPage::makeTable(TTab &tab, const char *name, QAbstractTableModel *model, int barColumn,
+                            bool bySize)
+{
+    tab.model = model;
+    tab.barColumn = barColumn;
     tab.proxy = new QSortFilterProxyModel(this);
     tab.proxy->setSourceModel(tab.model);
     tab.proxy->setSortRole(Qt::UserRole);
@@ -186,24 +278,99 @@ void TReportPage::makeTab(TTab &tab, const char *name, const QString &caption,
     SetUpList(tab.view, QAbstractItemView::SingleSelection);
     // Painted by a delegate of its own, the list's look and a bar.
     QAbstractItemDelegate *plain = tab.view->itemDelegate();
-    tab.view->setItemDelegate(new TBarDelegate(tab.view, tab.model->barColumn()));
+    tab.view->setItemDelegate(new TBarDelegate(tab.view, barColumn));
     delete plain;
     QHeaderView *header = tab.view->horizontalHeader();
     header->setSectionsClickable(true);
-    header->resizeSection(0, groups ? 200 : 170);
+    header->resizeSection(0, 200);
     for (int c = 1; c < tab.model->columnCount(); ++c)
-        header->resizeSection(c, c == tab.model->barColumn() ? 160 : 110);
+        header->resizeSection(c, c == barColumn ? 160 : 110);
     TTab *t = &tab;
     connect(header, &QHeaderView::sectionClicked, this, [this, t](int c) { sortTab(*t, c); });
-    if (groups)
-        connect(tab.view, &QAbstractItemView::doubleClicked, this,
-                [this, t](const QModelIndex &index) { rowActivated(*t, index); });
     // Groups come largest first; sections in file order, without an arrow.
-    if (groups)
-        tab.sortColumn = tab.model->barColumn();
+    if (bySize)
+        tab.sortColumn = barColumn;
     SetSortArrow(header, tab.sortColumn, tab.ascending);
-    pageLayout->addWidget(tab.view, 1);
-    pcReport->addTab(page, caption);
+}
+
+void TReportPage::makeScriptsTab()
+{
+    auto *page = new QWidget;
+    auto *pageLayout = new QVBoxLayout(page);
+    pageLayout->setContentsMargins(0, 0, 0, 0);
+    pageLayout->setSpacing(2);
+
+    lbScriptsState = new QLabel;
+    lbScriptsState->setObjectName("lbScriptsState");
+    lbScriptsState->setWordWrap(true);
+    lbScriptsState->setMargin(6);
+    lbScriptsState->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbScriptsState->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    pageLayout->addWidget(lbScriptsState);
+
+    m_scriptsContent = new QWidget;
+    auto *contentLayout = new QVBoxLayout(m_scriptsContent);
+    contentLayout->setContentsMargins(0, 0, 0, 0);
+    contentLayout->setSpacing(2);
+    pnScriptsHealth = new QWidget;
+    pnScriptsHealth->setObjectName("pnScriptsHealth");
+    auto *grid = new QGridLayout(pnScriptsHealth);
+    grid->setContentsMargins(6, 2, 6, 2);
+    grid->setHorizontalSpacing(8);
+    grid->setVerticalSpacing(1);
+    // The size on a line of its own, then three figures a row: counts, what is broken, what
+    // runs.
+    static const char *const figures[][2] = {
+        {"Script data", "lbScriptsSize"},
+        {"Scripts", "lbScriptsScripts"},
+        {"Script instances", "lbScriptsInstances"},
+        {"Undefined scripts", "lbScriptsUndefined"},
+        {"Instances of undefined scripts", "lbScriptsUndefinedInstances"},
+        {"Unattached instances", "lbScriptsUnattached"},
+        {"Instances whose created form is gone", "lbScriptsMissingForms"},
+        {"Active scripts", "lbScriptsActive"},
+        {"Suspended stacks", "lbScriptsSuspended"},
+    };
+    int n = -2; // the size takes a whole row
+    for (const auto &figure : figures) {
+        auto *caption = new QLabel(QString::fromLatin1(figure[0]) + ":");
+        auto *value = new QLabel;
+        value->setObjectName(figure[1]);
+        value->setTextInteractionFlags(Qt::TextSelectableByMouse);
+        const int row = n < 0 ? 0 : 1 + n / 3;
+        const int column = n < 0 ? 0 : (n % 3) * 2;
+        grid->addWidget(caption, row, column);
+        grid->addWidget(value, row, column + 1, 1, n < 0 ? 5 : 1);
+        m_healthValues.push_back(value);
+        n = n < 0 ? 0 : n + 1;
+    }
+    for (int c = 0; c < 6; c += 2)
+        grid->setColumnStretch(c + 1, 1);
+    contentLayout->addWidget(pnScriptsHealth);
+
+    auto *tables = new QSplitter(Qt::Vertical);
+    tables->setChildrenCollapsible(false);
+    m_scriptRows = new TScriptRowsModel("Script", this);
+    m_scriptPluginRows = new TScriptRowsModel("Plugin", this);
+    makeTable(m_scripts, "lvReportScripts", m_scriptRows, TScriptRowsModel::kBarColumn, true);
+    makeTable(m_scriptPlugins, "lvReportScriptPlugins", m_scriptPluginRows,
+              TScriptRowsModel::kBarColumn, true);
+    for (QTableView *view : {m_scripts.view, m_scriptPlugins.view}) {
+        view->horizontalHeader()->resizeSection(0, 260);
+        tables->addWidget(view);
+    }
+    contentLayout->addWidget(tables, 1);
+    pageLayout->addWidget(m_scriptsContent, 1);
+
+    auto *panel = new QWidget;
+    panel->setFixedHeight(kPanelHeight);
+    btnCleanScripts = CreateGlassButton(panel, "Clean scripts…", giDelete, QRect(2, 2, 140, 25));
+    btnCleanScripts->setObjectName("btnCleanScripts");
+    btnCleanScripts->setEnabled(false);
+    connect(btnCleanScripts, &QPushButton::clicked, this, &TReportPage::scriptCleanRequested);
+    pageLayout->addWidget(panel);
+    pcReport->addTab(page, "Scripts");
+    clearScripts();
 }
 
 void TReportPage::showReport(const TFOSFile &f)
@@ -214,20 +381,85 @@ void TReportPage::showReport(const TFOSFile &f)
         fileSize += r.Stored;
     lbReportTotal->setText(QString("File size: %1 bytes    Change forms: %2")
                                .arg(Number(fileSize), Number(f.ChangeForms.size())));
-    m_sections.model->setRows(std::move(sections), fileSize);
-    m_types.model->setRows(ChangeFormSizes(f, TSizeGroup::Type), fileSize);
-    m_plugins.model->setRows(ChangeFormSizes(f, TSizeGroup::Plugin), fileSize);
+    static_cast<TSizeRowsModel *>(m_sections.model)->setRows(std::move(sections), fileSize);
+    m_typeRows->setRows(ChangeFormSizes(f, TSizeGroup::Type), fileSize);
+    m_pluginRows->setRows(ChangeFormSizes(f, TSizeGroup::Plugin), fileSize);
+    showScripts(f, fileSize);
     // Each tab keeps the order the user chose.
-    for (TTab *tab : {&m_sections, &m_types, &m_plugins})
+    for (TTab *tab : {&m_sections, &m_types, &m_plugins, &m_scripts, &m_scriptPlugins})
         tab->proxy->sort(tab->sortColumn,
                          tab->ascending ? Qt::AscendingOrder : Qt::DescendingOrder);
     updateStripButton();
 }
 
+void TReportPage::showScripts(const TFOSFile &f, uint64_t fileSize)
+{
+    clearScripts();
+    const TGlobalData *entry = FindPapyrusEntry(f);
+    if (!entry) {
+        lbScriptsState->setText("The save has no script data.");
+        return;
+    }
+    const std::span<const uint8_t> block = entry->Data.span();
+    // Read once: the health and both tables come from the same index.
+    const TPapyrusRead read = ReadPapyrus(block, f.FormVersion);
+    if (!read.Understood) {
+        lbScriptsState->setText(
+            QString("The script data (%1 bytes) is not understood: %2, at offset %3 of the "
+                    "block. It is shown as raw bytes only, and cannot be cleaned.")
+                .arg(Number(block.size()), QString::fromStdString(read.Reason),
+                     Number(read.StoppedAt)));
+        return;
+    }
+    const TPapyrusFileHealth health = PapyrusFileHealth(f, block, read.Index);
+    const QString size =
+        QString("%1 bytes, %2 % of the file")
+            .arg(Number(block.size()), QString::fromLatin1(SharePercent(block.size(), fileSize)));
+    // What a removed mod leaves behind stands out; the rest is information (the game keeps a
+    // few unattached instances on purpose).
+    const struct
+    {
+        uint64_t count;
+        bool warns;
+    } counts[] = {
+        {read.Index.Scripts.size(), false},  {read.Index.Instances.size(), false},
+        {health.UndefinedScripts, true},     {health.UndefinedInstances, true},
+        {health.UnattachedInstances, false}, {health.MissingCreatedForms, true},
+        {health.ActiveScripts, false},       {health.SuspendedStacks, false},
+    };
+    m_healthValues[0]->setText(size);
+    for (size_t i = 0; i < std::size(counts); ++i) {
+        QLabel *value = m_healthValues[i + 1];
+        value->setText(Number(counts[i].count));
+        const bool warn = counts[i].warns && counts[i].count != 0;
+        value->setStyleSheet(warn ? "color: #B00000; font-weight: bold" : QString());
+    }
+    m_scriptRows->setRows(PapyrusSizes(f, block, read.Index, TPapyrusGroup::Script), block.size());
+    m_scriptPluginRows->setRows(PapyrusSizes(f, block, read.Index, TPapyrusGroup::Plugin),
+                                block.size());
+    lbScriptsState->hide();
+    m_scriptsContent->show();
+    btnCleanScripts->setEnabled(true);
+}
+
+void TReportPage::clearScripts()
+{
+    m_scriptRows->setRows({}, 0);
+    m_scriptPluginRows->setRows({}, 0);
+    for (QLabel *value : m_healthValues)
+        value->clear();
+    lbScriptsState->clear();
+    lbScriptsState->show();
+    m_scriptsContent->hide();
+    btnCleanScripts->setEnabled(false);
+}
+
 void TReportPage::release()
 {
-    for (TTab *tab : {&m_sections, &m_types, &m_plugins})
-        tab->model->setRows({}, 0);
+    static_cast<TSizeRowsModel *>(m_sections.model)->setRows({}, 0);
+    m_typeRows->setRows({}, 0);
+    m_pluginRows->setRows({}, 0);
+    clearScripts();
     lbReportTotal->clear();
     updateStripButton();
 }
@@ -258,7 +490,7 @@ int TReportPage::sourceRow(const TTab &tab)
 int TReportPage::selectedPluginRow() const
 {
     const int row = sourceRow(m_plugins);
-    if (row < 0 || !m_plugins.model->rows()[size_t(row)].Plugin)
+    if (row < 0 || !m_pluginRows->rows()[size_t(row)].Plugin)
         return -1;
     return row;
 }
@@ -270,10 +502,11 @@ void TReportPage::updateStripButton()
 
 void TReportPage::rowActivated(const TTab &tab, const QModelIndex &index)
 {
+    const auto *model = static_cast<const TSizeRowsModel *>(tab.model);
     const int row = tab.proxy->mapToSource(index).row();
-    if (row < 0 || row >= static_cast<int>(tab.model->rows().size()))
+    if (row < 0 || row >= static_cast<int>(model->rows().size()))
         return;
-    emit formsFilterRequested(QString::fromUtf8(AnsiToUtf8(tab.model->rows()[size_t(row)].Name)));
+    emit formsFilterRequested(QString::fromUtf8(AnsiToUtf8(model->rows()[size_t(row)].Name)));
 }
 
 } // namespace quillmark

@@ -3,10 +3,12 @@
 // The Report page (tsReport): what fills the save. Three tabs list the bytes of each section,
 // and the change forms grouped by type and by the plugin that owns them; each size is drawn as
 // a bar in its row. From a group the user goes on to the Forms list filtered to it, or, for a
-// plugin, removes every change form it owns.
+// plugin, removes every change form it owns. A fourth tab tells what the script data holds and
+// what in it is broken, lists its instances by script and by plugin, and leads to cleaning it.
 
 #include "browser/nodepage.h"
 #include "model/insights/sizereport.h"
+#include "model/papyrus/papyrussizes.h"
 
 #include <QAbstractTableModel>
 #include <QByteArray>
@@ -15,6 +17,7 @@
 
 class QLabel;
 class QSortFilterProxyModel;
+class QWidget;
 class QTabWidget;
 class QTableView;
 
@@ -53,6 +56,32 @@ private:
     uint64_t m_largest = 0;
 };
 
+// Rows of a table of the script data: script or plugin, instances, bytes, share of the script
+// data; an undefined script is marked after its name. The roles are TSizeRowsModel's.
+class TScriptRowsModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    TScriptRowsModel(const QString &nameCaption, QObject *parent = nullptr);
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+
+    // `blockSize` is what the shares are of.
+    void setRows(std::vector<TPapyrusSizeRow> rows, uint64_t blockSize);
+    const std::vector<TPapyrusSizeRow> &rows() const { return m_rows; }
+    static constexpr int kBarColumn = 2;
+
+private:
+    QString m_nameCaption;
+    std::vector<TPapyrusSizeRow> m_rows;
+    uint64_t m_blockSize = 0;
+    uint64_t m_largest = 0;
+};
+
 class TReportPage : public TNodePage
 {
     Q_OBJECT
@@ -71,11 +100,14 @@ signals:
     void formsFilterRequested(const QString &text);
     // "Remove change forms of this plugin…" for the plugin named `name` (8-bit, as stored).
     void pluginStripRequested(const QByteArray &name);
+    // "Clean scripts…" on the Scripts tab.
+    void scriptCleanRequested();
 
 private:
     struct TTab
     {
-        TSizeRowsModel *model = nullptr;
+        QAbstractTableModel *model = nullptr;
+        int barColumn = 0;
         QSortFilterProxyModel *proxy = nullptr;
         QTableView *view = nullptr;
         int sortColumn = -1; // -1: the order the report gave
@@ -83,6 +115,14 @@ private:
     };
     void makeTab(TTab &tab, const char *name, const QString &caption, const QString &nameCaption,
                  bool groups, QWidget *page);
+    // The table of `tab` over `model`, its bars in `barColumn`; largest first when `bySize`,
+    // else in the model's order. The caller places tab.view.
+    void makeTable(TTab &tab, const char *name, QAbstractTableModel *model, int barColumn,
+                   bool bySize);
+    void makeScriptsTab();
+    // Reads the save's script data once and fills the Scripts tab from it.
+    void showScripts(const TFOSFile &f, uint64_t fileSize);
+    void clearScripts();
     void sortTab(TTab &tab, int column);
     void rowActivated(const TTab &tab, const QModelIndex &index);
     void updateStripButton();
@@ -95,6 +135,20 @@ private:
     TTab m_types;
     TTab m_plugins;
     TGlassButton *btnReportStrip = nullptr;
+    TSizeRowsModel *m_pluginRows = nullptr;
+    TSizeRowsModel *m_typeRows = nullptr;
+
+    // The Scripts tab: a line for a block that is missing or not understood, else the health
+    // figures and the two tables.
+    QLabel *lbScriptsState = nullptr;
+    QWidget *m_scriptsContent = nullptr;
+    QWidget *pnScriptsHealth = nullptr;
+    std::vector<QLabel *> m_healthValues; // in the order of the figures they show
+    TTab m_scripts;
+    TTab m_scriptPlugins;
+    TScriptRowsModel *m_scriptRows = nullptr;
+    TScriptRowsModel *m_scriptPluginRows = nullptr;
+    TGlassButton *btnCleanScripts = nullptr;
 };
 
 } // namespace quillmark

@@ -9,6 +9,9 @@
 #include "edits/globaldatapages.h"
 #include "edits/reportpage.h"
 #include "edits/structureedits.h"
+#include "model/papyrus/papyrusblock.h"
+
+#include <QMenu>
 
 namespace quillmark {
 
@@ -20,6 +23,7 @@ TSavePages::TSavePages(TFOSFile &file, TStructureView &view, TEditorHost &host,
 {
     connect(&m_report, &TReportPage::formsFilterRequested, this, &TSavePages::showFormsFiltered);
     connect(&m_report, &TReportPage::pluginStripRequested, this, &TSavePages::stripPlugin);
+    connect(&m_report, &TReportPage::scriptCleanRequested, this, &TSavePages::cleanScripts);
     connect(&m_compare, &TComparePage::nodeRequested, this, &TSavePages::revealDifference);
 }
 
@@ -87,6 +91,30 @@ void TSavePages::stripPlugin(const QByteArray &name)
     if (m_edits.stripPlugin(name.toStdString()) && !m_host.isHidden() &&
         m_host.currentWidget() == &m_report)
         m_report.showReport(m_file);
+}
+
+void TSavePages::cleanScripts()
+{
+    if (!ready())
+        return;
+    if (m_edits.cleanScripts() && !m_host.isHidden() && m_host.currentWidget() == &m_report)
+        m_report.showReport(m_file);
+}
+
+void TSavePages::addNodeActions(QMenu &menu, const QModelIndex &node)
+{
+    if (!ready() || !node.isValid())
+        return;
+    const TNodePath path = m_view.tree().pathOf(node);
+    if (path.level < 2 || path.section() != secGlobalData3)
+        return;
+    const auto entry = size_t(path.pos[1]);
+    if (entry >= m_file.GlobalDataTable3.size() ||
+        m_file.GlobalDataTable3[entry].Type != kPapyrusEntryType)
+        return;
+    menu.addSeparator();
+    menu.addAction("Clean scripts…", this, &TSavePages::cleanScripts)
+        ->setObjectName("miCleanScripts");
 }
 
 void TSavePages::revealDifference(const TNodePath &path, int valueRow)

@@ -11,6 +11,9 @@
 #include <QObject>
 #include <QString>
 
+class QMenu;
+class QModelIndex;
+
 namespace quillmark {
 
 class TComparePage;
@@ -40,6 +43,11 @@ public:
     // Shows the last comparison's page again.
     void showComparison();
     bool hasComparison() const;
+    // "Clean scripts…", from the Report or the tree: the Report follows when it is shown.
+    void cleanScripts();
+    // Adds to the tree's context menu what belongs to `node` (the node under the pointer):
+    // "Clean scripts…" on the script data's entry and its fields.
+    void addNodeActions(QMenu &menu, const QModelIndex &node);
 
 signals:
     // A page of the whole save is now the editor area's page: the area is to be shown.

@@ -7,6 +7,7 @@
 #include "browser/structuremodel.h"
 #include "browser/structureview.h"
 #include "edits/formspage.h"
+#include "edits/scriptcleaning.h"
 #include "model/save/refid.h"
 #include "model/text/vocabulary.h"
 
@@ -235,6 +236,61 @@ bool TStructureEdits::stripPlugin(const std::string &name)
     for (int32_t &i : indexes)
         ++i;
     deleteForms(indexes);
+    return true;
+}
+
+bool TStructureEdits::cleanScripts()
+{
+    if (!m_tree.isBuilt())
+        return false;
+    // The cleaning starts from what the user typed into the edited node, and a page that shows
+    // the block must not write its old copy back afterwards.
+    if (!m_host.CommitEditedNode())
+        return false;
+    const std::optional<TPapyrusCleanChoice> choice = m_dialogs.askScriptClean(m_owner, m_file);
+    if (!choice)
+        return false;
+    const QString title = "Clean scripts";
+    if (!choice->any()) {
+        m_dialogs.showMessage(m_owner, QMessageBox::Information, title,
+                              "Nothing was chosen: the script data stays as it is.");
+        return false;
+    }
+    TScriptCleaning cleaning(m_file, *choice);
+    bool cleaned = false;
+    {
+        TWaitCursor wait;
+        cleaned = cleaning.apply();
+    }
+    const TPapyrusCleanResult &result = cleaning.result();
+    if (!cleaned) {
+        if (!result.Understood)
+            m_dialogs.showMessage(m_owner, QMessageBox::Warning, title,
+                                  "The script data was not changed: " +
+                                      QString::fromStdString(result.Reason));
+        else
+            m_dialogs.showMessage(m_owner, QMessageBox::Information, title,
+                                  "The choice removes nothing: the script data stays as it is.");
+        return false;
+    }
+    for (const TNodePath &changed : cleaning.changedNodes())
+        m_tree.RefreshNode(changed);
+    // A page showing a node of the entry shows it again from the new block.
+    const std::optional<TNodePath> edited = m_host.editedNode();
+    const std::optional<TNodePath> entry = cleaning.entryNode();
+    if (edited && entry && edited->level > entry->level && edited->section() == entry->section() &&
+        edited->pos[1] == entry->pos[1]) {
+        m_host.forgetEditedNode();
+        emit selectionMoved(m_view.selectedNode());
+    }
+    m_view.viewport()->update();
+    QStringList lines;
+    for (const std::string &line : PapyrusCleanLines(result, false))
+        lines << QString::fromStdString(line);
+    lines << QString("Script data: %1 bytes, now %2. Save the file to keep the change.")
+                 .arg(QLocale().toString(static_cast<qulonglong>(result.BytesBefore)),
+                      QLocale().toString(static_cast<qulonglong>(result.BytesAfter)));
+    m_dialogs.showMessage(m_owner, QMessageBox::Information, title, lines.join('\n'));
     return true;
 }
 

@@ -46,6 +46,11 @@ public:
     // confirms their number, as if they were deleted from the Forms list. False when nothing
     // was removed.
     bool stripPlugin(const std::string &name);
+    // "Clean scripts…": asks what to take out of the script data and takes it out, the edited
+    // node written back first, the tree following as after a commit of the block's bytes, and
+    // tells the user what was done. False when nothing changed (the user was told why, unless
+    // they cancelled).
+    bool cleanScripts();
 
 signals:
     // The change forms at `indexes` (1-based) are about to be deleted.

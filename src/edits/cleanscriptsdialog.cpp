@@ -1,0 +1,170 @@
+#include "edits/cleanscriptsdialog.h"
+
+#include "model/papyrus/papyrusblock.h"
+#include "model/papyrus/papyrussizes.h"
+#include "model/text/vocabulary.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QLocale>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+#include <map>
+
+namespace quillmark {
+
+namespace {
+
+QString Number(uint64_t value)
+{
+    return QLocale().toString(static_cast<qulonglong>(value));
+}
+
+QString Ansi(const std::string &text)
+{
+    return QString::fromUtf8(AnsiToUtf8(text));
+}
+
+} // namespace
+
+std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f)
+{
+    std::vector<TPluginInstances> plugins;
+    const TGlobalData *entry = FindPapyrusEntry(f);
+    if (!entry)
+        return plugins;
+    const TPapyrusRead read = ReadPapyrus(entry->Data.span(), f.FormVersion);
+    if (!read.Understood)
+        return plugins;
+    // The rows are named as the plugin lists name their plugins, which is also how the
+    // cleaning matches them.
+    std::map<std::string, uint64_t> byName;
+    for (const TPapyrusSizeRow &row :
+         PapyrusSizes(f, entry->Data.span(), read.Index, TPapyrusGroup::Plugin))
+        byName[row.Name] += row.Instances;
+    for (const auto *list : {&f.PluginInfo.Plugins, &f.PluginInfo.LightPlugins})
+        for (const wstring &name : *list) {
+            std::string text = WStringToStr(name);
+            const auto found = byName.find(text);
+            plugins.push_back({std::move(text), found == byName.end() ? 0 : found->second});
+        }
+    return plugins;
+}
+
+std::optional<TPapyrusCleanChoice> RunCleanScripts(QWidget *owner, const TFOSFile &f)
+{
+    TCleanScriptsDialog dialog(f, owner);
+    if (dialog.exec() != QDialog::Accepted)
+        return std::nullopt;
+    return dialog.choice();
+}
+
+TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f, QWidget *owner)
+    : QDialog(owner), m_file(f), m_plugins(PluginScriptInstances(f))
+{
+    setObjectName("dlgCleanScripts");
+    setWindowTitle("Clean scripts");
+    auto *layout = new QVBoxLayout(this);
+
+    // Each choice alone, so that the user sees what each one is worth.
+    TPapyrusCleanChoice only;
+    only.Undefined = true;
+    const TPapyrusCleanResult undefined = CleanPapyrus(f, only, false);
+    only = {};
+    only.Unattached = true;
+    const TPapyrusCleanResult unattached = CleanPapyrus(f, only, false);
+
+    cbCleanUndefined = new QCheckBox(QString("Remove undefined scripts (%1 scripts, %2 instances)")
+                                         .arg(Number(undefined.UndefinedScripts),
+                                              Number(undefined.Instances + undefined.References)));
+    cbCleanUndefined->setObjectName("cbCleanUndefined");
+    // What a removed mod left behind is what the user most likely came for.
+    cbCleanUndefined->setChecked(undefined.removed() != 0);
+    layout->addWidget(cbCleanUndefined);
+
+    cbCleanUnattached = new QCheckBox(
+        QString("Remove unattached instances (%1)").arg(Number(unattached.Instances)));
+    cbCleanUnattached->setObjectName("cbCleanUnattached");
+    layout->addWidget(cbCleanUnattached);
+    auto *note = new QLabel("The game keeps a few instances attached to no form on purpose: "
+                            "remove them only when you know they are left over.");
+    note->setWordWrap(true);
+    note->setIndent(20);
+    layout->addWidget(note);
+
+    auto *pluginRow = new QHBoxLayout;
+    cbCleanPlugin = new QCheckBox("Remove the script instances of plugin:");
+    cbCleanPlugin->setObjectName("cbCleanPlugin");
+    cmbCleanPlugin = new QComboBox;
+    cmbCleanPlugin->setObjectName("cmbCleanPlugin");
+    for (const TPluginInstances &p : m_plugins)
+        cmbCleanPlugin->addItem(QString("%1 (%2)").arg(Ansi(p.Name), Number(p.Instances)));
+    cbCleanPlugin->setEnabled(!m_plugins.empty());
+    pluginRow->addWidget(cbCleanPlugin);
+    pluginRow->addWidget(cmbCleanPlugin, 1);
+    layout->addLayout(pluginRow);
+
+    lbCleanSummary = new QLabel;
+    lbCleanSummary->setObjectName("lbCleanSummary");
+    lbCleanSummary->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    lbCleanSummary->setMinimumHeight(6 * fontMetrics().height());
+    lbCleanSummary->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    lbCleanSummary->setMargin(4);
+    layout->addWidget(lbCleanSummary);
+
+    bbCleanScripts = new QDialogButtonBox(QDialogButtonBox::Ok | QDialogButtonBox::Cancel);
+    bbCleanScripts->setObjectName("bbCleanScripts");
+    layout->addWidget(bbCleanScripts);
+    connect(bbCleanScripts, &QDialogButtonBox::accepted, this, &QDialog::accept);
+    connect(bbCleanScripts, &QDialogButtonBox::rejected, this, &QDialog::reject);
+
+    for (QCheckBox *box : {cbCleanUndefined, cbCleanUnattached, cbCleanPlugin})
+        connect(box, &QCheckBox::toggled, this, &TCleanScriptsDialog::updateSummary);
+    connect(cmbCleanPlugin, &QComboBox::currentIndexChanged, this, [this] {
+        // Choosing a plugin means removing its instances.
+        if (!cbCleanPlugin->isChecked())
+            cbCleanPlugin->setChecked(true);
+        else
+            updateSummary();
+    });
+    updateSummary();
+    setMinimumWidth(460);
+}
+
+TPapyrusCleanChoice TCleanScriptsDialog::choice() const
+{
+    TPapyrusCleanChoice c;
+    c.Undefined = cbCleanUndefined->isChecked();
+    c.Unattached = cbCleanUnattached->isChecked();
+    const int plugin = cmbCleanPlugin->currentIndex();
+    if (cbCleanPlugin->isChecked() && plugin >= 0 && size_t(plugin) < m_plugins.size())
+        c.Plugins.push_back(m_plugins[size_t(plugin)].Name);
+    return c;
+}
+
+void TCleanScriptsDialog::updateSummary()
+{
+    const TPapyrusCleanChoice c = choice();
+    if (!c.any()) {
+        lbCleanSummary->setText("Nothing is chosen.");
+        return;
+    }
+    const TPapyrusCleanResult dry = CleanPapyrus(m_file, c, false);
+    if (!dry.Understood) {
+        lbCleanSummary->setText("The script data cannot be cleaned: " +
+                                QString::fromStdString(dry.Reason));
+        return;
+    }
+    QStringList lines;
+    for (const std::string &line : PapyrusCleanLines(dry, true))
+        lines << QString::fromStdString(line);
+    lines << QString("Script data: %1 bytes, then %2")
+                 .arg(Number(dry.BytesBefore), Number(dry.BytesAfter));
+    lbCleanSummary->setText(lines.join('\n'));
+}
+
+} // namespace quillmark

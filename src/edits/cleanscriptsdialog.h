@@ -1,0 +1,62 @@
+#pragma once
+
+// "Clean scripts…": what to take out of a save's script data, each choice with what it would
+// remove before anything changes, and below them what the choices together would do. The
+// dialog only asks; the caller runs the cleaning (TScriptCleaning).
+
+#include "model/papyrus/papyrusclean.h"
+#include "model/save/fosfile.h"
+
+#include <QDialog>
+
+#include <optional>
+#include <string>
+#include <vector>
+
+class QCheckBox;
+class QComboBox;
+class QDialogButtonBox;
+class QLabel;
+
+namespace quillmark {
+
+// A plugin of the save and the script instances of its forms.
+struct TPluginInstances
+{
+    std::string Name; // 8-bit, as listed
+    uint64_t Instances = 0;
+};
+
+// Every plugin and light plugin of `f` in list order, with the number of script instances in
+// its 1001 block whose form it owns; empty when the block is missing or not understood. Reads
+// the block once.
+std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f);
+
+// The choice the dialog `dlgCleanScripts` stands for, or none when cancelled. Modal over
+// `owner`; reads `f` only.
+std::optional<TPapyrusCleanChoice> RunCleanScripts(QWidget *owner, const TFOSFile &f);
+
+class TCleanScriptsDialog : public QDialog
+{
+    Q_OBJECT
+public:
+    // `f` must outlive the dialog.
+    explicit TCleanScriptsDialog(const TFOSFile &f, QWidget *owner = nullptr);
+
+    TPapyrusCleanChoice choice() const;
+
+private:
+    // What the checked choices together would remove, as a dry run says it.
+    void updateSummary();
+
+    const TFOSFile &m_file;
+    std::vector<TPluginInstances> m_plugins;
+    QCheckBox *cbCleanUndefined = nullptr;
+    QCheckBox *cbCleanUnattached = nullptr;
+    QCheckBox *cbCleanPlugin = nullptr;
+    QComboBox *cmbCleanPlugin = nullptr;
+    QLabel *lbCleanSummary = nullptr;
+    QDialogButtonBox *bbCleanScripts = nullptr;
+};
+
+} // namespace quillmark
