@@ -30,7 +30,7 @@ void CheckClean(const TFOSFile &f)
     const TPapyrusCleanResult r = CleanPapyrus(f, {true, true, plugins}, true);
     if (!r.Understood)
         __builtin_trap();
-    if (r.removed() != 0 && ReadPapyrus(r.Block, f.FormVersion).Index.Instances.size() +
+    if (r.removed() != 0 && ReadPapyrus(r.Block.span(), f.FormVersion).Index.Instances.size() +
                                     r.Instances !=
                                 ReadPapyrus(FindPapyrusEntry(f)->Data.span(), f.FormVersion)
                                     .Index.Instances.size())

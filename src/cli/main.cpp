@@ -619,24 +619,36 @@ int cmdDiff(const std::vector<std::string> &args)
     return found.empty() ? kExitOk : kExitFailed;
 }
 
-// Loads `path` and reads its script data into `read`; on failure says why on stderr and gives
-// the exit status.
-int loadPapyrus(TFOSFile &f, const std::string &path, TPapyrusRead &read)
+// Loads `path`, which must hold script data; on failure says why on stderr and gives the exit
+// status.
+int loadWithScripts(TFOSFile &f, const std::string &path)
 {
     if (const int rc = load(f, path))
         return rc;
-    const TGlobalData *entry = FindPapyrusEntry(f);
-    if (!entry) {
+    if (!FindPapyrusEntry(f)) {
         std::cerr << path << " has no script data (no entry of type " << kPapyrusEntryType
                   << " in global data table 3)\n";
         return kExitFailed;
     }
-    read = ReadPapyrus(entry->Data.span(), f.FormVersion);
-    if (!read.Understood) {
-        std::cerr << path << ": the script data is not understood: " << read.Reason
-                  << " (offset " << read.StoppedAt << " of the block)\n";
-        return kExitFailed;
-    }
+    return kExitOk;
+}
+
+int notUnderstood(const std::string &path, const std::string &reason, size_t offset)
+{
+    std::cerr << path << ": the script data is not understood: " << reason << " (offset "
+              << offset << " of the block)\n";
+    return kExitFailed;
+}
+
+// Loads `path` and reads its script data into `read`; on failure says why on stderr and gives
+// the exit status.
+int loadPapyrus(TFOSFile &f, const std::string &path, TPapyrusRead &read)
+{
+    if (const int rc = loadWithScripts(f, path))
+        return rc;
+    read = ReadPapyrus(FindPapyrusEntry(f)->Data.span(), f.FormVersion);
+    if (!read.Understood)
+        return notUnderstood(path, read.Reason, read.StoppedAt);
     return kExitOk;
 }
 
@@ -677,9 +689,9 @@ int cmdClean(const std::vector<std::string> &args)
     choice.Unattached = a.has("unattached");
     if (a.has("plugin") && a.option("plugin", "").empty())
         return usageError("--plugin needs a NAME");
+    // The cleaning reads the block itself: a bloated block's index is not made twice.
     TFOSFile f;
-    TPapyrusRead read;
-    if (const int rc = loadPapyrus(f, a.pos[0], read))
+    if (const int rc = loadWithScripts(f, a.pos[0]))
         return rc;
     if (a.has("plugin")) {
         const std::optional<std::string> name = listedPlugin(f, a.option("plugin", ""));
@@ -694,10 +706,8 @@ int cmdClean(const std::vector<std::string> &args)
     }
     const bool dryRun = a.has("dry-run");
     TPapyrusCleanResult result = CleanPapyrus(f, choice, !dryRun);
-    if (!result.Understood) {
-        std::cerr << a.pos[0] << ": the script data is not cleaned: " << result.Reason << "\n";
-        return kExitFailed;
-    }
+    if (!result.Understood)
+        return notUnderstood(a.pos[0], result.Reason, result.StoppedAt);
     const std::vector<std::string> lines = PapyrusCleanLines(result, dryRun);
     if (!dryRun) {
         ApplyPapyrusClean(f, std::move(result));

@@ -102,20 +102,20 @@ TEST(PapyrusClean, EachChoiceRemovesItsElementsAndKeepsWhatRunningScriptsName)
         EXPECT_EQ(r.References, 0u);
         EXPECT_EQ(r.KeptRunning, 0u);
         EXPECT_EQ(r.DanglingNames, 0u);
-        TPapyrusRead y = ReadPapyrus(r.Block, formVersion);
+        TPapyrusRead y = ReadPapyrus(r.Block.span(), formVersion);
         ASSERT_TRUE(y.Understood) << y.Reason;
         EXPECT_EQ(y.Index.Scripts.size(), kSampleScripts - kSampleUndefinedScripts);
         EXPECT_EQ(y.Index.Instances.size(), x.Index.Instances.size() - 2);
         EXPECT_EQ(y.Index.Strings.size(), x.Index.Strings.size());
-        EXPECT_EQ(PapyrusHealth(r.Block, y.Index).UndefinedScripts, 0u);
+        EXPECT_EQ(PapyrusHealth(r.Block.span(), y.Index).UndefinedScripts, 0u);
         EXPECT_EQ(r.BytesAfter, r.Block.size());
-        ExpectKeptUnchanged(before, x.Index, r.Block, y.Index);
+        ExpectKeptUnchanged(before, x.Index, r.Block.span(), y.Index);
 
         // The base game's forms: most instances go, the two that stacks run on stay, and the
         // Object variables that named a removed instance are left as they are and counted.
         r = CleanPapyrus(f, {false, false, {base}}, true);
         ASSERT_TRUE(r.Understood);
-        y = ReadPapyrus(r.Block, formVersion);
+        y = ReadPapyrus(r.Block.span(), formVersion);
         ASSERT_TRUE(y.Understood) << y.Reason;
         size_t owned = 0, ownedAfter = 0;
         const auto ownedByBase = [&](const TPapyrusInstance &i) {
@@ -135,7 +135,7 @@ TEST(PapyrusClean, EachChoiceRemovesItsElementsAndKeepsWhatRunningScriptsName)
         EXPECT_EQ(r.KeptRunning, ownedAfter);
         EXPECT_GT(r.DanglingNames, 0u);
         EXPECT_EQ(y.Index.ActiveScripts.size(), x.Index.ActiveScripts.size());
-        ExpectKeptUnchanged(before, x.Index, r.Block, y.Index);
+        ExpectKeptUnchanged(before, x.Index, r.Block.span(), y.Index);
 
         // A dry run counts the same and makes no block.
         const TPapyrusCleanResult dry = CleanPapyrus(f, {false, false, {base}}, false);

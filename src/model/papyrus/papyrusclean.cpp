@@ -1,10 +1,13 @@
 #include "model/papyrus/papyrusclean.h"
 
 #include "model/papyrus/papyrushealth.h"
+#include "model/save/hugepages.h"
 #include "model/save/refid.h"
 #include "model/text/vocabulary.h"
 
 #include <algorithm>
+#include <cstring>
+#include <memory>
 
 namespace quillmark {
 
@@ -94,49 +97,48 @@ struct TPluginMatch
     }
 };
 
-void PutU32(std::vector<uint8_t> &out, uint32_t v)
-{
-    for (int i = 0; i < 4; ++i)
-        out.push_back(uint8_t(v >> (8 * i)));
-}
-
 // The block without the spans marked in `drop`, with the three counts that cleaning changes
 // rewritten. The spans of each list stand in the block in list order, and the lists in this
-// order.
+// order. The new block is written into memory of its own in huge pages (it is as large as the
+// block at most), which the save's entry then views.
 class TBlockWriter
 {
 public:
-    explicit TBlockWriter(std::span<const uint8_t> block) : m_block(block)
-    {
-        m_out.reserve(block.size());
-    }
+    explicit TBlockWriter(std::span<const uint8_t> block)
+        : m_block(block),
+          m_buffer(static_cast<uint8_t *>(AllocateLarge(block.size())),
+                   [capacity = block.size()](uint8_t *p) { FreeLarge(p, capacity); })
+    {}
 
     void patchCount(uint32_t at, uint32_t value)
     {
         copyTo(at);
-        PutU32(m_out, value);
-        m_pos = at + 4;
+        std::memcpy(m_buffer.get() + m_size, &value, 4);
+        m_size += 4;
+        m_pos = size_t(at) + 4;
     }
     void drop(TPapyrusSpan span)
     {
         copyTo(span.Offset);
         m_pos = size_t(span.Offset) + span.Size;
     }
-    std::vector<uint8_t> finish()
+    TBytes finish()
     {
         copyTo(m_block.size());
-        return std::move(m_out);
+        return TBytes::view(m_buffer, m_buffer.get(), m_size);
     }
 
 private:
     void copyTo(size_t at)
     {
-        m_out.insert(m_out.end(), m_block.begin() + m_pos, m_block.begin() + at);
+        std::memcpy(m_buffer.get() + m_size, m_block.data() + m_pos, at - m_pos);
+        m_size += at - m_pos;
         m_pos = at;
     }
 
     std::span<const uint8_t> m_block;
-    std::vector<uint8_t> m_out;
+    std::shared_ptr<uint8_t> m_buffer;
+    size_t m_size = 0;
     size_t m_pos = 0;
 };
 
@@ -239,19 +241,24 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
     for (size_t n = 0; n < x.References.size(); ++n)
         if (referenceGoes[n])
             w.drop(x.References[n].Data);
-    std::vector<uint8_t> cleaned = w.finish();
+    TBytes cleaned = w.finish();
     result.BytesAfter = cleaned.size();
+    // The first reading's index is let go before the second is made: a bloated block's index is
+    // as large as a third of the block.
+    const size_t scriptsLeft = x.Scripts.size() - result.UndefinedScripts;
+    const size_t instancesLeft = x.Instances.size() - result.Instances;
+    const size_t referencesLeft = x.References.size() - result.References;
+    read = TPapyrusRead();
 
     // The new block is held to the same rule as any other: a block that does not read exactly
     // is never written. The same reading counts the names of removed elements that stay behind:
     // every record in it is one that stays.
     std::sort(removedIDs.begin(), removedIDs.end());
     TDanglingNames dangling(removedIDs);
-    const TPapyrusRead again = ReadPapyrus(cleaned, f.FormVersion, &dangling);
-    if (!again.Understood ||
-        again.Index.Instances.size() != x.Instances.size() - result.Instances ||
-        again.Index.References.size() != x.References.size() - result.References ||
-        again.Index.Scripts.size() != x.Scripts.size() - result.UndefinedScripts) {
+    const TPapyrusRead again = ReadPapyrus(cleaned.span(), f.FormVersion, &dangling);
+    if (!again.Understood || again.Index.Instances.size() != instancesLeft ||
+        again.Index.References.size() != referencesLeft ||
+        again.Index.Scripts.size() != scriptsLeft) {
         result = TPapyrusCleanResult();
         result.Reason = "the cleaned script data does not read exactly" +
                         (again.Understood ? std::string() : ": " + again.Reason);
@@ -271,7 +278,7 @@ bool ApplyPapyrusClean(TFOSFile &f, TPapyrusCleanResult &&result)
         if (g.Type != kPapyrusEntryType)
             continue;
         g.Length = uint32_t(result.Block.size());
-        g.Data.assign(std::move(result.Block));
+        g.Data = std::move(result.Block);
         return true;
     }
     return false;

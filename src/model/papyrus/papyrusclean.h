@@ -51,7 +51,7 @@ struct TPapyrusCleanResult
     uint64_t BytesAfter = 0;
 
     // The cleaned block (empty unless the clean was asked to write it and it removes something).
-    std::vector<uint8_t> Block;
+    TBytes Block;
 
     size_t removed() const { return UndefinedScripts + Instances + References; }
 };
