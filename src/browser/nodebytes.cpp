@@ -66,7 +66,7 @@ std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, T
     if (rec.Kind == nkRawData) {
         StoreNodeBytes(**bytes, hexBuffer, size, false, editor, unpacked);
         (*GlobalDataList(f, entry.section()))[entryPos].Length = uint32_t(size);
-        return {entry.child(gdLength)};
+        return {entry.child(gdLength), dataPath};
     }
     StoreNodeBytes(**bytes, hexBuffer, size, true, editor, unpacked);
     TChangeForm &cf = f.ChangeForms[entryPos];

@@ -40,9 +40,16 @@ TOwner OwnerOfFormID(const TFOSFile &f, uint32_t formID)
 
 TResolvedForm ResolveChangeForm(const TFOSFile &f, const TChangeForm &cf)
 {
+    return ResolveRefID(f, uint32_t{cf.FormID[0]} << 16 | uint32_t{cf.FormID[1]} << 8 |
+                               cf.FormID[2]);
+}
+
+TResolvedForm ResolveRefID(const TFOSFile &f, uint32_t refID)
+{
+    const TFormID id = {uint8_t(refID >> 16), uint8_t(refID >> 8), uint8_t(refID)};
     TResolvedForm r;
-    r.Kind = RefKindOf(cf.FormID);
-    r.Value = RefValueOf(cf.FormID);
+    r.Kind = RefKindOf(id);
+    r.Value = RefValueOf(id);
     switch (r.Kind) {
     case TRefKind::FormIDArray:
         if (r.Value == 0) {

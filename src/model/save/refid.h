@@ -62,6 +62,9 @@ TOwner OwnerOfFormID(const TFOSFile &f, uint32_t formID);
 
 // The kind, form ID and owner of change form `cf` of `f`.
 TResolvedForm ResolveChangeForm(const TFOSFile &f, const TChangeForm &cf);
+// The same for a RefID held as one number, its three bytes big-endian (the script data keeps
+// them so); bits above the low 24 are ignored.
+TResolvedForm ResolveRefID(const TFOSFile &f, uint32_t refID);
 
 // The owner as text: the plugin's name (8-bit, as stored), "Created in the save",
 // "missing plugin 14", "missing light plugin 3", "missing Form ID array entry 9" or "Unknown".
