@@ -45,8 +45,7 @@ inline constexpr TEditorPageRow kEditorPages[kEditorPageCount] = {
     {epString, "tsString", "String"},    {epFloat, "tsFloat", "Float"},
     {epFlags, "tsFlags", "Flags"},       {epGD01, "tsGD01", "GD01"},
     {epGD04, "tsGD04", "GD04"},          {epPapyrus, "tsPapyrus", "Papyrus"},
-    {epReport, "tsReport", "Report"},
-    {epCompare, "tsCompare", "Compare"},
+    {epReport, "tsReport", "Report"},    {epCompare, "tsCompare", "Compare"},
 };
 
 constexpr bool EditorPagesInIdOrder()

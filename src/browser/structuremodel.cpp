@@ -226,13 +226,13 @@ void TStructureModel::rereadScriptData()
     const auto &table = m_file->GlobalDataTable3;
     for (const int position : m_papyrus.heldPositions()) {
         const std::shared_ptr<const TPapyrusTree> held = m_papyrus.held(position);
-        const bool present = size_t(position) < table.size() &&
-                             table[size_t(position)].Type == kPapyrusEntryType;
+        const bool present =
+            size_t(position) < table.size() && table[size_t(position)].Type == kPapyrusEntryType;
         if (present && held->readsAs(table[size_t(position)].Data, m_file->FormVersion))
             continue;
         // The held reading answers for the rows the views know until they are gone.
-        const QModelIndex node = present ? indexOf(TNodePath::of({secGlobalData3, position, gdPapyrus}))
-                                         : QModelIndex();
+        const QModelIndex node =
+            present ? indexOf(TNodePath::of({secGlobalData3, position, gdPapyrus})) : QModelIndex();
         if (node.isValid())
             DeleteChildNodes(node, [this, position] { m_papyrus.forget(position); });
         else

@@ -42,8 +42,7 @@ TMyRec InitLevel3Node(TFOSFile &f, int grandparentPos, int parentPos, int pos)
     return FromInfo(NodeInfo(f, TNodePath::of({grandparentPos, parentPos, pos})));
 }
 
-TMyRec InitNode(TFOSFile &f, const QString &fileName, const TNodePath &path,
-                TPapyrusCache *papyrus)
+TMyRec InitNode(TFOSFile &f, const QString &fileName, const TNodePath &path, TPapyrusCache *papyrus)
 {
     if (path.level == 0) {
         TMyRec r;

@@ -1,6 +1,7 @@
 #include "app/tfmain.h"
 #include "testwindow.h"
 
+#include "../realsaves.h"
 #include "browser/structuremodel.h"
 #include "controls/thexeditor.h"
 #include "model/papyrus/papyrusblock.h"
@@ -9,7 +10,6 @@
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 #include "model/structure/papyrusnodes.h"
-#include "../realsaves.h"
 
 #include <QFile>
 #include <QLabel>
@@ -116,9 +116,9 @@ void TestPapyrusWindow::keysReachAnInstanceWhoseBytesShowReadOnly()
     for (const int position : {int(secGlobalData3), m_entry, int(gdPapyrus), int(pgInstances), 5})
         keyIntoChild(position);
     QCOMPARE(tree()->currentIndex().data().toString(),
-             QString("0x0000000000001005 ") +
-                 QString::fromStdString(PapyrusStringText(
-                     MakePapyrusView(m_block, m_read.Index, 68), m_read.Index.Instances[5].Script)));
+             QString("0x0000000000001005 ") + QString::fromStdString(PapyrusStringText(
+                                                  MakePapyrusView(m_block, m_read.Index, 68),
+                                                  m_read.Index.Instances[5].Script)));
     QCOMPARE(shownPage(), QString("tsPapyrus"));
     QVERIFY(w->findChild<QWidget *>("pcEditors")->isVisible());
     QVERIFY(hex()->isVisible());
@@ -127,10 +127,12 @@ void TestPapyrusWindow::keysReachAnInstanceWhoseBytesShowReadOnly()
     const TPapyrusInstance &instance = m_read.Index.Instances[5];
     const QByteArray expected = blockBytes(instance.Where) + blockBytes(instance.Data);
     QCOMPARE(hex()->data(), expected);
-    QVERIFY2(w->findChild<QLabel *>("lbPapyrusPlace")
-                 ->text()
-                 .contains(QString("data record at offset %1").arg(QLocale().toString(instance.Data.Offset))),
-             qPrintable(w->findChild<QLabel *>("lbPapyrusPlace")->text()));
+    QVERIFY2(
+        w->findChild<QLabel *>("lbPapyrusPlace")
+            ->text()
+            .contains(
+                QString("data record at offset %1").arg(QLocale().toString(instance.Data.Offset))),
+        qPrintable(w->findChild<QLabel *>("lbPapyrusPlace")->text()));
 
     // Typing changes nothing, and leaving the node writes nothing back.
     hex()->setFocus();
@@ -181,7 +183,8 @@ void TestPapyrusWindow::realSaveShowsItsScriptData()
     QVERIFY(entry >= 0);
     for (const int position : {int(secGlobalData3), entry, int(gdPapyrus), int(pgInstances), 0})
         keyIntoChild(position);
-    QCOMPARE(tree()->currentIndex().parent().data().toString(), QString("Script instances (15955)"));
+    QCOMPARE(tree()->currentIndex().parent().data().toString(),
+             QString("Script instances (15955)"));
     QCOMPARE(shownPage(), QString("tsPapyrus"));
     QVERIFY(hex()->Size() > 0);
     QVERIFY(w->messages.isEmpty());

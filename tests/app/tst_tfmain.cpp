@@ -172,8 +172,8 @@ void TestMainWindow::controlsCarryTheirNames()
                              "Import", "Fill zeros", "Search"})
         QVERIFY2(button(name), name);
     auto *pages = w->findChild<QStackedWidget *>("pcEditors");
-    const QStringList order = {"tsMain",     "tsScreen", "tsData",   "tsForms", "tsInteger",
-                               "tsReadCalc", "tsString", "tsFloat",  "tsFlags", "tsGD01",
+    const QStringList order = {"tsMain",     "tsScreen",  "tsData",   "tsForms",  "tsInteger",
+                               "tsReadCalc", "tsString",  "tsFloat",  "tsFlags",  "tsGD01",
                                "tsGD04",     "tsPapyrus", "tsReport", "tsCompare"};
     QCOMPARE(pages->count(), order.size());
     for (int i = 0; i < pages->count(); ++i)

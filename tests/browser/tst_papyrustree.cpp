@@ -1,9 +1,9 @@
+#include "../realsaves.h"
 #include "browser/structuremodel.h"
 #include "model/papyrus/papyrussample.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 #include "model/structure/papyrusnodes.h"
-#include "../realsaves.h"
 
 #include <QAbstractItemModelTester>
 #include <QFile>
@@ -97,11 +97,11 @@ void TestPapyrusTree::groupsInOrderWithCounts()
     TStructureModel tree;
     tree.BuildStructureTree(s.f, "x.fos");
     const QStringList groups = ChildTexts(tree, tree.indexOf(s.papyrus()));
-    QCOMPARE(groups, (QStringList{"Strings (36)", "Scripts (22)", "Structs (2)",
-                                  "Script instances (25)", "References (3)",
-                                  "Struct instances (3)", "Arrays (9)", "Active scripts (2)",
-                                  "Function messages (1)", "Suspended stacks (1)",
-                                  "Queued unbinds (2)", "Other VM data (10 bytes)"}));
+    QCOMPARE(groups,
+             (QStringList{"Strings (36)", "Scripts (22)", "Structs (2)", "Script instances (25)",
+                          "References (3)", "Struct instances (3)", "Arrays (9)",
+                          "Active scripts (2)", "Function messages (1)", "Suspended stacks (1)",
+                          "Queued unbinds (2)", "Other VM data (10 bytes)"}));
     const QStringList scripts = ChildTexts(tree, tree.indexOf(s.under({pgScripts})));
     QCOMPARE(scripts.size(), 22);
     QCOMPARE(scripts[1], QString("Form : ScriptObject"));

@@ -68,11 +68,18 @@ TEST(PapyrusNodes, GroupsInOrderWithTheirCounts)
 {
     TScriptSave s(20);
     TPapyrusCache cache;
-    const std::vector<std::string> expected = {
-        "Strings (36)",         "Scripts (22)",           "Structs (2)",
-        "Script instances (20)", "References (3)",        "Struct instances (3)",
-        "Arrays (9)",           "Active scripts (2)",     "Function messages (1)",
-        "Suspended stacks (1)", "Queued unbinds (2)",     "Other VM data (10 bytes)"};
+    const std::vector<std::string> expected = {"Strings (36)",
+                                               "Scripts (22)",
+                                               "Structs (2)",
+                                               "Script instances (20)",
+                                               "References (3)",
+                                               "Struct instances (3)",
+                                               "Arrays (9)",
+                                               "Active scripts (2)",
+                                               "Function messages (1)",
+                                               "Suspended stacks (1)",
+                                               "Queued unbinds (2)",
+                                               "Other VM data (10 bytes)"};
     ASSERT_EQ(ChildCount(s.f, s.papyrus(), &cache), int(expected.size()));
     for (int g = 0; g < int(expected.size()); ++g) {
         const TNodeInfo info = NodeInfo(s.f, s.under({g}), &cache);
@@ -114,14 +121,22 @@ TEST(PapyrusNodes, ElementsAndTheirChildren)
     EXPECT_EQ(ChildCount(s.f, s.under({pgActiveScripts, 1, 0}), &cache), 3 + 4);
     EXPECT_EQ(caption({pgSuspendedStacks, 0}), "[0] stack 2: SampleMod:Script1.OnUpdate");
 
-    // Every instance shows its form and state, then as many variables as its record holds.
+    // Every instance shows its form and state, then as many variables as the texts read from
+    // its record, none of them a text of bytes that do not read.
     const std::shared_ptr<const TPapyrusTree> tree = cache.held(s.entry);
     ASSERT_TRUE(tree);
     const TPapyrusIndex &x = tree->read().Index;
-    for (int i = 0; i < 20; ++i)
-        EXPECT_EQ(ChildCount(s.f, s.under({pgInstances, i}), &cache),
-                  2 + int(x.Instances[size_t(i)].Variables))
-            << i;
+    const TPapyrusView v = tree->view();
+    for (int i = 0; i < 20; ++i) {
+        const TPapyrusInstance &inst = x.Instances[size_t(i)];
+        const TInstanceParts parts = InstanceParts(v, inst, true);
+        const auto read =
+            VariablePieces(v, parts.VariablesAt, inst.Data.Offset + inst.Data.Size, inst.Variables);
+        ASSERT_EQ(ChildCount(s.f, s.under({pgInstances, i}), &cache), 2 + int(read.size())) << i;
+        for (int c = 2; c < 2 + int(read.size()); ++c)
+            EXPECT_EQ(caption({pgInstances, i, c}),
+                      "[" + std::to_string(c - 2) + "] " + read[size_t(c - 2)].Text);
+    }
 }
 
 TEST(PapyrusNodes, BytesOfANodeAreItsPartsOfTheBlock)

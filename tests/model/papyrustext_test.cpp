@@ -119,6 +119,7 @@ INSTANTIATE_TEST_SUITE_P(
                   "Object MyScript 0x000000000000FF00", true, 13},
         TTextCase{"ObjectNarrow", 61, Cat({{1, 1, 0}, U64(0xFF00)}),
                   "Object MyScript 0x000000000000FF00", true, 11},
+        TTextCase{"ObjectNone", 68, Cat({{1}, U32(1), U64(0)}), "Object MyScript none", true, 13},
         TTextCase{"Struct", 68, Cat({{7}, U32(3), U64(0x2000)}), "Struct Point 0x0000000000002000",
                   true, 13},
         TTextCase{"IntArrayFromItsHeader", 68, Cat({{13}, U64(0x30)}), "Array of Int [12]", true,
@@ -138,12 +139,20 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"IntCutShort", 68, {3, 5, 0}, "Int: the bytes end inside it", false, 1},
         TTextCase{"ObjectWithoutItsID", 68, Cat({{1}, U32(1), {0, 0xFF}}),
                   "Object: the bytes end inside it", false, 5},
-        TTextCase{"NarrowWideIndexCutShort", 61, {2, 0xFF, 0xFF, 2, 0},
-                  "String: the bytes end inside it", false, 1},
-        TTextCase{"ArrayCutShort", 68, {12, 0x30, 0}, "Array of String: the bytes end inside it",
-                  false, 1},
-        TTextCase{"VariantOfNothing", 68, {6}, "Variant of nothing: the bytes end inside it",
-                  false, 1},
+        TTextCase{"NarrowWideIndexCutShort",
+                  61,
+                  {2, 0xFF, 0xFF, 2, 0},
+                  "String: the bytes end inside it",
+                  false,
+                  1},
+        TTextCase{"ArrayCutShort",
+                  68,
+                  {12, 0x30, 0},
+                  "Array of String: the bytes end inside it",
+                  false,
+                  1},
+        TTextCase{
+            "VariantOfNothing", 68, {6}, "Variant of nothing: the bytes end inside it", false, 1},
         TTextCase{"TypeTheFormatLacks", 68, Cat({{9}, U32(5)}), "Unknown variable type 9", false,
                   1},
         TTextCase{"TypeBeyondTheTypes", 68, Cat({{18}, U32(5)}), "Unknown variable type 18", false,
@@ -173,15 +182,15 @@ INSTANTIATE_TEST_SUITE_P(
         TTextCase{"IaddWithNumbers", 68, Cat({{1, 1}, U32(1), {3}, U32(1), {4}, U32(0x3F000000)}),
                   "iadd MyScript 1 0.5", true, 16},
         TTextCase{"NarrowIndexes", 61, {26, 8, 4, 0}, "return OnInit", true, 4},
-        TTextCase{"CallWithTwoMore", 68,
-                  Cat({{23, 1}, U32(4), {1}, U32(1), {0}, {3}, U32(2), {4}, U32(0x3F800000),
-                       {5, 1}}),
-                  "callmethod OnInit MyScript none 1 true", true, 24},
+        TTextCase{
+            "CallWithTwoMore", 68,
+            Cat({{23, 1}, U32(4), {1}, U32(1), {0}, {3}, U32(2), {4}, U32(0x3F800000), {5, 1}}),
+            "callmethod OnInit MyScript none 1 true", true, 24},
         TTextCase{"UnknownOpcode", 68, {47}, "Unknown opcode 47", false, 1},
-        TTextCase{"ParameterCutShort", 68, {13, 1, 1, 0}, "assign: the bytes end inside it", false,
-                  2},
-        TTextCase{"UnknownParameterType", 68, {20, 9}, "jmp: parameter type 9 is unknown", false,
-                  2},
+        TTextCase{
+            "ParameterCutShort", 68, {13, 1, 1, 0}, "assign: the bytes end inside it", false, 2},
+        TTextCase{
+            "UnknownParameterType", 68, {20, 9}, "jmp: parameter type 9 is unknown", false, 2},
         TTextCase{"CallCountBeyondTheBytes", 68,
                   Cat({{25, 1}, U32(4), {1}, U32(1), {0}, {3}, U32(0x7FFFFFFF)}),
                   "callstatic: its count of further parameters does not fit", false, 17},
@@ -210,10 +219,9 @@ TEST(PapyrusFrames, SampleFramesReadToScriptFunctionAndOpcodes)
             std::vector<std::string> opcodes;
             for (const TPapyrusSpan &op : f.Opcodes)
                 opcodes.push_back(OpcodePiece(v, op.Offset, op.Offset + op.Size).Text);
-            EXPECT_EQ(opcodes, (std::vector<std::string>{"assign name \"Hello\"",
-                                                         "iadd count count 1",
-                                                         "callmethod OnInit name none 1 true",
-                                                         "return count"}));
+            EXPECT_EQ(opcodes, (std::vector<std::string>{
+                                   "assign name \"Hello\"", "iadd count count 1",
+                                   "callmethod OnInit name none 1 true", "return count"}));
             EXPECT_GE(f.Span.Offset, a.Data.Offset);
             EXPECT_LE(f.Span.Offset + f.Span.Size, a.Data.Offset + a.Data.Size);
         }
@@ -273,7 +281,8 @@ TEST(PapyrusCaptions, ElementsOfTheSample)
     EXPECT_EQ(MemberPieces(v, x.Structs[1]).front().Text, "count : Float");
     EXPECT_EQ(InstanceCaption(v, x.Instances[0]).substr(0, 19), "0x0000000000001000 ");
     EXPECT_EQ(ArrayCaption(v, x.Arrays[2]), "0x0000000000003002 Array of Int [3]");
-    EXPECT_EQ(ArrayCaption(v, x.Arrays[0]), "0x0000000000003000 Array of Object SampleMod:Script1 [0]");
+    EXPECT_EQ(ArrayCaption(v, x.Arrays[0]),
+              "0x0000000000003000 Array of Object SampleMod:Script1 [0]");
     EXPECT_EQ(ActiveScriptCaption(x.ActiveScripts[0]), "Stack 1, type 0, 1 frame");
 
     // Instance 7 is in state "waiting"; instance 5 has the flag that adds a field before its

@@ -89,7 +89,7 @@ std::string QuotedString(const TPapyrusView &v, uint32_t index)
 {
     if (!v.Index || index >= v.Index->Strings.size())
         return PapyrusStringText(v, index);
-    return "\"" + PapyrusStringText(v, index) + "\"";
+    return JoinText({"\"", PapyrusStringText(v, index), "\""});
 }
 
 const TPapyrusArray *FindArray(const TPapyrusView &v, uint64_t id)
@@ -99,9 +99,8 @@ const TPapyrusArray *FindArray(const TPapyrusView &v, uint64_t id)
     const auto &arrays = v.Index->Arrays;
     if (v.ArrayByID) {
         const auto found = v.ArrayByID->find(id);
-        return found != v.ArrayByID->end() && found->second < arrays.size()
-                   ? &arrays[found->second]
-                   : nullptr;
+        return found != v.ArrayByID->end() && found->second < arrays.size() ? &arrays[found->second]
+                                                                            : nullptr;
     }
     const auto found =
         std::find_if(arrays.begin(), arrays.end(), [id](const auto &a) { return a.ID == id; });
@@ -112,8 +111,8 @@ const TPapyrusArray *FindArray(const TPapyrusView &v, uint64_t id)
 const char *TypeWord(uint8_t type)
 {
     static const char *const kWords[] = {
-        "None",  "Object", "String", "Int", "Float", "Bool", "Variant", "Struct", nullptr,
-        nullptr, nullptr,  "Object", "String", "Int", "Float", "Bool", "Variant", "Struct"};
+        "None",  "Object", "String", "Int",    "Float", "Bool",  "Variant", "Struct",  nullptr,
+        nullptr, nullptr,  "Object", "String", "Int",   "Float", "Bool",    "Variant", "Struct"};
     return type < std::size(kWords) ? kWords[type] : nullptr;
 }
 
@@ -132,18 +131,18 @@ std::string TypeText(const TPapyrusView &v, uint8_t type, uint32_t name)
 {
     std::string text = TypeWord(type);
     if (HasName(type))
-        text += " " + PapyrusStringText(v, name);
+        text += JoinText({" ", PapyrusStringText(v, name)});
     return text;
 }
 
 std::string ArrayOf(const TPapyrusView &v, uint8_t type, uint32_t name, uint64_t id)
 {
-    std::string text = "Array of " + TypeText(v, type, name);
+    std::string text = JoinText({"Array of ", TypeText(v, type, name)});
     if (id == 0)
         return text + " none";
     if (const TPapyrusArray *a = FindArray(v, id))
-        return text + " [" + std::to_string(a->Length) + "]";
-    return text + " " + PapyrusIDText(id) + " (no such array)";
+        return JoinText({text, " [", std::to_string(a->Length), "]"});
+    return JoinText({text, " ", PapyrusIDText(id), " (no such array)"});
 }
 
 constexpr std::array<uint8_t, 47> kOpcodeParameters = {
@@ -152,18 +151,53 @@ constexpr std::array<uint8_t, 47> kOpcodeParameters = {
 };
 
 constexpr std::array<const char *, 47> kOpcodeNames = {
-    "nop",           "iadd",           "fadd",          "isub",
-    "fsub",          "imul",           "fmul",          "idiv",
-    "fdiv",          "imod",           "not",           "ineg",
-    "fneg",          "assign",         "cast",          "cmp_eq",
-    "cmp_lt",        "cmp_le",         "cmp_gt",        "cmp_ge",
-    "jmp",           "jmpt",           "jmpf",          "callmethod",
-    "callparent",    "callstatic",     "return",        "strcat",
-    "propget",       "propset",        "array_create",  "array_length",
-    "array_getelement", "array_setelement", "array_findelement", "array_rfindelement",
-    "is",            "struct_create",  "struct_get",    "struct_set",
-    "array_findstruct", "array_rfindstruct", "array_add", "array_insert",
-    "array_removelast", "array_remove", "array_clear",
+    "nop",
+    "iadd",
+    "fadd",
+    "isub",
+    "fsub",
+    "imul",
+    "fmul",
+    "idiv",
+    "fdiv",
+    "imod",
+    "not",
+    "ineg",
+    "fneg",
+    "assign",
+    "cast",
+    "cmp_eq",
+    "cmp_lt",
+    "cmp_le",
+    "cmp_gt",
+    "cmp_ge",
+    "jmp",
+    "jmpt",
+    "jmpf",
+    "callmethod",
+    "callparent",
+    "callstatic",
+    "return",
+    "strcat",
+    "propget",
+    "propset",
+    "array_create",
+    "array_length",
+    "array_getelement",
+    "array_setelement",
+    "array_findelement",
+    "array_rfindelement",
+    "is",
+    "struct_create",
+    "struct_get",
+    "struct_set",
+    "array_findstruct",
+    "array_rfindstruct",
+    "array_add",
+    "array_insert",
+    "array_removelast",
+    "array_remove",
+    "array_clear",
 };
 
 bool IsCall(uint8_t op)
@@ -220,7 +254,7 @@ bool Parameter(const TPapyrusView &v, TCursor &c, std::string &text, std::string
         return true;
     }
     default:
-        error = ": parameter type " + std::to_string(type) + " is unknown";
+        error = JoinText({": parameter type ", std::to_string(type), " is unknown"});
         return false;
     }
 }
@@ -253,7 +287,8 @@ std::vector<TPapyrusPiece> Pairs(const TPapyrusView &v, TCursor &c, uint32_t n)
             break;
         }
         pieces.push_back(
-            Piece(PapyrusStringText(v, name) + " : " + PapyrusStringText(v, type), at, c, true));
+            Piece(JoinText({PapyrusStringText(v, name), " : ", PapyrusStringText(v, type)}), at, c,
+                  true));
     }
     return pieces;
 }
@@ -270,10 +305,22 @@ std::string MessageText(const TPapyrusView &v, TCursor &c)
     uint32_t script = 0, event = 0;
     if (!c.value(unknown) || !c.stringIndex(script) || !c.stringIndex(event))
         return "?";
-    return PapyrusStringText(v, script) + "." + PapyrusStringText(v, event);
+    return JoinText({PapyrusStringText(v, script), ".", PapyrusStringText(v, event)});
 }
 
 } // namespace
+
+std::string JoinText(std::initializer_list<std::string_view> parts)
+{
+    size_t size = 0;
+    for (const std::string_view p : parts)
+        size += p.size();
+    std::string text;
+    text.reserve(size);
+    for (const std::string_view p : parts)
+        text.append(p);
+    return text;
+}
 
 TPapyrusView MakePapyrusView(std::span<const uint8_t> block, const TPapyrusIndex &index,
                              uint8_t formVersion)
@@ -291,14 +338,14 @@ std::string PapyrusIDText(uint64_t id)
 std::string PapyrusStringText(const TPapyrusView &v, uint32_t index)
 {
     if (!v.Index || index >= v.Index->Strings.size())
-        return "#" + std::to_string(index) + " (no such string)";
+        return JoinText({"#", std::to_string(index), " (no such string)"});
     // The index was made from this block, but a hand-made one may point anywhere.
     const size_t at = v.Index->Strings[index];
     TByteReader r(v.Block);
     uint16_t length = 0;
     size_t text = 0;
     if (!r.seek(at) || !r.readLE(length) || !r.take(length, text))
-        return "#" + std::to_string(index) + " (no such string)";
+        return JoinText({"#", std::to_string(index), " (no such string)"});
     return AnsiToUtf8(std::string(reinterpret_cast<const char *>(r.at(text)), length));
 }
 
@@ -322,11 +369,12 @@ TPapyrusPiece VariablePiece(const TPapyrusView &v, size_t at, size_t end)
     while (type == 6) {
         text += "Variant ";
         if (!c.value(type))
-            return Piece(text + "of nothing" + kEndsInside, at, c, false);
+            return Piece(JoinText({text, "of nothing", kEndsInside}), at, c, false);
     }
     const char *word = TypeWord(type);
     if (!word)
-        return Piece(text + "Unknown variable type " + std::to_string(type), at, c, false);
+        return Piece(JoinText({text, "Unknown variable type ", std::to_string(type)}), at, c,
+                     false);
     const std::string cut = text + (IsArrayType(type) ? "Array of " : "") + word + kEndsInside;
     switch (type) {
     case 0: {
@@ -339,19 +387,19 @@ TPapyrusPiece VariablePiece(const TPapyrusView &v, size_t at, size_t end)
         uint32_t s = 0;
         if (!c.stringIndex(s))
             return Piece(cut, at, c, false);
-        return Piece(text + "String " + QuotedString(v, s), at, c, true);
+        return Piece(JoinText({text, "String ", QuotedString(v, s)}), at, c, true);
     }
     case 3: {
         int32_t i = 0;
         if (!c.value(i))
             return Piece(cut, at, c, false);
-        return Piece(text + "Int " + std::to_string(i), at, c, true);
+        return Piece(JoinText({text, "Int ", std::to_string(i)}), at, c, true);
     }
     case 4: {
         float f = 0;
         if (!c.value(f))
             return Piece(cut, at, c, false);
-        return Piece(text + "Float " + FloatToText(double(f)), at, c, true);
+        return Piece(JoinText({text, "Float ", FloatToText(double(f))}), at, c, true);
     }
     case 5: {
         uint32_t b = 0;
@@ -365,7 +413,10 @@ TPapyrusPiece VariablePiece(const TPapyrusView &v, size_t at, size_t end)
         uint64_t id = 0;
         if (!c.stringIndex(name) || !c.value(id))
             return Piece(cut, at, c, false);
-        return Piece(text + TypeText(v, type, name) + " " + PapyrusIDText(id), at, c, true);
+        // No handle: a property that was never set.
+        return Piece(
+            JoinText({text, TypeText(v, type, name), " ", id ? PapyrusIDText(id) : "none"}), at, c,
+            true);
     }
     default: { // 11 to 17: an array's ID, with the element's name for objects and structs
         uint32_t name = 0;
@@ -395,7 +446,7 @@ std::vector<TPapyrusPiece> VariablePieces(const TPapyrusView &v, size_t at, size
 std::string ArrayElementText(const TPapyrusView &v, uint8_t elementType, uint32_t elementName)
 {
     if (!TypeWord(elementType))
-        return "Unknown type " + std::to_string(elementType);
+        return JoinText({"Unknown type ", std::to_string(elementType)});
     return TypeText(v, elementType, elementName);
 }
 
@@ -403,7 +454,7 @@ std::string ScriptCaption(const TPapyrusView &v, const TPapyrusScript &s)
 {
     std::string text = PapyrusStringText(v, s.Name);
     const std::string parent = PapyrusStringText(v, s.Parent);
-    return parent.empty() ? text : text + " : " + parent;
+    return parent.empty() ? text : JoinText({text, " : ", parent});
 }
 
 std::string StructCaption(const TPapyrusView &v, const TPapyrusStruct &s)
@@ -413,24 +464,25 @@ std::string StructCaption(const TPapyrusView &v, const TPapyrusStruct &s)
 
 std::string InstanceCaption(const TPapyrusView &v, const TPapyrusInstance &i)
 {
-    return PapyrusIDText(i.ID) + " " + PapyrusStringText(v, i.Script);
+    return JoinText({PapyrusIDText(i.ID), " ", PapyrusStringText(v, i.Script)});
 }
 
 std::string StructInstanceCaption(const TPapyrusView &v, const TPapyrusStructInstance &s)
 {
-    return PapyrusIDText(s.ID) + " " + PapyrusStringText(v, s.Struct);
+    return JoinText({PapyrusIDText(s.ID), " ", PapyrusStringText(v, s.Struct)});
 }
 
 std::string ArrayCaption(const TPapyrusView &v, const TPapyrusArray &a)
 {
-    return PapyrusIDText(a.ID) + " Array of " + ArrayElementText(v, a.ElementType, a.ElementName) +
-           " [" + std::to_string(a.Length) + "]";
+    return JoinText({PapyrusIDText(a.ID), " Array of ",
+                     ArrayElementText(v, a.ElementType, a.ElementName), " [",
+                     std::to_string(a.Length), "]"});
 }
 
 std::string ActiveScriptCaption(const TPapyrusActiveScript &a)
 {
-    return "Stack " + std::to_string(a.StackID) + ", type " + std::to_string(a.Type) + ", " +
-           std::to_string(a.Frames) + (a.Frames == 1 ? " frame" : " frames");
+    return JoinText({"Stack ", std::to_string(a.StackID), ", type ", std::to_string(a.Type), ", ",
+                     std::to_string(a.Frames), a.Frames == 1 ? " frame" : " frames"});
 }
 
 std::vector<TPapyrusPiece> MemberPieces(const TPapyrusView &v, const TPapyrusScript &s)
@@ -515,8 +567,8 @@ TFrameParts FramePartsAt(const TPapyrusView &v, size_t at, size_t end)
     if (!(flags & 1) && functionType == 0 && !c.stringIndex(s)) // the status
         return done();
     uint16_t n = 0;
-    if (!c.skip(2) || !c.stringIndex(s) || !c.stringIndex(s) || !c.skip(4 + 1) ||
-        !c.value(n) || !NamePairs(c, n) || !c.value(n) || !NamePairs(c, n) || !c.value(n))
+    if (!c.skip(2) || !c.stringIndex(s) || !c.stringIndex(s) || !c.skip(4 + 1) || !c.value(n) ||
+        !NamePairs(c, n) || !c.value(n) || !NamePairs(c, n) || !c.value(n))
         return done();
     for (uint16_t o = 0; o < n; ++o) {
         const TPapyrusPiece op = OpcodePiece(v, c.pos(), end);
@@ -600,7 +652,7 @@ TPapyrusPiece OpcodePiece(const TPapyrusView &v, size_t at, size_t end)
     if (!c.value(op))
         return Piece(std::string("Opcode") + kEndsInside, at, c, false);
     if (op >= kOpcodeNames.size())
-        return Piece("Unknown opcode " + std::to_string(op), at, c, false);
+        return Piece(JoinText({"Unknown opcode ", std::to_string(op)}), at, c, false);
     const std::string name = kOpcodeNames[op];
     std::string text = name;
     std::string error;
@@ -632,14 +684,14 @@ std::string FunctionMessageText(const TPapyrusView &v, TPapyrusSpan span)
     uint8_t kind = 0;
     if (!c.value(kind))
         return "?";
-    std::string text = "kind " + std::to_string(kind);
+    std::string text = JoinText({"kind ", std::to_string(kind)});
     if (kind <= 2) {
         uint32_t stack = 0;
         if (!c.value(stack))
             return text + kEndsInside;
-        text += ", stack " + std::to_string(stack);
+        text += JoinText({", stack ", std::to_string(stack)});
     }
-    return text + ": " + MessageText(v, c);
+    return JoinText({text, ": ", MessageText(v, c)});
 }
 
 std::string SuspendedStackText(const TPapyrusView &v, TPapyrusSpan span)
@@ -648,7 +700,7 @@ std::string SuspendedStackText(const TPapyrusView &v, TPapyrusSpan span)
     uint32_t stack = 0;
     if (!c.value(stack))
         return "?";
-    return "stack " + std::to_string(stack) + ": " + MessageText(v, c);
+    return JoinText({"stack ", std::to_string(stack), ": ", MessageText(v, c)});
 }
 
 std::string QueuedUnbindText(const TPapyrusView &v, TPapyrusSpan span)
@@ -658,7 +710,7 @@ std::string QueuedUnbindText(const TPapyrusView &v, TPapyrusSpan span)
     uint32_t value = 0;
     if (!c.value(id) || !c.value(value))
         return "?";
-    return PapyrusIDText(id) + " " + std::to_string(value);
+    return JoinText({PapyrusIDText(id), " ", std::to_string(value)});
 }
 
 } // namespace quillmark

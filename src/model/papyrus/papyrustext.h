@@ -10,8 +10,10 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <initializer_list>
 #include <span>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -40,6 +42,10 @@ struct TPapyrusPiece
     bool Whole = true;
 };
 
+// The parts one after the other. Texts are joined so rather than with "literal" + a
+// temporary, which GCC 12 misreads as an overlapping copy (-Wrestrict) in optimised builds.
+std::string JoinText(std::initializer_list<std::string_view> parts);
+
 // "0x0000000000001A2B": an ID as sixteen upper-case hex digits.
 std::string PapyrusIDText(uint64_t id);
 
@@ -52,7 +58,8 @@ TPapyrusPiece StringRefPiece(const TPapyrusView &v, size_t at, size_t end);
 
 // A variable at `at`, read no further than `end`: "None", "Int 5", "Float 0.5",
 // "String \"Hello\"", "Bool true", "Object MyScript 0x…", "Struct Point 0x…", "Array of Int
-// [12]" (its length from the array's header when an array has that ID), "Variant Int 5".
+// [12]" (its length from the array's header when an array has that ID), "Variant Int 5";
+// an object, struct or array whose ID is 0 is "none" ("Object MyScript none").
 TPapyrusPiece VariablePiece(const TPapyrusView &v, size_t at, size_t end);
 
 // `count` variables one after the other from `at`: their pieces, up to and including the
@@ -64,8 +71,8 @@ std::vector<TPapyrusPiece> VariablePieces(const TPapyrusView &v, size_t at, size
 std::string ArrayElementText(const TPapyrusView &v, uint8_t elementType, uint32_t elementName);
 
 // Captions of the elements.
-std::string ScriptCaption(const TPapyrusView &v, const TPapyrusScript &s);   // "Name : Parent"
-std::string StructCaption(const TPapyrusView &v, const TPapyrusStruct &s);   // "Name"
+std::string ScriptCaption(const TPapyrusView &v, const TPapyrusScript &s);     // "Name : Parent"
+std::string StructCaption(const TPapyrusView &v, const TPapyrusStruct &s);     // "Name"
 std::string InstanceCaption(const TPapyrusView &v, const TPapyrusInstance &i); // "0x… Name"
 std::string StructInstanceCaption(const TPapyrusView &v, const TPapyrusStructInstance &s);
 std::string ArrayCaption(const TPapyrusView &v, const TPapyrusArray &a); // "0x… Array of Int [3]"

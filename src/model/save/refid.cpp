@@ -40,8 +40,8 @@ TOwner OwnerOfFormID(const TFOSFile &f, uint32_t formID)
 
 TResolvedForm ResolveChangeForm(const TFOSFile &f, const TChangeForm &cf)
 {
-    return ResolveRefID(f, uint32_t{cf.FormID[0]} << 16 | uint32_t{cf.FormID[1]} << 8 |
-                               cf.FormID[2]);
+    return ResolveRefID(f,
+                        uint32_t{cf.FormID[0]} << 16 | uint32_t{cf.FormID[1]} << 8 | cf.FormID[2]);
 }
 
 TResolvedForm ResolveRefID(const TFOSFile &f, uint32_t refID)

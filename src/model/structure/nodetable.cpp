@@ -653,7 +653,7 @@ bool StepDown(const TFOSFile &f, const TFound &parent, int pos, TFound &child)
     if (!parent.Row && !parent.List) {
         if (pos >= kSectionCount)
             return false;
-        child = {&kSections[pos].Node, nullptr, parent.Record, pos};
+        child = {&kSections[pos].Node, nullptr, parent.Record, pos, nullptr, {}};
         return true;
     }
     const TChildRule &c = ChildRuleOf(parent);
@@ -662,7 +662,7 @@ bool StepDown(const TFOSFile &f, const TFound &parent, int pos, TFound &child)
         void *list = c.List->Container(record);
         if (size_t(pos) >= c.List->Length(list))
             return false;
-        child = {nullptr, c.List, c.List->Element(list, size_t(pos)), pos};
+        child = {nullptr, c.List, c.List->Element(list, size_t(pos)), pos, nullptr, {}};
         return true;
     }
     int left = pos;
@@ -670,7 +670,7 @@ bool StepDown(const TFOSFile &f, const TFound &parent, int pos, TFound &child)
         if (!IsPresent(f, c.Rows[i], record))
             continue;
         if (left-- == 0) {
-            child = {&c.Rows[i], nullptr, record, pos};
+            child = {&c.Rows[i], nullptr, record, pos, nullptr, {}};
             return true;
         }
     }

@@ -9,10 +9,13 @@ namespace quillmark {
 
 namespace {
 
+// What an element whose bytes the texts cannot follow where the reader did shows instead.
+constexpr const char kNotRead[] = "(does not read as text)";
+
 constexpr const char *kGroupNames[kPapyrusGroupCount] = {
-    "Strings",          "Scripts",          "Structs",           "Script instances",
-    "References",       "Struct instances", "Arrays",            "Active scripts",
-    "Function messages", "Suspended stacks", "Queued unbinds",   "Other VM data",
+    "Strings",           "Scripts",          "Structs",        "Script instances",
+    "References",        "Struct instances", "Arrays",         "Active scripts",
+    "Function messages", "Suspended stacks", "Queued unbinds", "Other VM data",
 };
 
 size_t GroupLength(const TPapyrusIndex &x, int group)
@@ -71,7 +74,7 @@ TPapyrusNode Node(std::string caption, TPapyrusSpan header, TPapyrusSpan data)
 
 std::string Numbered(size_t n, const std::string &text)
 {
-    return "[" + std::to_string(n) + "] " + text;
+    return JoinText({"[", std::to_string(n), "] ", text});
 }
 
 // "Form: RefID 40 01 23, form 00000123 (Fallout4.esm)".
@@ -80,12 +83,12 @@ std::string FormText(const TFOSFile &f, uint32_t refID)
     if (refID == 0)
         return "Form: none";
     const TFormID id = {uint8_t(refID >> 16), uint8_t(refID >> 8), uint8_t(refID)};
-    std::string text = "Form: RefID " + FormIDToStr(id);
+    const std::string text = JoinText({"Form: RefID ", FormIDToStr(id)});
     const TResolvedForm r = ResolveRefID(f, refID);
     const std::string owner = AnsiToUtf8(OwnerText(f, r.Owner));
     if (r.Owner.Kind == TOwnerKind::MissingFormIDEntry || r.Owner.Kind == TOwnerKind::Unknown)
-        return text + " (" + owner + ")";
-    return text + ", form " + FormIDText(r.FormID) + " (" + owner + ")";
+        return JoinText({text, " (", owner, ")"});
+    return JoinText({text, ", form ", FormIDText(r.FormID), " (", owner, ")"});
 }
 
 } // namespace
@@ -124,8 +127,10 @@ int TPapyrusTree::childCount(std::span<const int> sub) const
         return int(GroupLength(m_read.Index, sub[0]));
     if (sub.size() == 2)
         return elementChildren(sub[0], sub[1]);
-    if (sub.size() == 3 && sub[0] == pgActiveScripts)
-        return 3 + int(frames(sub[1])[size_t(sub[2])].Opcodes.size());
+    if (sub.size() == 3 && sub[0] == pgActiveScripts) {
+        const std::vector<TFrameParts> &list = frames(sub[1]);
+        return size_t(sub[2]) < list.size() ? 3 + int(list[size_t(sub[2])].Opcodes.size()) : 0;
+    }
     return 0;
 }
 
@@ -137,6 +142,8 @@ bool TPapyrusTree::exists(std::span<const int> sub) const
     return true;
 }
 
+// The counts of the index, which the reader has read exactly that many of: a view laying out
+// a long list asks each row whether it has children, and none of them is decoded for that.
 int TPapyrusTree::elementChildren(int group, int element) const
 {
     const TPapyrusIndex &x = m_read.Index;
@@ -147,14 +154,15 @@ int TPapyrusTree::elementChildren(int group, int element) const
     case pgStructs:
         return int(x.Structs[e].Members);
     case pgInstances:
-        return 2 + int(variables(group, element).size());
+        return 2 + int(x.Instances[e].Variables);
     case pgReferences:
-        return 1 + int(variables(group, element).size());
+        return 1 + int(x.References[e].Variables);
     case pgStructInstances:
+        return int(x.StructInstances[e].Variables);
     case pgArrays:
-        return int(variables(group, element).size());
+        return int(x.Arrays[e].Length);
     case pgActiveScripts:
-        return int(frames(element).size());
+        return int(x.ActiveScripts[e].Frames);
     default:
         return 0;
     }
@@ -166,15 +174,16 @@ TPapyrusNode TPapyrusTree::node(const TFOSFile &f, std::span<const int> sub) con
         return {};
     const TPapyrusIndex &x = m_read.Index;
     if (!m_read.Understood)
-        return Node("Not understood: " + m_read.Reason + " (offset " +
-                    std::to_string(m_read.StoppedAt) + ")");
+        return Node(JoinText({"Not understood: ", m_read.Reason, " (offset ",
+                              std::to_string(m_read.StoppedAt), ")"}));
     const int group = sub[0];
     switch (sub.size()) {
     case 1:
         if (group == pgOther)
-            return Node("Other VM data (" + std::to_string(x.Other.Size) + " bytes)", x.Other);
-        return Node(std::string(kGroupNames[group]) + " (" +
-                    std::to_string(GroupLength(x, group)) + ")");
+            return Node(JoinText({"Other VM data (", std::to_string(x.Other.Size), " bytes)"}),
+                        x.Other);
+        return Node(
+            JoinText({kGroupNames[group], " (", std::to_string(GroupLength(x, group)), ")"}));
     case 2:
         return element(group, sub[1]);
     case 3:
@@ -195,7 +204,7 @@ TPapyrusNode TPapyrusTree::element(int group, int element) const
     case pgStrings: {
         const std::string text = PapyrusStringText(v, uint32_t(e));
         const uint32_t length = uint32_t(m_bytes[x.Strings[e]] | m_bytes[x.Strings[e] + 1] << 8);
-        return Node(Numbered(e, "\"" + text + "\""), {x.Strings[e], 2 + length});
+        return Node(Numbered(e, JoinText({"\"", text, "\""})), {x.Strings[e], 2 + length});
     }
     case pgScripts:
         return Node(ScriptCaption(v, x.Scripts[e]), x.Scripts[e].Where);
@@ -229,27 +238,27 @@ TPapyrusNode TPapyrusTree::element(int group, int element) const
     }
 }
 
-TPapyrusNode TPapyrusTree::elementChild(const TFOSFile &f, int group, int element,
-                                        int child) const
+TPapyrusNode TPapyrusTree::elementChild(const TFOSFile &f, int group, int element, int child) const
 {
     const TPapyrusIndex &x = m_read.Index;
     const TPapyrusView v = view();
     const auto e = size_t(element);
     const auto c = size_t(child);
     const auto variable = [&](size_t i) {
-        const TPapyrusPiece &p = variables(group, element)[i];
-        return Node(Numbered(i, p.Text), p.Span);
+        const std::vector<TPapyrusPiece> &list = variables(group, element);
+        if (i >= list.size())
+            return Node(Numbered(i, kNotRead));
+        return Node(Numbered(i, list[i].Text), list[i].Span);
     };
     const auto state = [&](const TPapyrusInstance &i) {
         const TPapyrusPiece s = InstanceParts(v, i, group == pgInstances).State;
-        return Node("State: " + (s.Text.empty() ? std::string("(default)") : s.Text), s.Span);
+        return Node(JoinText({"State: ", s.Text.empty() ? "(default)" : s.Text}), s.Span);
     };
     switch (group) {
     case pgScripts:
     case pgStructs: {
-        const std::vector<TPapyrusPiece> members = group == pgScripts
-                                                       ? MemberPieces(v, x.Scripts[e])
-                                                       : MemberPieces(v, x.Structs[e]);
+        const std::vector<TPapyrusPiece> members =
+            group == pgScripts ? MemberPieces(v, x.Scripts[e]) : MemberPieces(v, x.Structs[e]);
         if (c >= members.size())
             return {};
         return Node(members[c].Text, members[c].Span);
@@ -267,8 +276,11 @@ TPapyrusNode TPapyrusTree::elementChild(const TFOSFile &f, int group, int elemen
     case pgArrays:
         return variable(c);
     case pgActiveScripts: {
+        if (c >= frames(element).size())
+            return Node(Numbered(c, kNotRead));
         const TFrameParts &frame = frames(element)[c];
-        return Node(Numbered(c, frame.Script.Text + "." + frame.Function.Text), frame.Span);
+        return Node(Numbered(c, JoinText({frame.Script.Text, ".", frame.Function.Text})),
+                    frame.Span);
     }
     default:
         return {};
@@ -281,11 +293,11 @@ TPapyrusNode TPapyrusTree::frameChild(int active, int frame, int child) const
     const TPapyrusView v = view();
     switch (child) {
     case 0:
-        return Node("Script: " + fr.Script.Text, fr.Script.Span);
+        return Node(JoinText({"Script: ", fr.Script.Text}), fr.Script.Span);
     case 1:
-        return Node("Function: " + fr.Function.Text, fr.Function.Span);
+        return Node(JoinText({"Function: ", fr.Function.Text}), fr.Function.Span);
     case 2:
-        return Node("Instruction pointer: " + fr.InstructionPointer.Text,
+        return Node(JoinText({"Instruction pointer: ", fr.InstructionPointer.Text}),
                     fr.InstructionPointer.Span);
     default: {
         const TPapyrusSpan op = fr.Opcodes[size_t(child - 3)];
