@@ -13,6 +13,7 @@
 #include "browser/floatpage.h"
 #include "browser/integerpage.h"
 #include "browser/longwork.h"
+#include "browser/papyruspage.h"
 #include "browser/readcalcpage.h"
 #include "browser/searchpanel.h"
 #include "browser/stringpage.h"
@@ -229,7 +230,7 @@ void TfMain::createPages()
     for (TNodePage *page : std::initializer_list<TNodePage *>{
              new TMainPage, new TScreenPage, tsData, tsForms, new TIntegerPage, new TReadCalcPage,
              new TStringPage, new TFloatPage, new TFlagsPage, new TMiscStatsPage,
-             new TGlobalVariablesPage, report, compare})
+             new TGlobalVariablesPage, new TPapyrusPage, report, compare})
         pcEditors->addPage(page);
     connect(pcEditors, &TEditorHost::message, this,
             [this](QMessageBox::Icon icon, const QString &title, const QString &text) {

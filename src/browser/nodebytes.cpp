@@ -54,7 +54,8 @@ void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compr
 
 std::vector<TNodePath> GlobalDataBytesNodes(const TNodePath &entry)
 {
-    return {entry.child(gdLength)};
+    // The Data node too: the script data's reading under the entry follows its bytes.
+    return {entry.child(gdLength), entry.child(gdData)};
 }
 
 std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, TBytes &hexBuffer,

@@ -50,7 +50,8 @@ std::vector<TNodePath> GlobalDataBytesNodes(const TNodePath &entry);
 // Writes the editor's bytes back into the data node at `dataPath` (a global data entry's or a
 // change form's "Data") and sets the lengths of the owning entry: Length for a global data
 // entry; Length1 and Length2 for a change form, whose data is deflated again. Returns the
-// paths of the length nodes whose text changed; nothing is written for any other node.
+// paths of the length nodes whose text changed, and for a global data entry its Data node
+// too, from which the tree reads the script data; nothing is written for any other node.
 std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, TBytes &hexBuffer,
                                        const TBytesEditor &editor);
 

@@ -61,6 +61,9 @@ TPageChoice ChoosePage(const TNodePath &path, const TMyRec &rec)
     }
     case nkScreenshot:
         return Show(epScreen);
+    case nkPapyrus:
+        // Shown, never edited: the script data changes only through its entry's Data.
+        return Show(epPapyrus);
     }
     TPageChoice c;
     c.show = true;

@@ -22,6 +22,7 @@ enum TEditorPage : int {
     epFlags,
     epGD01,
     epGD04,
+    epPapyrus,
     // Pages of the whole save, which no node opens: the window shows them on request.
     epReport,
     epCompare,
@@ -43,8 +44,8 @@ inline constexpr TEditorPageRow kEditorPages[kEditorPageCount] = {
     {epInteger, "tsInteger", "Integer"}, {epReadCalc, "tsReadCalc", "ReadCalc"},
     {epString, "tsString", "String"},    {epFloat, "tsFloat", "Float"},
     {epFlags, "tsFlags", "Flags"},       {epGD01, "tsGD01", "GD01"},
-    {epGD04, "tsGD04", "GD04"},          {epReport, "tsReport", "Report"},
-    {epCompare, "tsCompare", "Compare"},
+    {epGD04, "tsGD04", "GD04"},          {epPapyrus, "tsPapyrus", "Papyrus"},
+    {epReport, "tsReport", "Report"},    {epCompare, "tsCompare", "Compare"},
 };
 
 constexpr bool EditorPagesInIdOrder()

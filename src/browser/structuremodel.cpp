@@ -34,7 +34,7 @@ void UpperCaption(const std::string &caption, std::string &out)
 TNodePath ChildPath(const TNodePath &parent, int position)
 {
     TNodePath p = parent;
-    if (p.level < 3)
+    if (p.level < TNodePath::kMaxLevel)
         p.pos[size_t(p.level)] = position;
     ++p.level;
     return p;
@@ -54,6 +54,7 @@ void TStructureModel::BuildStructureTree(TFOSFile &f, const QString &fileName)
     beginResetModel();
     forgetCount();
     m_top->children.clear();
+    m_papyrus.clear();
     m_file = &f;
     m_fileName = fileName;
     m_rootCaption =
@@ -66,6 +67,7 @@ void TStructureModel::Clear()
     beginResetModel();
     forgetCount();
     m_top->children.clear();
+    m_papyrus.clear();
     m_file = nullptr;
     m_fileName.clear();
     m_rootCaption.clear();
@@ -119,7 +121,7 @@ TNodePath TStructureModel::pathOf(const QModelIndex &index) const
 
 QModelIndex TStructureModel::indexOf(const TNodePath &path) const
 {
-    if (!m_file || !NodeExists(*m_file, path))
+    if (!m_file || !NodeExists(*m_file, path, &m_papyrus))
         return {};
     QModelIndex idx = index(0, 0);
     for (int i = 0; i < path.level; ++i)
@@ -131,14 +133,14 @@ TMyRec TStructureModel::record(const QModelIndex &index) const
 {
     if (!m_file || !index.isValid())
         return {};
-    return InitNode(*m_file, m_fileName, pathOf(index));
+    return InitNode(*m_file, m_fileName, pathOf(index), &m_papyrus);
 }
 
 TMyRec TStructureModel::record(const TNodePath &path) const
 {
-    if (!m_file || !NodeExists(*m_file, path))
+    if (!m_file || !NodeExists(*m_file, path, &m_papyrus))
         return {};
-    return InitNode(*m_file, m_fileName, path);
+    return InitNode(*m_file, m_fileName, path, &m_papyrus);
 }
 
 void TStructureModel::captionOf(const TNodePath &path, std::string &out) const
@@ -148,7 +150,7 @@ void TStructureModel::captionOf(const TNodePath &path, std::string &out) const
     else if (path.level == 0)
         out = m_rootCaption;
     else
-        out = std::move(NodeInfo(*m_file, path).Caption);
+        out = std::move(NodeInfo(*m_file, path, &m_papyrus).Caption);
 }
 
 std::optional<TNodePath> TStructureModel::FindNode(const std::optional<TNodePath> &start,
@@ -158,11 +160,11 @@ std::optional<TNodePath> TStructureModel::FindNode(const std::optional<TNodePath
         return std::nullopt;
     // A start that is gone would never come round again.
     const std::optional<TNodePath> from =
-        start && NodeExists(*m_file, *start) ? start : std::nullopt;
+        start && NodeExists(*m_file, *start, &m_papyrus) ? start : std::nullopt;
     std::string caption, upper;
     std::optional<TNodePath> node = from;
     do {
-        node = NextNode(*m_file, node);
+        node = NextNode(*m_file, node, &m_papyrus);
         if (!node)
             continue; // the hidden root has no caption
         captionOf(*node, caption);
@@ -194,8 +196,48 @@ QModelIndex TStructureModel::NeighbourNode(const QModelIndex &node) const
 
 void TStructureModel::RefreshNode(const QModelIndex &node)
 {
-    if (node.isValid())
-        emit dataChanged(node, node, {Qt::DisplayRole});
+    if (!node.isValid())
+        return;
+    noteChange(pathOf(node));
+    emit dataChanged(node, node, {Qt::DisplayRole});
+}
+
+void TStructureModel::noteChange(const TNodePath &path)
+{
+    const bool entryData =
+        path.level == 3 && path.section() == secGlobalData3 && path.pos[2] == gdData;
+    const bool formVersion = path.level == 1 && path.section() == secFormVersion;
+    if ((!entryData && !formVersion) || m_rereadPending)
+        return;
+    m_rereadPending = true;
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+            m_rereadPending = false;
+            rereadScriptData();
+        },
+        Qt::QueuedConnection);
+}
+
+void TStructureModel::rereadScriptData()
+{
+    if (!m_file)
+        return;
+    const auto &table = m_file->GlobalDataTable3;
+    for (const int position : m_papyrus.heldPositions()) {
+        const std::shared_ptr<const TPapyrusTree> held = m_papyrus.held(position);
+        const bool present =
+            size_t(position) < table.size() && table[size_t(position)].Type == kPapyrusEntryType;
+        if (present && held->readsAs(table[size_t(position)].Data, m_file->FormVersion))
+            continue;
+        // The held reading answers for the rows the views know until they are gone.
+        const QModelIndex node =
+            present ? indexOf(TNodePath::of({secGlobalData3, position, gdPapyrus})) : QModelIndex();
+        if (node.isValid())
+            DeleteChildNodes(node, [this, position] { m_papyrus.forget(position); });
+        else
+            m_papyrus.forget(position);
+    }
 }
 
 void TStructureModel::AddChildNode(const QModelIndex &parent, const std::function<void()> &change)
@@ -315,7 +357,7 @@ int TStructureModel::rowCount(const QModelIndex &parent) const
         return 0;
     if (parent.row() == m_emptiedRow && parent.internalPointer() == m_emptiedOwner)
         return 0;
-    return ChildCount(*m_file, pathOf(parent));
+    return ChildCount(*m_file, pathOf(parent), &m_papyrus);
 }
 
 int TStructureModel::columnCount(const QModelIndex &) const

@@ -6,6 +6,7 @@
 // the size of the file. Texts are made when the view asks for them.
 
 #include "browser/tmyrec.h"
+#include "model/structure/papyrusnodes.h"
 
 #include <QAbstractItemModel>
 
@@ -43,7 +44,11 @@ public:
     // Previous sibling, else next sibling, else parent: who takes the selection when `node`
     // goes away.
     QModelIndex NeighbourNode(const QModelIndex &node) const;
-    // Tells the views that the node's text changed.
+    // Tells the views that the node's text changed. When the node is a global data entry's
+    // Data or the form version, the script data below the Papyrus nodes is read again from
+    // the bytes the model holds then, once the event loop runs on (so that a commit made
+    // while the selection moves never pulls the moving node from under the view); until
+    // then the tree shows the reading it has, of the bytes it was made from.
     void RefreshNode(const QModelIndex &node);
     void RefreshNode(const TNodePath &path) { RefreshNode(indexOf(path)); }
 
@@ -73,6 +78,13 @@ public:
     // Number of node objects alive; grows with the nodes whose children were listed.
     size_t nodeObjectCount() const;
 
+    // The readings of the script data the tree shows.
+    TPapyrusCache &papyrusCache() const { return m_papyrus; }
+    // Reads again every script-engine block whose bytes or form version differ from those
+    // its reading was made from; the views see each such Papyrus node emptied and filled
+    // again. RefreshNode calls this itself, later.
+    void rereadScriptData();
+
     QModelIndex index(int row, int column, const QModelIndex &parent = {}) const override;
     QModelIndex parent(const QModelIndex &child) const override;
     int rowCount(const QModelIndex &parent = {}) const override;
@@ -99,7 +111,12 @@ private:
     // `n` now stands at `pos` under its parent: its path and those below it follow.
     static void movePath(TTreeNode &n, int pos);
 
+    // A change that may alter the script data: its reading is made again later.
+    void noteChange(const TNodePath &path);
+
     TFOSFile *m_file = nullptr;
+    mutable TPapyrusCache m_papyrus;
+    bool m_rereadPending = false;
     QString m_fileName;
     std::string m_rootCaption; // UTF-8, for the search
     // Above the root: index() of the root points here; its path is never used.

@@ -11,6 +11,7 @@ TMyRec FromInfo(const TNodeInfo &info)
     TMyRec r;
     SetNodeData(r, QString::fromUtf8(info.Caption.data(), qsizetype(info.Caption.size())),
                 info.Kind, info.Data, info.Size, info.UnpackedSize);
+    r.Papyrus = info.Papyrus;
     return r;
 }
 
@@ -41,7 +42,7 @@ TMyRec InitLevel3Node(TFOSFile &f, int grandparentPos, int parentPos, int pos)
     return FromInfo(NodeInfo(f, TNodePath::of({grandparentPos, parentPos, pos})));
 }
 
-TMyRec InitNode(TFOSFile &f, const QString &fileName, const TNodePath &path)
+TMyRec InitNode(TFOSFile &f, const QString &fileName, const TNodePath &path, TPapyrusCache *papyrus)
 {
     if (path.level == 0) {
         TMyRec r;
@@ -49,7 +50,7 @@ TMyRec InitNode(TFOSFile &f, const QString &fileName, const TNodePath &path)
             r.Caption = QFileInfo(fileName).fileName();
         return r;
     }
-    return FromInfo(NodeInfo(f, path));
+    return FromInfo(NodeInfo(f, path, papyrus));
 }
 
 } // namespace quillmark

@@ -20,6 +20,8 @@ struct TMyRec
     TNodeData Data;
     int32_t Size = 0;
     int32_t UnpackedSize = 0;
+    // The bytes of a node of the script data (nkPapyrus).
+    TPapyrusBytes Papyrus;
 
     bool hasData() const { return !std::holds_alternative<std::monostate>(Data); }
 };
@@ -32,7 +34,9 @@ TMyRec InitLevel1Node(TFOSFile &f, int pos);
 TMyRec InitLevel2Node(TFOSFile &f, int parentPos, int pos);
 TMyRec InitLevel3Node(TFOSFile &f, int grandparentPos, int parentPos, int pos);
 
-// The record of any node; the root's caption is `fileName` without its folder.
-TMyRec InitNode(TFOSFile &f, const QString &fileName, const TNodePath &path);
+// The record of any node; the root's caption is `fileName` without its folder. The script
+// data's nodes come from `papyrus`'s readings (see NodeInfo).
+TMyRec InitNode(TFOSFile &f, const QString &fileName, const TNodePath &path,
+                TPapyrusCache *papyrus = nullptr);
 
 } // namespace quillmark

@@ -231,8 +231,9 @@ void TestTreeSearch::onlyMatchIsTheSelectedNode()
 
 void TestTreeSearch::noMatchSaysSoAndKeepsTheSelection()
 {
-    // The player's name is a value, not part of a caption.
-    const QString texts[] = {"count ", "no such caption", "Nora"};
+    // The player's name is a value, not part of a caption; "Plugin count: " is one, with
+    // other punctuation.
+    const QString texts[] = {"Plugin count :", "no such caption", "Nora"};
     tree()->setCurrentIndex(w->structureModel()->indexOf(P({2, 5})));
     int sounds = 0;
     for (const QString &text : texts) {

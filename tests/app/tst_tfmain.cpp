@@ -172,9 +172,9 @@ void TestMainWindow::controlsCarryTheirNames()
                              "Import", "Fill zeros", "Search"})
         QVERIFY2(button(name), name);
     auto *pages = w->findChild<QStackedWidget *>("pcEditors");
-    const QStringList order = {"tsMain",     "tsScreen", "tsData",   "tsForms", "tsInteger",
-                               "tsReadCalc", "tsString", "tsFloat",  "tsFlags", "tsGD01",
-                               "tsGD04",     "tsReport", "tsCompare"};
+    const QStringList order = {"tsMain",     "tsScreen",  "tsData",   "tsForms",  "tsInteger",
+                               "tsReadCalc", "tsString",  "tsFloat",  "tsFlags",  "tsGD01",
+                               "tsGD04",     "tsPapyrus", "tsReport", "tsCompare"};
     QCOMPARE(pages->count(), order.size());
     for (int i = 0; i < pages->count(); ++i)
         QCOMPARE(pages->widget(i)->objectName(), order[i]);
@@ -490,7 +490,7 @@ void TestMainWindow::typedBytesReachTheSavedFile()
     QVERIFY(DecompressData(original, w->fosFile().ChangeForms[pos].Length2));
 
     select(P({11, int(pos), cfData}));
-    auto *hex = w->findChild<THexEditor *>();
+    auto *hex = w->findChild<THexEditor *>("heData");
     QVERIFY(hex && hex->isVisible());
     hex->setFocus();
     QTest::keyClicks(hex, "c0ffee"); // overwrites the first three bytes

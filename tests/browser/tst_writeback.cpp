@@ -75,7 +75,7 @@ void TestWriteBack::rawDataSetsOnlyItsEntryLength()
         editor.bytes = c.bytes;
         TBytes hexBuffer;
         const auto refreshed = CommitNodeBytes(f, P({10, 3, gdData}), hexBuffer, editor);
-        QCOMPARE(refreshed, std::vector<TNodePath>{P({10, 3, gdLength})});
+        QCOMPARE(refreshed, (std::vector<TNodePath>{P({10, 3, gdLength}), P({10, 3, gdData})}));
         QCOMPARE(f.GlobalDataTable2[3].Data.toVector(), c.bytes);
         QCOMPARE(f.GlobalDataTable2[3].Length, uint32_t(c.bytes.size()));
         QVERIFY(hexBuffer.empty());

@@ -66,11 +66,13 @@ void TestScriptCleaning::applyThenRevertGivesTheBlockBack()
     // Once: a second apply would clean what it already cleaned and lose the block to go back to.
     QVERIFY(!cleaning.apply());
 
-    // The tree refreshes the entry's length, as after a commit of its bytes.
+    // The tree refreshes the entry's length and data, as after a commit of its bytes: the data's
+    // node is what tells the script data's reading in the tree to follow.
     const int position = int(&PapyrusEntry(f) - f.GlobalDataTable3.data());
     QCOMPARE(cleaning.entryNode(), std::optional(TNodePath::of({secGlobalData3, position})));
     QCOMPARE(cleaning.changedNodes(),
-             std::vector<TNodePath>{TNodePath::of({secGlobalData3, position, gdLength})});
+             (std::vector<TNodePath>{TNodePath::of({secGlobalData3, position, gdLength}),
+                                     TNodePath::of({secGlobalData3, position, gdData})}));
 
     QVERIFY(cleaning.revert());
     QVERIFY(PapyrusEntry(f).Data.toVector() == before);

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
@@ -307,7 +308,10 @@ TEST(NodeTable, EveryReachableNodeIsComplete)
             if (info.Kind != nkFormData) {
                 EXPECT_EQ(info.UnpackedSize, 0);
             }
-            walk(p);
+            // What lies below a Papyrus node is the script data's reading, walked by the tests
+            // of that reading.
+            if (PapyrusEntryOf(p) < 0)
+                walk(p);
         }
         EXPECT_FALSE(NodeExists(f, path.child(children)));
     };
@@ -317,7 +321,9 @@ TEST(NodeTable, EveryReachableNodeIsComplete)
         kSectionCount + 13 + 3 + n(f.PluginInfo.Plugins) + n(f.PluginInfo.LightPlugins) + 11 + 15 +
         4 * (n(f.GlobalDataTable1) + n(f.GlobalDataTable2) + n(f.GlobalDataTable3)) +
         8 * n(f.ChangeForms) + 3 * n(f.FormIDArray) + n(f.VisitedWorldspaces) + 2 +
-        n(f.Unknown3Table.Entries);
+        n(f.Unknown3Table.Entries) +
+        int(std::count_if(f.GlobalDataTable3.begin(), f.GlobalDataTable3.end(),
+                          [](const TGlobalData &e) { return e.Type == kPapyrusEntryType; }));
     EXPECT_EQ(nodes, expected);
 }
 

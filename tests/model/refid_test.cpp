@@ -70,6 +70,15 @@ TEST(RefID, ResolvesEveryKindAndNeverReadsPastAList)
         EXPECT_EQ(r.Kind, c.kind);
         EXPECT_EQ(r.FormID, c.formID);
         EXPECT_EQ(r.Owner, c.owner);
+        // The script data holds the three bytes as one big-endian number; what lies above
+        // them is no part of the RefID.
+        const uint32_t bare = uint32_t(c.id[0]) << 16 | uint32_t(c.id[1]) << 8 | c.id[2];
+        for (const uint32_t value : {bare, bare | 0xAB000000u}) {
+            const TResolvedForm s = ResolveRefID(f, value);
+            EXPECT_EQ(s.Kind, c.kind);
+            EXPECT_EQ(s.FormID, c.formID);
+            EXPECT_EQ(s.Owner, c.owner);
+        }
     }
 }
 

@@ -1,11 +1,13 @@
 #include "model/structure/nodetable.h"
 
 #include "model/save/payloads.h"
+#include "model/structure/papyrusnodes.h"
 #include "model/text/vocabulary.h"
 
 #include <charconv>
 #include <cstddef>
 #include <iterator>
+#include <span>
 #include <string_view>
 #include <type_traits>
 #include <utility>
@@ -23,7 +25,7 @@ TNodePath TNodePath::of(std::initializer_list<int> positions)
 TNodePath TNodePath::child(int position) const
 {
     TNodePath p = *this;
-    if (level < 3)
+    if (level < kMaxLevel)
         p.pos[size_t(level)] = position;
     p.level = level + 1;
     return p;
@@ -158,6 +160,9 @@ struct TFieldRow
     TTag Reads = 0;               // the record type Value, Tail and Unpacked expect
     TPresentFn Present = nullptr; // none: always present
     TChildRule Children;
+    // The reading of a global data entry's data, present only for the script engine's entry;
+    // its children come from that reading, not from rows.
+    bool ScriptData = false;
 };
 
 // The elements of a list inside a record: numbered captions, the element as the value, and
@@ -244,6 +249,15 @@ constexpr TFieldRow Label(const char *caption, TChildRule children = {})
     TFieldRow r;
     r.Caption = caption;
     r.Children = children;
+    return r;
+}
+
+constexpr TFieldRow ScriptDataRow(const char *caption)
+{
+    TFieldRow r;
+    r.Caption = caption;
+    r.Reads = TagOf<TGlobalData>();
+    r.ScriptData = true;
     return r;
 }
 
@@ -389,6 +403,15 @@ static_assert(Named(kGlobalDataRows[gdType], "Type: ") &&
               Named(kGlobalDataRows[gdLength], "Length: ") &&
               Named(kGlobalDataRows[gdData], "Data"));
 
+// Table 3 holds the script engine's entry, whose data is read on below it.
+constexpr TFieldRow kGlobalData3Rows[] = {
+    kGlobalDataRows[gdType],
+    kGlobalDataRows[gdLength],
+    kGlobalDataRows[gdData],
+    ScriptDataRow("Papyrus"),
+};
+static_assert(Named(kGlobalData3Rows[gdPapyrus], "Papyrus"));
+
 constexpr TFieldRow kChangeFormRows[] = {
     Titled<FormIDText<TChangeForm>>("Form ID: ", nkLabel),
     Field<&TChangeForm::ChangeFlags>("Change flags: ", nkFlags),
@@ -483,7 +506,7 @@ constexpr TListRule kGlobalData1 = WithPayloads(
 constexpr TListRule kGlobalData2 =
     List<&TFOSFile::GlobalDataTable2, GlobalDataTypeText>(1, " ", nkEntry, Rows(kGlobalDataRows));
 constexpr TListRule kGlobalData3 =
-    List<&TFOSFile::GlobalDataTable3, GlobalDataTypeText>(1, " ", nkEntry, Rows(kGlobalDataRows));
+    List<&TFOSFile::GlobalDataTable3, GlobalDataTypeText>(1, " ", nkEntry, Rows(kGlobalData3Rows));
 constexpr TListRule kChangeForms =
     List<&TFOSFile::ChangeForms, ChangeFormTitle>(1, " [", nkEntry, Rows(kChangeFormRows));
 constexpr TListRule kFormIDArray =
@@ -589,6 +612,9 @@ struct TFound
     const TListRule *List = nullptr; // or an element of a list; neither: the root
     void *Record = nullptr;          // what the row reads, or the element itself
     int Position = 0;
+    // At or below a script-data row: the reading, and the path's positions below that row.
+    std::shared_ptr<const TPapyrusTree> Papyrus;
+    std::span<const int> Sub;
 };
 
 const TChildRule &ChildRuleOf(const TFound &n)
@@ -596,13 +622,18 @@ const TChildRule &ChildRuleOf(const TFound &n)
     return n.List ? n.List->ElementChildren : n.Row->Children;
 }
 
-bool IsPresent(const TFOSFile &f, const TFieldRow &r)
+// `record` is the record the row reads.
+bool IsPresent(const TFOSFile &f, const TFieldRow &r, const void *record)
 {
+    if (r.ScriptData)
+        return static_cast<const TGlobalData *>(record)->Type == kPapyrusEntryType;
     return !r.Present || r.Present(f);
 }
 
 int CountChildren(const TFOSFile &f, const TFound &n)
 {
+    if (n.Papyrus)
+        return n.Papyrus->childCount(n.Sub);
     if (!n.Row && !n.List)
         return kSectionCount;
     const TChildRule &c = ChildRuleOf(n);
@@ -611,7 +642,7 @@ int CountChildren(const TFOSFile &f, const TFound &n)
         return int(c.List->Length(c.List->Container(record)));
     int count = 0;
     for (int i = 0; i < c.RowCount; ++i)
-        count += IsPresent(f, c.Rows[i]) ? 1 : 0;
+        count += IsPresent(f, c.Rows[i], record) ? 1 : 0;
     return count;
 }
 
@@ -622,7 +653,7 @@ bool StepDown(const TFOSFile &f, const TFound &parent, int pos, TFound &child)
     if (!parent.Row && !parent.List) {
         if (pos >= kSectionCount)
             return false;
-        child = {&kSections[pos].Node, nullptr, parent.Record, pos};
+        child = {&kSections[pos].Node, nullptr, parent.Record, pos, nullptr, {}};
         return true;
     }
     const TChildRule &c = ChildRuleOf(parent);
@@ -631,15 +662,15 @@ bool StepDown(const TFOSFile &f, const TFound &parent, int pos, TFound &child)
         void *list = c.List->Container(record);
         if (size_t(pos) >= c.List->Length(list))
             return false;
-        child = {nullptr, c.List, c.List->Element(list, size_t(pos)), pos};
+        child = {nullptr, c.List, c.List->Element(list, size_t(pos)), pos, nullptr, {}};
         return true;
     }
     int left = pos;
     for (int i = 0; i < c.RowCount; ++i) {
-        if (!IsPresent(f, c.Rows[i]))
+        if (!IsPresent(f, c.Rows[i], record))
             continue;
         if (left-- == 0) {
-            child = {&c.Rows[i], nullptr, record, pos};
+            child = {&c.Rows[i], nullptr, record, pos, nullptr, {}};
             return true;
         }
     }
@@ -647,18 +678,26 @@ bool StepDown(const TFOSFile &f, const TFound &parent, int pos, TFound &child)
 }
 
 // Looking a node up only reads the model; the pointers are non-const because NodeInfo hands
-// them out for editing.
-bool Find(const TFOSFile &f, const TNodePath &path, TFound &found)
+// them out for editing. `found` refers to `path`'s positions.
+bool Find(const TFOSFile &f, const TNodePath &path, TFound &found, TPapyrusCache *papyrus)
 {
     if (path.level < 0 || path.level > int(path.pos.size()))
         return false;
     TFound n;
     n.Record = const_cast<TFOSFile *>(&f);
     for (int i = 0; i < path.level; ++i) {
+        if (n.Row && n.Row->ScriptData) {
+            // The rest of the path lies in the reading of the entry's data.
+            n.Papyrus = PapyrusTreeOf(f, path.pos[1], papyrus);
+            n.Sub = std::span<const int>(path.pos).subspan(size_t(i), size_t(path.level - i));
+            if (!n.Papyrus || !n.Papyrus->exists(n.Sub))
+                return false;
+            break;
+        }
         if (!StepDown(f, n, path.pos[size_t(i)], n))
             return false;
     }
-    found = n;
+    found = std::move(n);
     return true;
 }
 
@@ -692,12 +731,23 @@ int EditedLevel(const TNodePath &path)
 
 } // namespace
 
-TNodeInfo NodeInfo(TFOSFile &f, const TNodePath &path)
+TNodeInfo NodeInfo(TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus)
 {
     TNodeInfo info;
     TFound n;
-    if (path.level == 0 || !Find(f, path, n))
+    if (path.level == 0 || !Find(f, path, n, papyrus))
         return info;
+    if (n.Papyrus && !n.Sub.empty()) {
+        TPapyrusNode node = n.Papyrus->node(f, n.Sub);
+        info.Caption = std::move(node.Caption);
+        if (node.ByteParts > 0) {
+            info.Kind = nkPapyrus;
+            info.Papyrus.Tree = n.Papyrus;
+            info.Papyrus.Spans = node.Bytes;
+            info.Papyrus.Parts = node.ByteParts;
+        }
+        return info;
+    }
     if (n.Row) {
         const TFieldRow &r = *n.Row;
         info.Caption = r.Caption;
@@ -721,16 +771,30 @@ TNodeInfo NodeInfo(TFOSFile &f, const TNodePath &path)
     return info;
 }
 
-int ChildCount(const TFOSFile &f, const TNodePath &path)
+int ChildCount(const TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus)
 {
     TFound n;
-    return Find(f, path, n) ? CountChildren(f, n) : 0;
+    if (!Find(f, path, n, papyrus))
+        return 0;
+    if (n.Row && n.Row->ScriptData && !n.Papyrus) {
+        // Only the count of the Papyrus node's own children needs the block read.
+        const auto tree = PapyrusTreeOf(f, path.pos[1], papyrus);
+        return tree ? tree->childCount({}) : 0;
+    }
+    return CountChildren(f, n);
 }
 
-bool NodeExists(const TFOSFile &f, const TNodePath &path)
+bool NodeExists(const TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus)
 {
     TFound n;
-    return Find(f, path, n);
+    return Find(f, path, n, papyrus);
+}
+
+int PapyrusEntryOf(const TNodePath &path)
+{
+    if (path.level < 3 || path.section() != secGlobalData3 || path.pos[2] != gdPapyrus)
+        return -1;
+    return path.pos[1];
 }
 
 std::vector<TGlobalData> *GlobalDataList(TFOSFile &f, int section)

@@ -6,11 +6,13 @@
 // value or a pointer that could outlive a model change. One table of the nineteen sections
 // drives all of it.
 
+#include "model/papyrus/papyrusblock.h"
 #include "model/save/fosfile.h"
 
 #include <array>
 #include <cstdint>
 #include <initializer_list>
+#include <memory>
 #include <string>
 #include <variant>
 #include <vector>
@@ -30,6 +32,7 @@ enum TNodeKind : uint8_t {
     nkEntry = 10,
     nkScreenshot = 11,
     nkFlags = 12,
+    nkPapyrus = 13, // a part of the script data, shown as its bytes and never edited
 };
 
 // Section positions (level 1) that other code refers to by number.
@@ -65,17 +68,22 @@ enum TEntryChild : int {
     gdLength = 1,
     gdData = 2,
     kGlobalDataChildren = 3,
+    // The script-engine entry's reading of its data, after the three above.
+    gdPapyrus = 3,
 };
 
-// Level 0 is the root (the file), 1 a section, 2 a section's child, 3 a grandchild.
+// Level 0 is the root (the file), 1 a section, 2 a section's child, 3 a grandchild, and
+// deeper levels below the script data's node.
 // pos[i] is the position at level i + 1; positions beyond `level` are 0.
 struct TNodePath
 {
+    static constexpr int kMaxLevel = 8;
+
     int level = 0;
-    std::array<int, 3> pos{};
+    std::array<int, kMaxLevel> pos{};
 
     static TNodePath root() { return {}; }
-    // The node reached by these positions from the root, outermost first (at most three).
+    // The node reached by these positions from the root, outermost first.
     static TNodePath of(std::initializer_list<int> positions);
     TNodePath child(int position) const;
     TNodePath parent() const;
@@ -83,6 +91,18 @@ struct TNodePath
     int section() const { return level >= 1 ? pos[0] : -1; }
 
     friend bool operator==(const TNodePath &, const TNodePath &) = default;
+};
+
+class TPapyrusCache;
+class TPapyrusTree;
+
+// The bytes of a node of the script data: up to two parts of the block that `Tree` read,
+// which it keeps alive.
+struct TPapyrusBytes
+{
+    std::shared_ptr<const TPapyrusTree> Tree;
+    std::array<TPapyrusSpan, 2> Spans{};
+    int Parts = 0;
 };
 
 // Where a node's value lives in the model; the alternative says how wide it is.
@@ -101,20 +121,31 @@ struct TNodeInfo
     // Change-form data only: the inflated length; the bytes are zlib data when it is above
     // Size.
     int32_t UnpackedSize = 0;
+    // Nodes of kind nkPapyrus only.
+    TPapyrusBytes Papyrus;
 
     bool hasData() const { return !std::holds_alternative<std::monostate>(Data); }
 };
 
-// The node at `path` (levels 1 to 3); an empty info when there is no such node. The root's
-// info is empty too: its caption, the file name, is not part of the model.
-TNodeInfo NodeInfo(TFOSFile &f, const TNodePath &path);
+// The nodes below a script-engine entry's "Papyrus" node come from a reading of its data
+// (model/structure/papyrusnodes.h). The functions below take the readings from `papyrus`
+// when given one, so that whoever shows a tree reads each block once; without one, each call
+// reads the block it needs again.
+
+// The node at `path`; an empty info when there is no such node. The root's info is empty
+// too: its caption, the file name, is not part of the model.
+TNodeInfo NodeInfo(TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus = nullptr);
 
 // Number of children of the node at `path`, always from the lengths of the model's lists,
 // never from the counts stored in the file; 0 when there is no such node.
-int ChildCount(const TFOSFile &f, const TNodePath &path);
+int ChildCount(const TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus = nullptr);
 
 // Whether `path` names an existing node of the tree over `f`.
-bool NodeExists(const TFOSFile &f, const TNodePath &path);
+bool NodeExists(const TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus = nullptr);
+
+// The position in global data table 3 of the script-engine entry whose Papyrus node `path`
+// is or lies below; -1 for every other node.
+int PapyrusEntryOf(const TNodePath &path);
 
 // The global data list a section holds (positions 9, 10, 12), or none.
 std::vector<TGlobalData> *GlobalDataList(TFOSFile &f, int section);

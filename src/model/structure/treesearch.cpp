@@ -6,15 +6,16 @@
 
 namespace quillmark {
 
-std::optional<TNodePath> NextNode(const TFOSFile &f, const std::optional<TNodePath> &node)
+std::optional<TNodePath> NextNode(const TFOSFile &f, const std::optional<TNodePath> &node,
+                                  TPapyrusCache *papyrus)
 {
     if (!node)
         return TNodePath::root();
-    if (ChildCount(f, *node) > 0)
+    if (node->level < TNodePath::kMaxLevel && ChildCount(f, *node, papyrus) > 0)
         return node->child(0);
     for (TNodePath p = *node; p.level > 0; p = p.parent()) {
         const TNodePath parent = p.parent();
-        if (p.position() + 1 < ChildCount(f, parent))
+        if (p.position() + 1 < ChildCount(f, parent, papyrus))
             return parent.child(p.position() + 1);
     }
     return std::nullopt;

@@ -13,8 +13,10 @@ namespace quillmark {
 
 // The node after `node` in depth-first pre-order over the whole tree. None stands for the
 // hidden root above the file's root: the walk starts there (the next node is the root) and
-// returns there after the last node.
-std::optional<TNodePath> NextNode(const TFOSFile &f, const std::optional<TNodePath> &node);
+// returns there after the last node. The script data's nodes come from `papyrus`'s readings
+// (see NodeInfo).
+std::optional<TNodePath> NextNode(const TFOSFile &f, const std::optional<TNodePath> &node,
+                                  TPapyrusCache *papyrus = nullptr);
 
 // Whether `text` matches `pattern`, where "*" stands for any run of characters and "?" for
 // exactly one; every other byte must be equal (fold the case first). An empty text matches
