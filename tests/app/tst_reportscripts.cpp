@@ -16,6 +16,7 @@
 #include "model/papyrus/papyrussizes.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
+#include "model/structure/papyrusnodes.h"
 #include "model/text/vocabulary.h"
 
 #include <QApplication>
@@ -330,6 +331,14 @@ void TestReportScripts::cleaningUndefinedScriptsFromTheReport()
     const TPapyrusCleanResult unattached = CleanPapyrus(m_model, Choice(false, true), false);
     QVERIFY(undefined.UndefinedScripts > 0);
 
+    // The tree's reading of the script data, made before the clean, must follow it.
+    const TNodePath scripts =
+        TNodePath::of({secGlobalData3, PapyrusPosition(w->fosFile()), gdPapyrus, pgScripts});
+    const auto treeText = [this, &scripts] {
+        return w->structureModel()->data(w->structureModel()->indexOf(scripts)).toString();
+    };
+    QCOMPARE(treeText(), QString("Scripts (%1)").arg(kSampleScripts));
+
     bool seen = false;
     whenCleanDialogOpens([&](QDialog *dialog) {
         QCOMPARE(dialog->objectName(), QString("dlgCleanScripts"));
@@ -394,6 +403,8 @@ void TestReportScripts::cleaningUndefinedScriptsFromTheReport()
     const TNodePath length = TNodePath::of({secGlobalData3, PapyrusPosition(f), gdLength});
     QCOMPARE(w->structureModel()->data(w->structureModel()->indexOf(length)).toString(),
              QString("Length: %1").arg(undefined.BytesAfter));
+    QTRY_COMPARE(treeText(),
+                 QString("Scripts (%1)").arg(kSampleScripts - undefined.UndefinedScripts));
     QVERIFY(label("lbReportTotal")
                 ->text()
                 .contains(Number(QFileInfo(m_sample).size() -
