@@ -97,50 +97,43 @@ struct TPluginMatch
     }
 };
 
-// The block without the spans marked in `drop`, with the three counts that cleaning changes
-// rewritten. The spans of each list stand in the block in list order, and the lists in this
-// order. The new block is written into memory of its own in huge pages (it is as large as the
-// block at most), which the save's entry then views.
-class TBlockWriter
+// One change of the block: a span left out, or a count written anew.
+struct TBlockEdit
 {
-public:
-    explicit TBlockWriter(std::span<const uint8_t> block)
-        : m_block(block),
-          m_buffer(static_cast<uint8_t *>(AllocateLarge(block.size())),
-                   [capacity = block.size()](uint8_t *p) { FreeLarge(p, capacity); })
-    {}
+    uint32_t Offset = 0;
+    uint32_t Size = 0;
+    bool Count = false;
+    uint32_t Value = 0;
 
-    void patchCount(uint32_t at, uint32_t value)
-    {
-        copyTo(at);
-        std::memcpy(m_buffer.get() + m_size, &value, 4);
-        m_size += 4;
-        m_pos = size_t(at) + 4;
-    }
-    void drop(TPapyrusSpan span)
-    {
-        copyTo(span.Offset);
-        m_pos = size_t(span.Offset) + span.Size;
-    }
-    TBytes finish()
-    {
-        copyTo(m_block.size());
-        return TBytes::view(m_buffer, m_buffer.get(), m_size);
-    }
-
-private:
-    void copyTo(size_t at)
-    {
-        std::memcpy(m_buffer.get() + m_size, m_block.data() + m_pos, at - m_pos);
-        m_size += at - m_pos;
-        m_pos = at;
-    }
-
-    std::span<const uint8_t> m_block;
-    std::shared_ptr<uint8_t> m_buffer;
-    size_t m_size = 0;
-    size_t m_pos = 0;
+    static TBlockEdit drop(TPapyrusSpan span) { return {span.Offset, span.Size, false, 0}; }
+    static TBlockEdit count(uint32_t at, size_t value) { return {at, 4, true, uint32_t(value)}; }
 };
+
+// The block with `edits` (in the order of the block) made, in memory of its own in huge pages
+// (it is as large as the block at most), which the save's entry then views.
+TBytes WriteBlock(std::span<const uint8_t> block, const std::vector<TBlockEdit> &edits)
+{
+    const std::shared_ptr<uint8_t> buffer(
+        static_cast<uint8_t *>(AllocateLarge(block.size())),
+        [capacity = block.size()](uint8_t *p) { FreeLarge(p, capacity); });
+    size_t size = 0;
+    size_t pos = 0;
+    const auto copyTo = [&](size_t at) {
+        std::memcpy(buffer.get() + size, block.data() + pos, at - pos);
+        size += at - pos;
+        pos = at;
+    };
+    for (const TBlockEdit &e : edits) {
+        copyTo(e.Offset);
+        if (e.Count) {
+            std::memcpy(buffer.get() + size, &e.Value, 4);
+            size += 4;
+        }
+        pos = size_t(e.Offset) + e.Size;
+    }
+    copyTo(block.size());
+    return TBytes::view(buffer, buffer.get(), size);
+}
 
 } // namespace
 
@@ -222,33 +215,40 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
     if (result.removed() == 0)
         return result;
 
-    TBlockWriter w(block);
-    w.patchCount(x.ScriptCountAt, uint32_t(x.Scripts.size() - result.UndefinedScripts));
+    // What the new block leaves out, and the counts it writes anew, in the order of the block:
+    // taken from the index so that the index can go before the new block is made (a bloated
+    // block's index is as large as a third of the block, the new block up to the whole).
+    std::vector<TBlockEdit> edits;
+    edits.reserve(3 + result.UndefinedScripts + 2 * (result.Instances + result.References));
+    edits.push_back(TBlockEdit::count(x.ScriptCountAt, x.Scripts.size() - result.UndefinedScripts));
     for (size_t n = 0; n < x.Scripts.size(); ++n)
         if (scriptGoes[n])
-            w.drop(x.Scripts[n].Where);
-    w.patchCount(x.InstanceCountAt, uint32_t(x.Instances.size() - result.Instances));
+            edits.push_back(TBlockEdit::drop(x.Scripts[n].Where));
+    edits.push_back(TBlockEdit::count(x.InstanceCountAt, x.Instances.size() - result.Instances));
     for (size_t n = 0; n < x.Instances.size(); ++n)
         if (instanceGoes[n])
-            w.drop(x.Instances[n].Where);
-    w.patchCount(x.ReferenceCountAt, uint32_t(x.References.size() - result.References));
+            edits.push_back(TBlockEdit::drop(x.Instances[n].Where));
+    edits.push_back(
+        TBlockEdit::count(x.ReferenceCountAt, x.References.size() - result.References));
     for (size_t n = 0; n < x.References.size(); ++n)
         if (referenceGoes[n])
-            w.drop(x.References[n].Where);
+            edits.push_back(TBlockEdit::drop(x.References[n].Where));
     for (size_t n = 0; n < x.Instances.size(); ++n)
         if (instanceGoes[n])
-            w.drop(x.Instances[n].Data);
+            edits.push_back(TBlockEdit::drop(x.Instances[n].Data));
     for (size_t n = 0; n < x.References.size(); ++n)
         if (referenceGoes[n])
-            w.drop(x.References[n].Data);
-    TBytes cleaned = w.finish();
-    result.BytesAfter = cleaned.size();
-    // The first reading's index is let go before the second is made: a bloated block's index is
-    // as large as a third of the block.
+            edits.push_back(TBlockEdit::drop(x.References[n].Data));
     const size_t scriptsLeft = x.Scripts.size() - result.UndefinedScripts;
     const size_t instancesLeft = x.Instances.size() - result.Instances;
     const size_t referencesLeft = x.References.size() - result.References;
     read = TPapyrusRead();
+    std::vector<bool>().swap(instanceGoes);
+    std::vector<bool>().swap(referenceGoes);
+
+    TBytes cleaned = WriteBlock(block, edits);
+    std::vector<TBlockEdit>().swap(edits);
+    result.BytesAfter = cleaned.size();
 
     // The new block is held to the same rule as any other: a block that does not read exactly
     // is never written. The same reading counts the names of removed elements that stay behind:
