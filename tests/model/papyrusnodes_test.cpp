@@ -133,9 +133,14 @@ TEST(PapyrusNodes, ElementsAndTheirChildren)
         const auto read =
             VariablePieces(v, parts.VariablesAt, inst.Data.Offset + inst.Data.Size, inst.Variables);
         ASSERT_EQ(ChildCount(s.f, s.under({pgInstances, i}), &cache), 2 + int(read.size())) << i;
-        for (int c = 2; c < 2 + int(read.size()); ++c)
-            EXPECT_EQ(caption({pgInstances, i, c}),
-                      "[" + std::to_string(c - 2) + "] " + read[size_t(c - 2)].Text);
+        for (int c = 2; c < 2 + int(read.size()); ++c) {
+            // Built by appending: GCC 12 at -O3 warns falsely of `"[" + std::string&&`.
+            std::string expected = "[";
+            expected += std::to_string(c - 2);
+            expected += "] ";
+            expected += read[size_t(c - 2)].Text;
+            EXPECT_EQ(caption({pgInstances, i, c}), expected);
+        }
     }
 }
 
