@@ -159,11 +159,8 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
     const TPapyrusIndex &x = read.Index;
 
     // Scripts to remove, by the string of their name: instances name their script that way.
-    std::vector<bool> undefinedName(x.Strings.size());
-    if (choice.Undefined)
-        for (const TPapyrusScript &s : x.Scripts)
-            if (IsUndefinedScript(block, x, s))
-                undefinedName[s.Name] = true;
+    const std::vector<bool> undefinedName =
+        choice.Undefined ? UndefinedScriptNames(block, x) : std::vector<bool>(x.Strings.size());
     const TPluginMatch plugins(f, choice.Plugins);
 
     // A script stays while anything of it stays.

@@ -34,6 +34,15 @@ bool IsUndefinedScript(std::span<const uint8_t> block, const TPapyrusIndex &inde
            !IsRootScript(PapyrusString(block, index, script.Name));
 }
 
+std::vector<bool> UndefinedScriptNames(std::span<const uint8_t> block, const TPapyrusIndex &index)
+{
+    std::vector<bool> undefined(index.Strings.size());
+    for (const TPapyrusScript &s : index.Scripts)
+        if (IsUndefinedScript(block, index, s))
+            undefined[s.Name] = true;
+    return undefined;
+}
+
 TPapyrusHealth PapyrusHealth(std::span<const uint8_t> block, const TPapyrusIndex &index)
 {
     TPapyrusHealth h;
@@ -52,10 +61,7 @@ TPapyrusFileHealth PapyrusFileHealth(const TFOSFile &f, std::span<const uint8_t>
     h.ActiveScripts = index.ActiveScripts.size();
     h.SuspendedStacks = index.SuspendedStacks1.size() + index.SuspendedStacks2.size();
 
-    std::vector<bool> undefinedName(index.Strings.size());
-    for (const TPapyrusScript &s : index.Scripts)
-        if (IsUndefinedScript(block, index, s))
-            undefinedName[s.Name] = true;
+    const std::vector<bool> undefinedName = UndefinedScriptNames(block, index);
     for (const auto *list : {&index.Instances, &index.References})
         for (const TPapyrusInstance &i : *list)
             h.UndefinedInstances += undefinedName[i.Script];

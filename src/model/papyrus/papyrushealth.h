@@ -27,6 +27,10 @@ bool IsRootScript(std::string_view name);
 bool IsUndefinedScript(std::span<const uint8_t> block, const TPapyrusIndex &index,
                        const TPapyrusScript &script);
 
+// For each string of the block, whether it names an undefined script: instances name their
+// script by that string.
+std::vector<bool> UndefinedScriptNames(std::span<const uint8_t> block, const TPapyrusIndex &index);
+
 TPapyrusHealth PapyrusHealth(std::span<const uint8_t> block, const TPapyrusIndex &index);
 
 // The health of a save's script data, with what only the rest of the save can tell.

@@ -35,9 +35,7 @@ std::vector<TPapyrusSizeRow> ByScript(std::span<const uint8_t> block, const TPap
             byName[i.Script].Bytes += BytesOf(i);
             used[i.Script] = true;
         }
-    std::vector<bool> undefined(index.Strings.size());
-    for (const TPapyrusScript &s : index.Scripts)
-        undefined[s.Name] = IsUndefinedScript(block, index, s);
+    const std::vector<bool> undefined = UndefinedScriptNames(block, index);
     std::vector<TPapyrusSizeRow> rows;
     for (uint32_t s = 0; s < byName.size(); ++s) {
         if (!used[s])
