@@ -1,5 +1,7 @@
 #include "model/edits/fosedits.h"
 
+#include "model/edits/fosrestore.h"
+
 #include <algorithm>
 #include <charconv>
 #include <utility>
@@ -276,23 +278,7 @@ bool RemoveElement(TFOSFile &f, const TNodePath &path)
 
 size_t RemoveChangeForms(TFOSFile &f, std::span<const int32_t> positions)
 {
-    std::vector<TChangeForm> &forms = f.ChangeForms;
-    std::vector<bool> doomed(forms.size());
-    for (int32_t p : positions)
-        if (p >= 0 && static_cast<size_t>(p) < forms.size())
-            doomed[static_cast<size_t>(p)] = true;
-    size_t kept = 0;
-    for (size_t i = 0; i < forms.size(); ++i) {
-        if (doomed[i])
-            continue;
-        if (kept != i)
-            forms[kept] = std::move(forms[i]);
-        ++kept;
-    }
-    const size_t removed = forms.size() - kept;
-    forms.resize(kept);
-    f.FileLocationTable.ChangeFormCount -= static_cast<uint32_t>(removed);
-    return removed;
+    return TakeChangeForms(f, positions).Forms.size();
 }
 
 } // namespace quillmark
