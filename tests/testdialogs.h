@@ -42,6 +42,14 @@ public:
     int aboutShown = 0;
     int sounds = 0;
 
+    // "Save changes to NAME?": answered in turn, and Discard when none is queued, so that a
+    // test about something else opens and closes files as it did before the question existed.
+    // Every question asked, as its file name. The save mode menu's choices, Normal when none
+    // is queued.
+    QList<QMessageBox::StandardButton> saveChangesAnswers;
+    QStringList saveChangesQuestions;
+    QList<std::optional<TSaveMode>> saveModeAnswers;
+
     // Answers for the Add dialogs and input boxes; none queued means cancelled.
     QList<std::optional<TChangeForm>> changeFormAnswers;
     QList<std::optional<TFormIDEntry>> formIDAnswers;
@@ -78,6 +86,17 @@ public:
         if (!saveAnswers.isEmpty())
             return saveAnswers.takeFirst();
         return realSaveDialog && real ? real->chooseSaveTarget(owner, current) : QString();
+    }
+    QMessageBox::StandardButton askSaveChanges(QWidget *, const QString &name) override
+    {
+        saveChangesQuestions.append(name);
+        return saveChangesAnswers.isEmpty() ? QMessageBox::Discard
+                                            : saveChangesAnswers.takeFirst();
+    }
+    std::optional<TSaveMode> chooseSaveMode(QWidget *) override
+    {
+        return saveModeAnswers.isEmpty() ? std::optional(TSaveMode::Normal)
+                                         : saveModeAnswers.takeFirst();
     }
     void showMessage(QWidget *, QMessageBox::Icon icon, const QString &title,
                      const QString &text) override

@@ -5,6 +5,7 @@
 #include "app/mainpage.h"
 #include "app/savemenu.h"
 #include "app/screenpage.h"
+#include "app/unsavedwork.h"
 #include "app/uhelper.h"
 #include "app/windowdialogs.h"
 #include "browser/datapage.h"
@@ -25,6 +26,7 @@
 #include "edits/formspage.h"
 #include "edits/globaldatapages.h"
 #include "edits/reportpage.h"
+#include "edits/savehistory.h"
 #include "edits/savepages.h"
 #include "edits/structureedits.h"
 
@@ -184,8 +186,20 @@ void TfMain::createWorkplace()
         reportResult(FileResultMessage(TFileOperation::Write, kResultOutOfMemory, 0));
     });
     createPages();
-    m_edits = new TStructureEdits(m_fos, *m_tree, *vtStructure, *pcEditors, *tsForms, *m_dialogs,
-                                  this);
+    m_history = new TSaveHistory(m_fos, *m_tree, *vtStructure, *pcEditors, *tsForms, this);
+    connect(pcEditors, &TEditorHost::valueEdited, m_history, &TSaveHistory::recordValue);
+    connect(m_history, &TSaveHistory::selectionMoved, this, &TfMain::vtStructureChange);
+    m_unsaved = new TUnsavedWork(
+        *this, pnWorkplace, *m_history, *m_dialogs,
+        [this] {
+            const std::optional<TSaveMode> mode = m_dialogs->chooseSaveMode(btnSave);
+            return mode && pmiClick(*mode);
+        },
+        [this] { return isBusy(); });
+    // The status line makes room for the mark, or takes its place again.
+    connect(m_history, &TSaveHistory::modifiedChanged, this, [this] { FormResize(); });
+    m_edits = new TStructureEdits(m_fos, *m_tree, *vtStructure, *pcEditors, *tsForms, *m_history,
+                                  *m_dialogs, this);
     connect(m_edits, &TStructureEdits::selectionMoved, this, &TfMain::vtStructureChange);
     m_savePages = new TSavePages(m_fos, *vtStructure, *pcEditors,
                                  *pcEditors->page<TReportPage>(epReport),
@@ -267,8 +281,11 @@ void TfMain::FormResize()
 {
     const int w = pnWorkplace->width();
     const int h = pnWorkplace->height();
-    pnStatus->setGeometry(0, h - kStatusHeight, w, kStatusHeight);
-    pnStatus->setText(ElidePath(m_currentFileName, pnStatus->font(), w - 8));
+    QLabel *modified = m_unsaved->modifiedLabel();
+    modified->setGeometry(w - 70, h - kStatusHeight, 70, kStatusHeight);
+    const int statusWidth = modified->isHidden() ? w : w - modified->width();
+    pnStatus->setGeometry(0, h - kStatusHeight, statusWidth, kStatusHeight);
+    pnStatus->setText(ElidePath(m_currentFileName, pnStatus->font(), statusWidth - 8));
     btnSave->move(w - btnSave->width() - 2, btnSave->y());
     const QRect editorArea(0, kTopBarBottom + 2, w, pnStatus->y() - kTopBarBottom - 2);
     pcEditors->setGeometry(editorArea);
@@ -292,7 +309,7 @@ bool TfMain::eventFilter(QObject *watched, QEvent *event)
 
 void TfMain::closeEvent(QCloseEvent *event)
 {
-    if (!m_work->mayClose()) {
+    if (!m_work->mayClose() || !m_unsaved->mayDiscard()) {
         event->ignore();
         return;
     }
@@ -306,6 +323,8 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event)
     QMenu menu(this);
     menu.addAction("About...", this, [this] { m_dialogs->showAbout(this); });
     if (HoldsSave(m_fos) && m_tree->isBuilt()) {
+        menu.addSeparator();
+        m_unsaved->addActions(menu);
         menu.addSeparator();
         menu.addAction("Compare with…", this, &TfMain::CompareWith)->setObjectName("miCompare");
         if (m_savePages->hasComparison())

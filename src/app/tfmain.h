@@ -32,11 +32,13 @@ class TFormsPage;
 class TGlassButton;
 class TLongWork;
 class TSaveMenu;
+class TSaveHistory;
 class TSavePages;
 class TSearchPanel;
 class TStructureEdits;
 class TStructureModel;
 class TStructureView;
+class TUnsavedWork;
 
 class TfMain : public QMainWindow
 {
@@ -48,13 +50,14 @@ public:
     explicit TfMain(TDialogs &dialogs, QWidget *parent = nullptr);
     ~TfMain() override;
 
-    // The one load path: the Open button, a dropped file and the file named at start-up.
+    // The one load path: the Open button, a dropped file and the file named at start-up. Unsaved
+    // changes to the open save are asked about first.
     void OpenFile(const QString &fileName);
 
     void btnOpenClick();
     void btnSaveClick();
-    // The save menu's items: Normal, Uncompressed, Max compress.
-    void pmiClick(TSaveMode mode);
+    // The save menu's items: Normal, Uncompressed, Max compress. True once the file is written.
+    bool pmiClick(TSaveMode mode);
 
     // Puts the window into the state that matches the current file name.
     void Refresh();
@@ -85,6 +88,7 @@ public:
     TBytesEditor &hexBytes();
     bool isBusy() const;
     TStructureEdits &structureEdits() const { return *m_edits; }
+    TSaveHistory &history() const { return *m_history; }
 
 protected:
     void resizeEvent(QResizeEvent *event) override;
@@ -129,6 +133,8 @@ private:
     TDialogs *m_dialogs = nullptr;
     TLongWork *m_work = nullptr;
     TStructureEdits *m_edits = nullptr;
+    TSaveHistory *m_history = nullptr;
+    TUnsavedWork *m_unsaved = nullptr;
     TSavePages *m_savePages = nullptr;
 
     TStructureModel *m_tree = nullptr;

@@ -5,12 +5,14 @@
 
 #include "app/savemenu.h"
 #include "app/uhelper.h"
+#include "app/unsavedwork.h"
 #include "browser/dialogs.h"
 #include "browser/editorhost.h"
 #include "browser/longwork.h"
 #include "browser/structuremodel.h"
 #include "browser/structureview.h"
 #include "controls/styled/tglassbutton.h"
+#include "edits/savehistory.h"
 #include "edits/savepages.h"
 
 #include <QFile>
@@ -48,9 +50,11 @@ void TfMain::detachFromModel()
 
 void TfMain::OpenFile(const QString &fileName)
 {
-    if (isBusy() || fileName.isEmpty())
+    if (isBusy() || fileName.isEmpty() || !m_unsaved->mayDiscard())
         return;
     m_currentFileName.clear();
+    // The history's steps point into the save that goes now.
+    m_history->clear();
     // The loader clears and refills the model while the window keeps handling events: nothing
     // may point into it until the refresh afterwards.
     detachFromModel();
@@ -77,20 +81,21 @@ void TfMain::btnSaveClick()
     pmSave->popup(btnSave->mapToGlobal(QPoint(0, btnSave->height())));
 }
 
-void TfMain::pmiClick(TSaveMode mode)
+bool TfMain::pmiClick(TSaveMode mode)
 {
     if (isBusy() || m_currentFileName.isEmpty())
-        return;
+        return false;
     // Committed whatever happens next, also when the dialog is cancelled. An edit that
     // cannot be written (the user has just been told why) is not saved around.
     if (!CommitEditedNode())
-        return;
+        return false;
     const QString name = m_dialogs->chooseSaveTarget(this, m_currentFileName);
     if (name.isEmpty())
-        return;
+        return false;
     const TSaveTarget target = QFileInfo::exists(name) ? TSaveTarget::Existing : TSaveTarget::New;
     int lastIO = 0;
     int result = 0;
+    bool written = false;
     m_work->run(
         [&](const TProgressEvent &progress) {
             result = SaveFOSFileInMode(m_fos, FileSystemName(name), mode, progress, &lastIO);
@@ -99,12 +104,15 @@ void TfMain::pmiClick(TSaveMode mode)
             if (end == TLongWork::TEnd::OutOfMemory)
                 result = kResultOutOfMemory;
             if (result == 0) {
+                written = true;
                 m_currentFileName = name;
+                m_history->markSaved();
                 FormResize();
             }
             reportResult(SaveResultMessage(result, lastIO, target));
         },
         [this](TLongWork::TEnd) { Refresh(); });
+    return written;
 }
 
 void TfMain::CompareWith()
@@ -145,6 +153,7 @@ void TfMain::setBusy(bool busy)
         pnStatus->hide();
     else
         pnStatus->show();
+    m_unsaved->setStatusHidden(busy);
 }
 
 void TfMain::Refresh()
@@ -153,6 +162,7 @@ void TfMain::Refresh()
     // and selecting its root shows the editor area again.
     detachFromModel();
     const bool loaded = !m_currentFileName.isEmpty();
+    m_unsaved->showFile(m_currentFileName);
     if (loaded) {
         pnStatus->show();
         btnSave->show();

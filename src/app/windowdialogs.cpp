@@ -2,6 +2,7 @@
 
 #include "app/gamefolders.h"
 #include "app/opendialog.h"
+#include "app/savemenu.h"
 #include "app/uhelper.h"
 #include "browser/datapage.h"
 #include "edits/adddialogs.h"
@@ -97,7 +98,10 @@ void TWindowDialogs::showAbout(QWidget *window)
     QMessageBox box(window);
     box.setWindowTitle("About");
     box.setIconPixmap(window->windowIcon().pixmap(64, 64));
-    box.setText("<b>" + window->windowTitle().toHtmlEscaped() + "</b>");
+    // The caption as the title bar shows it, without the place of the modified mark.
+    QString caption = window->windowTitle();
+    caption.remove("[*]");
+    box.setText("<b>" + caption.toHtmlEscaped() + "</b>");
     // The box wraps its informative text to the width of the caption above it; the version
     // line is kept whole, its double blank included.
     box.setInformativeText("<p style=\"white-space:pre\">" + AboutText().toHtmlEscaped() + "</p>");
@@ -117,6 +121,26 @@ std::optional<TChangeForm> TWindowDialogs::askChangeForm(QWidget *owner, const T
 std::optional<TFormIDEntry> TWindowDialogs::askFormIDEntry(QWidget *owner, const TFOSFile &f)
 {
     return RunAddFormIDArray(owner, f);
+}
+
+QMessageBox::StandardButton TWindowDialogs::askSaveChanges(QWidget *owner, const QString &name)
+{
+    QMessageBox box(QMessageBox::Warning, "Quillmark", "Save changes to " + name + "?",
+                    QMessageBox::Save | QMessageBox::Discard | QMessageBox::Cancel, owner);
+    box.setDefaultButton(QMessageBox::Save);
+    box.setEscapeButton(QMessageBox::Cancel);
+    const auto answer = static_cast<QMessageBox::StandardButton>(box.exec());
+    return answer == QMessageBox::Save || answer == QMessageBox::Discard ? answer
+                                                                         : QMessageBox::Cancel;
+}
+
+std::optional<TSaveMode> TWindowDialogs::chooseSaveMode(QWidget *anchor)
+{
+    TSaveMenu menu(anchor);
+    std::optional<TSaveMode> chosen;
+    QObject::connect(&menu, &TSaveMenu::modeChosen, [&chosen](TSaveMode mode) { chosen = mode; });
+    menu.exec(anchor->mapToGlobal(QPoint(0, anchor->height())));
+    return chosen;
 }
 
 QString TWindowDialogs::askText(QWidget *owner, const QString &caption, const QString &prompt)

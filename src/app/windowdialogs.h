@@ -18,6 +18,8 @@ public:
 
     QString chooseSaveToOpen(QWidget *owner) override;
     QString chooseSaveTarget(QWidget *owner, const QString &current) override;
+    QMessageBox::StandardButton askSaveChanges(QWidget *owner, const QString &name) override;
+    std::optional<TSaveMode> chooseSaveMode(QWidget *anchor) override;
     void showMessage(QWidget *owner, QMessageBox::Icon icon, const QString &title,
                      const QString &text) override;
     void showAbout(QWidget *window) override;

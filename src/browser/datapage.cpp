@@ -255,6 +255,7 @@ void TDataPage::importData()
         return;
     }
     SetEditorBytes(bytes, *m_hex);
+    nameNextCommit("Import " + QFileInfo(fileName).fileName());
     emit commitRequested();
 }
 
@@ -269,6 +270,7 @@ void TDataPage::fillZeros()
     if (length <= 0)
         return;
     SetEditorBytes(TBytes(std::vector<uint8_t>(size_t(length))), *m_hex);
+    nameNextCommit("Fill zeros");
     emit commitRequested();
 }
 

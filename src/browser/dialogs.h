@@ -8,6 +8,7 @@
 #include "model/papyrus/papyrusclean.h"
 #include "model/save/fileresult.h"
 #include "model/save/fosfile.h"
+#include "model/save/fosio.h"
 
 #include <QMessageBox>
 #include <QString>
@@ -28,6 +29,14 @@ public:
     // Where to write the save; starts at `current` (the loaded file), or where the open dialog
     // would when it is empty. Empty when cancelled.
     virtual QString chooseSaveTarget(QWidget *owner, const QString &current) = 0;
+
+    // The question before unsaved changes to the save `name` (without its folder) would be
+    // lost: "Save changes to NAME?" with Save (the default), Discard and Cancel; Cancel when
+    // the box is closed.
+    virtual QMessageBox::StandardButton askSaveChanges(QWidget *owner, const QString &name) = 0;
+    // The Save button's menu of the three ways to save, shown below `anchor`; none when it is
+    // closed without a choice.
+    virtual std::optional<TSaveMode> chooseSaveMode(QWidget *anchor) = 0;
 
     // A message box with one OK button.
     virtual void showMessage(QWidget *owner, QMessageBox::Icon icon, const QString &title,

@@ -31,6 +31,7 @@ void TEditorHost::addPage(TNodePage *page)
         if (m_tree.isBuilt())
             m_tree.RefreshNode(path);
     });
+    connect(page, &TNodePage::valueEdited, this, &TEditorHost::valueEdited);
     connect(page, &TNodePage::commitRequested, this, [this, page] {
         if (m_edited && m_editedPage == page)
             CommitEditedNode();
@@ -102,7 +103,7 @@ bool TEditorHost::CommitEditedNode()
         return true;
     const TMyRec rec = m_tree.record(*m_edited);
     m_editedPage->m_refused = false;
-    for (const TNodePath &changed : m_editedPage->commit(m_file, *m_edited, rec))
+    for (const TNodePath &changed : m_editedPage->commitRecorded(m_file, *m_edited, rec))
         m_tree.RefreshNode(changed);
     return !m_editedPage->commitRefused();
 }

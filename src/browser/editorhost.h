@@ -79,6 +79,8 @@ signals:
     // A page wants the node opened in the tree (the global data lists show their entry's
     // fields).
     void expandRequested(const QModelIndex &node);
+    // A page's commit changed the model: the edit for the history of the save.
+    void valueEdited(const TValueEdit &edit);
 
 private:
     TFOSFile &m_file;

@@ -4,6 +4,8 @@
 #include <QLineEdit>
 #include <QVBoxLayout>
 
+#include <utility>
+
 namespace quillmark {
 
 namespace {
@@ -37,6 +39,13 @@ protected:
 private:
     TCharFilter m_filter;
 };
+
+// A node's caption without the value it shows: "Player level: 12" is "Player level".
+QString NodeName(const QString &caption)
+{
+    const qsizetype colon = caption.indexOf(':');
+    return (colon < 0 ? caption : caption.left(colon)).trimmed();
+}
 
 } // namespace
 
@@ -102,6 +111,23 @@ QLineEdit *TNodePage::addLineEdit(const char *name)
 bool TNodePage::showNode(TFOSFile &, const TNodePath &, const TMyRec &)
 {
     return true;
+}
+
+std::vector<TNodePath> TNodePage::commitRecorded(TFOSFile &f, const TNodePath &path,
+                                                 const TMyRec &rec)
+{
+    const QString name = std::exchange(m_nextCommitName, QString());
+    TValueEdit edit;
+    edit.Before = TakeNodeUnit(f, path);
+    std::vector<TNodePath> changed = commit(f, path, rec);
+    edit.After = TakeNodeUnit(f, path);
+    if (edit.Before.empty() || SameNodeUnit(edit.Before, edit.After))
+        return changed;
+    edit.Node = path;
+    edit.Changed = changed;
+    edit.Name = name.isEmpty() ? "Edit " + NodeName(rec.Caption) : name;
+    emit valueEdited(edit);
+    return changed;
 }
 
 std::vector<TNodePath> TNodePage::commit(TFOSFile &, const TNodePath &, const TMyRec &)

@@ -7,6 +7,7 @@
 #include "browser/pagecommits.h"
 #include "browser/selectionrules.h"
 #include "browser/tmyrec.h"
+#include "model/edits/fosrestore.h"
 
 #include <QMessageBox>
 #include <QWidget>
@@ -16,6 +17,18 @@
 class QLineEdit;
 
 namespace quillmark {
+
+// A value edit that a commit wrote into the model: the node it was made at, the part of the
+// model it changed as it was before and after, the nodes whose text changed, and what the
+// user would call it ("Edit Player level").
+struct TValueEdit
+{
+    TNodePath Node;
+    TNodeUnit Before;
+    TNodeUnit After;
+    std::vector<TNodePath> Changed;
+    QString Name;
+};
 
 class TDialogs;
 class TWorkRunner;
@@ -37,6 +50,10 @@ public:
     // Returns the nodes whose text changed. A page whose content the user did not touch
     // writes nothing.
     virtual std::vector<TNodePath> commit(TFOSFile &f, const TNodePath &path, const TMyRec &rec);
+
+    // commit, told to whoever keeps the history of the save: when the model differs afterwards,
+    // valueEdited says how. Returns commit's nodes.
+    std::vector<TNodePath> commitRecorded(TFOSFile &f, const TNodePath &path, const TMyRec &rec);
 
     // Whether the last commit refused the page's content (the user was told why). A page
     // that `keepsRefusedInput` then stays on its node, so the input can be corrected.
@@ -62,6 +79,10 @@ protected:
     TDialogs &dialogs() const;
     TWorkRunner &workRunner() const;
 
+    // What the next commit is to be called in the history instead of "Edit" and the node's
+    // name, for a commit the page asks for on the user's command ("Import").
+    void nameNextCommit(const QString &name) { m_nextCommitName = name; }
+
     // Tells the user why the content cannot be written ("Error", error icon) and marks the
     // running commit as refused.
     void refuseCommit(const QString &text);
@@ -82,11 +103,14 @@ signals:
     // The page changed its content on the user's command and wants it written back now,
     // as if the edited node were left (the host ignores it from a page not editing a node).
     void commitRequested();
+    // A commit changed the model (see commitRecorded).
+    void valueEdited(const TValueEdit &edit);
 
 private:
     friend class TEditorHost;
     TEditorPage m_id;
     bool m_refused = false;
+    QString m_nextCommitName;
     TDialogs *m_dialogs = nullptr;
     TWorkRunner *m_runner = nullptr;
 };

@@ -276,6 +276,31 @@ void TStructureModel::DeleteNode(const QModelIndex &node, const std::function<vo
                          {Qt::DisplayRole});
 }
 
+void TStructureModel::InsertNode(const QModelIndex &parent, int row,
+                                 const std::function<void()> &change)
+{
+    TTreeNode *owner = nodeFor(parent);
+    if (!owner || row < 0 || row > rowCount(parent))
+        return;
+    beginInsertRows(parent, row, row);
+    change();
+    forgetCount();
+    // The followers move down one place; their node objects keep their subtrees.
+    std::unordered_map<int, std::unique_ptr<TTreeNode>> moved;
+    for (auto &[pos, child] : owner->children) {
+        const int newPos = pos >= row ? pos + 1 : pos;
+        movePath(*child, newPos);
+        moved.emplace(newPos, std::move(child));
+    }
+    owner->children = std::move(moved);
+    endInsertRows();
+    // Entry numbers are part of the followers' captions.
+    const int count = rowCount(parent);
+    if (row + 1 < count)
+        emit dataChanged(index(row + 1, 0, parent), index(count - 1, 0, parent),
+                         {Qt::DisplayRole});
+}
+
 void TStructureModel::DeleteChildNodes(const QModelIndex &parent,
                                        const std::function<void()> &change)
 {

@@ -56,8 +56,12 @@ public:
     // or remove the element at `node`'s position) between the notifications the views need.
     void AddChildNode(const QModelIndex &parent, const std::function<void()> &change);
     void DeleteNode(const QModelIndex &node, const std::function<void()> &change);
-    // Many elements of the list under `parent` at once: `change` removes them from the model.
-    // The views see the branch emptied and filled again, two notifications whatever the
+    // `change` inserts an element into the model's list under `parent` at `row` (at most the
+    // number of children); the nodes from `row` on move down one place with what was opened
+    // below them.
+    void InsertNode(const QModelIndex &parent, int row, const std::function<void()> &change);
+    // Many elements of the list under `parent` at once: `change` removes them from the model,
+    // or puts removed ones back. The views see the branch emptied and filled again, two notifications whatever the
     // number removed, where one per element would cost the views a pass over the list each.
     // What was opened below the children goes with them.
     void DeleteChildNodes(const QModelIndex &parent, const std::function<void()> &change);

@@ -447,6 +447,27 @@ void TFormsPage::selectRow(int row)
     lvForms->scrollTo(index);
 }
 
+void TFormsPage::selectForms(const std::vector<int32_t> &indexes)
+{
+    lvForms->selectionModel()->clearSelection();
+    if (indexes.empty())
+        return;
+    // The first row in list order that shows one of them becomes the current row.
+    const int32_t last = *std::max_element(indexes.begin(), indexes.end());
+    std::vector<bool> chosen(static_cast<size_t>(std::max(last, 0)) + 1);
+    for (const int32_t index : indexes)
+        if (index > 0)
+            chosen[size_t(index)] = true;
+    int32_t first = 0;
+    for (const TFormView &row : m_model->rows())
+        if (row.Index > 0 && row.Index <= last && chosen[size_t(row.Index)]) {
+            first = row.Index;
+            break;
+        }
+    reselect(indexes, first);
+    lvForms->scrollTo(lvForms->currentIndex());
+}
+
 bool TFormsPage::eventFilter(QObject *watched, QEvent *event)
 {
     if (watched == lvForms && event->type() == QEvent::KeyRelease) {

@@ -91,6 +91,9 @@ public:
     int firstSelectedRow() const;
     // Makes the row at `row` the one selected and current row, when the list has it.
     void selectRow(int row);
+    // Selects the rows of the change forms at `indexes` (1-based) that the list shows, the
+    // first of them in list order current and scrolled into view.
+    void selectForms(const std::vector<int32_t> &indexes);
 
 signals:
     // A row became selected.

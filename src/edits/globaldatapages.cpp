@@ -202,8 +202,10 @@ TGlobalDataList *TGlobalDataPage::makeList(const char *name,
 
 void TGlobalDataPage::commitKeptNode()
 {
-    if (m_file && m_dataNode)
-        commit(*m_file, *m_dataNode, TMyRec());
+    if (!m_file || !m_dataNode)
+        return;
+    nameNextCommit(pageId() == epGD04 ? "Edit global variable" : "Edit statistic");
+    commitRecorded(*m_file, *m_dataNode, TMyRec());
 }
 
 std::vector<TNodePath> TGlobalDataPage::commit(TFOSFile &f, const TNodePath &path, const TMyRec &)

@@ -7,6 +7,8 @@
 #include "browser/structuremodel.h"
 #include "browser/structureview.h"
 #include "edits/formspage.h"
+#include "edits/savecommands.h"
+#include "edits/savehistory.h"
 #include "edits/scriptcleaning.h"
 #include "model/save/refid.h"
 #include "model/text/vocabulary.h"
@@ -25,16 +27,23 @@ struct TNameQuestion
     const char *caption;
     const char *prompt;
     const char *duplicate;
+    const char *noun; // in the history's "Add plugin Name.esp"
 };
 
 constexpr TNameQuestion kNameQuestions[] = {
     {TNameList::Plugins, "Add plugin to FOS structure", "Type plugin name",
-     " already exists on plugins list"},
+     " already exists on plugins list", "plugin"},
     {TNameList::LightPlugins, "Add light plugin to FOS structure", "Type light plugin name",
-     " already exists on plugins list"},
+     " already exists on plugins list", "light plugin"},
     {TNameList::Unknown3, "Add unknown to FOS structure", "Type unknown name",
-     " already exists in Unknown3Table"},
+     " already exists in Unknown3Table", "unknown"},
 };
+
+QString FormsText(size_t count)
+{
+    return count == 1 ? QString("1 change form")
+                      : QLocale().toString(qulonglong(count)) + " change forms";
+}
 
 QString FullListText(TNameList list)
 {
@@ -48,10 +57,10 @@ QString FullListText(TNameList list)
 } // namespace
 
 TStructureEdits::TStructureEdits(TFOSFile &file, TStructureModel &tree, TStructureView &view,
-                                 TEditorHost &host, TFormsPage &forms, TDialogs &dialogs,
-                                 QWidget *owner)
+                                 TEditorHost &host, TFormsPage &forms, TSaveHistory &history,
+                                 TDialogs &dialogs, QWidget *owner)
     : QObject(owner), m_file(file), m_tree(tree), m_view(view), m_host(host), m_forms(forms),
-      m_dialogs(dialogs), m_owner(owner)
+      m_history(history), m_dialogs(dialogs), m_owner(owner)
 {}
 
 void TStructureEdits::warn(const QString &text)
@@ -90,9 +99,8 @@ void TStructureEdits::addToSelected()
         TWaitCursor wait;
         switch (CheckElement(m_file, path, asked->element)) {
         case TAddResult::Added:
-            m_tree.AddChildNode(list, [&] { AddElement(m_file, path, std::move(asked->element)); });
-            if (which == TElementList::ChangeForms)
-                m_forms.formsAdded();
+            m_history.push(
+                TElementCommand::add(m_history, path, std::move(asked->element), asked->name));
             break;
         case TAddResult::Duplicate:
             warn(asked->shown + asked->duplicate);
@@ -114,7 +122,8 @@ std::optional<TStructureEdits::TAsked> TStructureEdits::askChangeForm()
     if (!cf)
         return std::nullopt;
     const QString shown = QString::fromStdString(FormIDToStr(cf->FormID));
-    return TAsked{std::move(*cf), shown, " already exists in Change Forms"};
+    return TAsked{std::move(*cf), shown, " already exists in Change Forms",
+                  "Add change form " + shown};
 }
 
 std::optional<TStructureEdits::TAsked> TStructureEdits::askFormIDEntry()
@@ -123,7 +132,7 @@ std::optional<TStructureEdits::TAsked> TStructureEdits::askFormIDEntry()
     if (!entry)
         return std::nullopt;
     const QString shown = QString::fromStdString(FormIDToStr(entry->FormID));
-    return TAsked{*entry, shown, " already exists in FormID Array"};
+    return TAsked{*entry, shown, " already exists in FormID Array", "Add form ID " + shown};
 }
 
 std::optional<TStructureEdits::TAsked> TStructureEdits::askVisitedWorldspace()
@@ -140,7 +149,8 @@ std::optional<TStructureEdits::TAsked> TStructureEdits::askVisitedWorldspace()
                               text + " isn't integer value");
         return std::nullopt;
     }
-    return TAsked{*value, text, " already exists in visited worldspace array"};
+    return TAsked{*value, text, " already exists in visited worldspace array",
+                  "Add visited worldspace " + text};
 }
 
 std::optional<TStructureEdits::TAsked> TStructureEdits::askName(TNameList which)
@@ -157,62 +167,31 @@ std::optional<TStructureEdits::TAsked> TStructureEdits::askName(TNameList which)
         m_dialogs.showMessage(m_owner, QMessageBox::Critical, "Error", ansi.error);
         return std::nullopt;
     }
-    return TAsked{std::move(*ansi.bytes), text, q.duplicate};
+    return TAsked{std::move(*ansi.bytes), text, q.duplicate, QString("Add ") + q.noun + " " + text};
 }
 
 void TStructureEdits::deleteSelected()
 {
-    const QPersistentModelIndex node = m_view.selectedNode();
+    const QModelIndex node = m_view.selectedNode();
     if (!node.isValid())
         return;
     const TNodePath path = m_tree.pathOf(node);
     if (!DeleteAllowed(path))
         return;
-    TWaitCursor wait;
-    const QModelIndex neighbour = m_tree.NeighbourNode(node);
-    m_view.selectionModel()->setCurrentIndex(neighbour, QItemSelectionModel::ClearAndSelect);
     m_view.setFocus();
-    if (m_view.selectedNode() != neighbour)
-        return; // the edited node refused to be left
-    // The next sibling moves up one place: the page lets go of it while that happens, since
-    // it names its node by position.
-    const bool shifts = neighbour.parent() == node.parent() && neighbour.row() > node.row();
-    if (shifts)
-        emit selectionMoved(QModelIndex());
-    bool removed = false;
-    m_tree.DeleteNode(node, [&] { removed = RemoveElement(m_file, path); });
-    Q_ASSERT(removed); // the tree's nodes come from the lists' lengths
-    (void)removed;
-    if (shifts)
-        emit selectionMoved(m_view.selectedNode());
-    m_view.viewport()->update();
+    TWaitCursor wait;
+    m_history.push(TElementCommand::remove(m_history, path, "Delete " + m_tree.record(node).Caption));
 }
 
-void TStructureEdits::deleteForms(const std::vector<int32_t> &indexes)
+void TStructureEdits::deleteForms(const std::vector<int32_t> &indexes, const QString &name)
 {
     emit deletingForms(indexes);
     if (indexes.empty() || !m_tree.isBuilt())
         return;
     TWaitCursor wait;
-    const QModelIndex forms = m_tree.FindChild(m_tree.index(0, 0), secChangeForms);
-    // A node inside the branch would be gone with it: the selection goes to the section first.
-    const QModelIndex current = m_view.selectedNode();
-    if (current.isValid() && m_tree.pathOf(current).level >= 2 &&
-        m_tree.pathOf(current).section() == secChangeForms) {
-        m_view.selectionModel()->setCurrentIndex(forms, QItemSelectionModel::ClearAndSelect);
-        if (m_view.selectedNode() != forms)
-            return;
-    }
-    const int firstRow = m_forms.firstSelectedRow();
-    std::vector<int32_t> positions(indexes);
-    for (int32_t &p : positions)
-        --p;
-    m_tree.DeleteChildNodes(forms, [&] { RemoveChangeForms(m_file, positions); });
-    if (m_host.currentWidget() == &m_forms && m_view.selectedNode() == forms) {
-        m_forms.showNode(m_file, m_tree.pathOf(forms), m_tree.record(forms));
-        m_forms.selectRow(firstRow);
-    }
-    m_view.viewport()->update();
+    m_history.push(new TFormsCommand(m_history, indexes, m_forms.firstSelectedRow(),
+                                     name.isEmpty() ? "Delete " + FormsText(indexes.size())
+                                                    : name));
 }
 
 bool TStructureEdits::stripPlugin(const std::string &name)
@@ -235,7 +214,7 @@ bool TStructureEdits::stripPlugin(const std::string &name)
     std::vector<int32_t> indexes(positions);
     for (int32_t &i : indexes)
         ++i;
-    deleteForms(indexes);
+    deleteForms(indexes, "Remove " + FormsText(positions.size()) + " of " + shown);
     return true;
 }
 
@@ -258,8 +237,11 @@ bool TStructureEdits::cleanScripts()
     }
     TScriptCleaning cleaning(m_file, *choice);
     bool cleaned = false;
+    TValueEdit edit;
     {
         TWaitCursor wait;
+        if (const std::optional<TNodePath> entry = cleaning.entryNode())
+            edit.Before = TakeNodeUnit(m_file, *entry);
         cleaned = cleaning.apply();
     }
     const TPapyrusCleanResult &result = cleaning.result();
@@ -284,6 +266,11 @@ bool TStructureEdits::cleanScripts()
         emit selectionMoved(m_view.selectedNode());
     }
     m_view.viewport()->update();
+    edit.Node = *entry;
+    edit.After = TakeNodeUnit(m_file, *entry);
+    edit.Changed = cleaning.changedNodes();
+    edit.Name = "Clean scripts";
+    m_history.recordValue(edit);
     QStringList lines;
     for (const std::string &line : PapyrusCleanLines(result, false))
         lines << QString::fromStdString(line);

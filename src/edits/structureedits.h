@@ -1,9 +1,10 @@
 #pragma once
 
 // The structure edits: Add and Delete on the tree's selected node, the Forms list's Delete of
-// many change forms, and taking out a plugin's change forms. Each asks through the dialogs,
-// changes the model at once and moves the tree along node by node, never by a rebuild: a
-// rebuild would close every branch the user had opened.
+// many change forms, taking out a plugin's change forms and cleaning the script data. Each asks
+// through the dialogs and hands the change to the save's history as one command, which makes
+// it at once and moves the tree along node by node, never by a rebuild: a rebuild would close
+// every branch the user had opened.
 
 #include "model/save/fosfile.h"
 #include "model/edits/fosedits.h"
@@ -23,6 +24,7 @@ namespace quillmark {
 class TDialogs;
 class TEditorHost;
 class TFormsPage;
+class TSaveHistory;
 class TStructureModel;
 class TStructureView;
 
@@ -33,15 +35,16 @@ public:
     // Everything given must outlive the object; `owner` is the window the questions and
     // messages belong to.
     TStructureEdits(TFOSFile &file, TStructureModel &tree, TStructureView &view, TEditorHost &host,
-                    TFormsPage &forms, TDialogs &dialogs, QWidget *owner);
+                    TFormsPage &forms, TSaveHistory &history, TDialogs &dialogs, QWidget *owner);
 
     // Appends an element under the selected section or list node, asking for it first.
     void addToSelected();
     // Removes the selected element; the selection moves to its neighbour first.
     void deleteSelected();
     // Deletes the change forms at `indexes` (1-based, as the Forms list shows them, any
-    // order), then lists the rest and selects the row where the first selected one was.
-    void deleteForms(const std::vector<int32_t> &indexes);
+    // order), then lists the rest and selects the row where the first selected one was. The
+    // history calls the step `name`, "Delete N change forms" when none is given.
+    void deleteForms(const std::vector<int32_t> &indexes, const QString &name = {});
     // Removes every change form of the plugin named `name` (8-bit, as stored) after the user
     // confirms their number, as if they were deleted from the Forms list. False when nothing
     // was removed.
@@ -60,13 +63,14 @@ signals:
     void selectionMoved(const QModelIndex &node);
 
 private:
-    // An element the user gave for Add, with its text as the warnings show it and what they
-    // say of it when the list holds it already.
+    // An element the user gave for Add, with its text as the warnings show it, what they say
+    // of it when the list holds it already, and what its Add is called in the history.
     struct TAsked
     {
         TNewElement element;
         QString shown;
         QString duplicate;
+        QString name;
     };
 
     // Each asks for an element of its list; none when cancelled or refused (the user was told
@@ -82,6 +86,7 @@ private:
     TStructureView &m_view;
     TEditorHost &m_host;
     TFormsPage &m_forms;
+    TSaveHistory &m_history;
     TDialogs &m_dialogs;
     QWidget *m_owner;
 };
