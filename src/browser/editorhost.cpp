@@ -69,7 +69,12 @@ bool TEditorHost::selectNode(const QModelIndex &node)
     setCurrentIndex(*choice.page);
     TNodePage *shown = page(*choice.page);
     const TNodePath target = choice.edited.value_or(path);
-    if (!shown || !shown->showNode(m_file, target, m_tree.record(target)))
+    if (!shown)
+        return false;
+    // Before the page fills: a page that writes while it fills or while the user types still
+    // has its change told as one edit.
+    shown->m_unchanged = TakeNodeUnit(m_file, target);
+    if (!shown->showNode(m_file, target, m_tree.record(target)))
         return false;
     if (choice.edited && !shown->takesOverNode()) {
         m_edited = choice.edited;
@@ -108,6 +113,12 @@ bool TEditorHost::CommitEditedNode()
     return !m_editedPage->commitRefused();
 }
 
+void TEditorHost::modelChanged()
+{
+    if (m_edited && m_editedPage)
+        m_editedPage->m_unchanged = TakeNodeUnit(m_file, *m_edited);
+}
+
 void TEditorHost::forgetEditedNode()
 {
     m_edited.reset();
@@ -132,8 +143,10 @@ void TEditorHost::release()
 {
     forgetEditedNode();
     for (int i = 0; i < count(); ++i)
-        if (auto *p = qobject_cast<TNodePage *>(widget(i)))
+        if (auto *p = qobject_cast<TNodePage *>(widget(i))) {
+            p->m_unchanged = {};
             p->release();
+        }
 }
 
 } // namespace quillmark

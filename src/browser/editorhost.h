@@ -61,6 +61,11 @@ public:
     // it and now moves the selection: the node is written, and its refusal reported, once.
     void forgetEditedNode();
 
+    // The model was changed by other means than the edited node's page (a structure edit, a
+    // step of the history): the page's next commit counts its change from the model as it is
+    // now.
+    void modelChanged();
+
     // Forgets the edited node and lets every page go of the model, writing nothing back.
     void release();
 

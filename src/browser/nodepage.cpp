@@ -114,17 +114,22 @@ bool TNodePage::showNode(TFOSFile &, const TNodePath &, const TMyRec &)
 }
 
 std::vector<TNodePath> TNodePage::commitRecorded(TFOSFile &f, const TNodePath &path,
-                                                 const TMyRec &rec)
+                                                 const TMyRec &rec,
+                                                 const std::optional<TNodePath> &shownAt)
 {
     const QString name = std::exchange(m_nextCommitName, QString());
     TValueEdit edit;
-    edit.Before = TakeNodeUnit(f, path);
+    edit.Before = !m_unchanged.empty() && m_unchanged.Unit == NodeUnitOf(path)
+                      ? std::move(m_unchanged)
+                      : TakeNodeUnit(f, path);
     std::vector<TNodePath> changed = commit(f, path, rec);
     edit.After = TakeNodeUnit(f, path);
+    m_unchanged = edit.After;
     if (edit.Before.empty() || SameNodeUnit(edit.Before, edit.After))
         return changed;
-    edit.Node = path;
+    edit.Node = shownAt.value_or(path);
     edit.Changed = changed;
+    edit.Changed.push_back(path);
     edit.Name = name.isEmpty() ? "Edit " + NodeName(rec.Caption) : name;
     emit valueEdited(edit);
     return changed;

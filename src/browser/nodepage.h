@@ -12,6 +12,7 @@
 #include <QMessageBox>
 #include <QWidget>
 
+#include <optional>
 #include <vector>
 
 class QLineEdit;
@@ -23,7 +24,7 @@ namespace quillmark {
 // user would call it ("Edit Player level").
 struct TValueEdit
 {
-    TNodePath Node;
+    TNodePath Node; // the node the tree selects when the edit is undone or done again
     TNodeUnit Before;
     TNodeUnit After;
     std::vector<TNodePath> Changed;
@@ -51,9 +52,12 @@ public:
     // writes nothing.
     virtual std::vector<TNodePath> commit(TFOSFile &f, const TNodePath &path, const TMyRec &rec);
 
-    // commit, told to whoever keeps the history of the save: when the model differs afterwards,
-    // valueEdited says how. Returns commit's nodes.
-    std::vector<TNodePath> commitRecorded(TFOSFile &f, const TNodePath &path, const TMyRec &rec);
+    // commit, told to whoever keeps the history of the save: when the model differs from what
+    // it was when the page was shown the node (or last committed it), valueEdited says how.
+    // Pages that write while the user types are covered by that as well. Returns commit's
+    // nodes. An undo or redo of the edit selects `shownAt`, `path` when none is given.
+    std::vector<TNodePath> commitRecorded(TFOSFile &f, const TNodePath &path, const TMyRec &rec,
+                                          const std::optional<TNodePath> &shownAt = {});
 
     // Whether the last commit refused the page's content (the user was told why). A page
     // that `keepsRefusedInput` then stays on its node, so the input can be corrected.
@@ -111,6 +115,9 @@ private:
     TEditorPage m_id;
     bool m_refused = false;
     QString m_nextCommitName;
+    // The part of the model the shown node belongs to, as it was when shown or last committed;
+    // the host keeps it.
+    TNodeUnit m_unchanged;
     TDialogs *m_dialogs = nullptr;
     TWorkRunner *m_runner = nullptr;
 };

@@ -205,7 +205,8 @@ void TGlobalDataPage::commitKeptNode()
     if (!m_file || !m_dataNode)
         return;
     nameNextCommit(pageId() == epGD04 ? "Edit global variable" : "Edit statistic");
-    commitRecorded(*m_file, *m_dataNode, TMyRec());
+    // Undone, the entry is selected again, which shows this page rather than the bytes.
+    commitRecorded(*m_file, *m_dataNode, TMyRec(), m_dataNode->parent());
 }
 
 std::vector<TNodePath> TGlobalDataPage::commit(TFOSFile &f, const TNodePath &path, const TMyRec &)

@@ -121,22 +121,12 @@ void TElementCommand::undo()
 bool TElementCommand::takeOut()
 {
     TStructureModel &tree = m_history.tree();
-    TStructureView &view = m_history.view();
     const QPersistentModelIndex node = tree.indexOf(m_element);
     if (!node.isValid() || !m_history.leaveNode(m_element))
         return false;
-    view.setFocus();
-    // A next sibling that takes the selection moves up one place: the page lets go of it while
-    // that happens, since it names its node by position.
-    const QModelIndex neighbour = view.selectedNode();
-    const bool shifts = neighbour.isValid() && neighbour.parent() == node.parent() &&
-                        neighbour.row() > node.row();
-    if (shifts)
-        m_history.moveSelection(QModelIndex());
-    tree.DeleteNode(node, [&] { m_taken = TakeElement(m_history.file(), m_element); });
-    if (shifts)
-        m_history.moveSelection(view.selectedNode());
-    view.viewport()->update();
+    m_history.view().setFocus();
+    m_history.changeTree(
+        [&] { tree.DeleteNode(node, [&] { m_taken = TakeElement(m_history.file(), m_element); }); });
     return true;
 }
 
@@ -145,8 +135,10 @@ void TElementCommand::putBack()
     if (!m_taken)
         return;
     TStructureModel &tree = m_history.tree();
-    tree.InsertNode(tree.indexOf(m_element.parent()), m_element.position(),
-                    [&] { PutBackElement(m_history.file(), *m_taken); });
+    m_history.changeTree([&] {
+        tree.InsertNode(tree.indexOf(m_element.parent()), m_element.position(),
+                        [&] { PutBackElement(m_history.file(), *m_taken); });
+    });
     m_taken.reset();
 }
 

@@ -6,6 +6,8 @@
 #include "browser/structureview.h"
 #include "edits/savecommands.h"
 
+#include <QSignalBlocker>
+
 namespace quillmark {
 
 TSaveHistory::TSaveHistory(TFOSFile &file, TStructureModel &tree, TStructureView &view,
@@ -24,9 +26,15 @@ TSaveHistory::~TSaveHistory()
     m_stack.clear();
 }
 
-void TSaveHistory::push(QUndoCommand *command)
+bool TSaveHistory::push(QUndoCommand *command)
 {
+    if (!m_host.CommitEditedNode()) {
+        delete command;
+        return false;
+    }
     m_stack.push(command);
+    m_host.modelChanged();
+    return true;
 }
 
 void TSaveHistory::recordValue(const TValueEdit &edit)
@@ -72,6 +80,7 @@ bool TSaveHistory::step(bool back)
         m_stack.undo();
     else
         m_stack.redo();
+    m_host.modelChanged();
     return true;
 }
 
@@ -83,6 +92,18 @@ void TSaveHistory::markSaved()
 void TSaveHistory::clear()
 {
     m_stack.clear();
+}
+
+void TSaveHistory::changeTree(const std::function<void()> &change)
+{
+    emit selectionMoved(QModelIndex());
+    {
+        // The view's own selection signals would open the moving node at its old place.
+        const QSignalBlocker quiet(m_view.selectionModel());
+        change();
+    }
+    emit selectionMoved(m_view.selectedNode());
+    m_view.viewport()->update();
 }
 
 void TSaveHistory::reveal(const TNodePath &path)

@@ -39,9 +39,11 @@ public:
     TEditorHost &host() const { return m_host; }
     TFormsPage &forms() const { return m_forms; }
 
-    // Takes `command` and does it now (its redo). A command that finds nothing to do marks
-    // itself obsolete and is dropped.
-    void push(QUndoCommand *command);
+    // Takes `command` and does it now (its redo), the edited node written back first so that
+    // what the user typed there is a step of its own. A command that finds nothing to do marks
+    // itself obsolete and is dropped. False, with the command dropped undone, when the edited
+    // node's page refused its content.
+    bool push(QUndoCommand *command);
     // A value edit a page has written already: kept, not done again.
     void recordValue(const TValueEdit &edit);
 
@@ -66,9 +68,11 @@ public:
     // Another save replaces this one: the history is forgotten and nothing is modified.
     void clear();
 
-    // For the commands: the tree's selection moved to `node` (invalid: none) without the view's
-    // own signals; the editor area is to follow.
-    void moveSelection(const QModelIndex &node) { emit selectionMoved(node); }
+    // For the commands: runs `change`, which moves the tree's rows, with the edited node
+    // written back and let go before, and the selected node shown again after, at the place
+    // it has then. A page names its node by position: one that stayed open while its node
+    // moved would write to the node now standing where it stood.
+    void changeTree(const std::function<void()> &change);
     // Opens the branch of `path` and selects it, showing its page filled from the model.
     void reveal(const TNodePath &path);
     // Moves the tree's selection off the node at `path` and everything below it, to the

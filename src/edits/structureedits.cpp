@@ -180,7 +180,7 @@ void TStructureEdits::deleteSelected()
         return;
     m_view.setFocus();
     TWaitCursor wait;
-    m_history.push(TElementCommand::remove(m_history, path, "Delete " + m_tree.record(node).Caption));
+    m_history.push(TElementCommand::remove(m_history, path, "Delete " + node.data().toString()));
 }
 
 void TStructureEdits::deleteForms(const std::vector<int32_t> &indexes, const QString &name)

@@ -284,8 +284,9 @@ template <class F> bool WithUnit(TFOSFile &f, const TNodePath &unit, F &&use)
     }
 }
 
-// The unit's node for a node at `path`: the element of a list section, else the section.
-TNodePath UnitNode(const TNodePath &path)
+} // namespace
+
+TNodePath NodeUnitOf(const TNodePath &path)
 {
     if (path.level < 1)
         return TNodePath::root();
@@ -301,6 +302,8 @@ TNodePath UnitNode(const TNodePath &path)
         return TNodePath::of({path.section()});
     }
 }
+
+namespace {
 
 bool Same(float a, float b)
 {
@@ -366,7 +369,7 @@ bool Same(const TUnknown3Table &a, const TUnknown3Table &b)
 TNodeUnit TakeNodeUnit(const TFOSFile &f, const TNodePath &path)
 {
     TNodeUnit unit;
-    unit.Unit = UnitNode(path);
+    unit.Unit = NodeUnitOf(path);
     // Read only: WithUnit hands out what it finds, and the copy is all that is kept.
     WithUnit(const_cast<TFOSFile &>(f), unit.Unit, [&](auto &part) { unit.Value = part; });
     return unit;

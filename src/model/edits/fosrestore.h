@@ -83,6 +83,8 @@ struct TNodeUnit
 
     bool empty() const { return std::holds_alternative<std::monostate>(Value); }
 };
+// The node of the unit that the node at `path` belongs to; the root where there is none.
+TNodePath NodeUnitOf(const TNodePath &path);
 // An empty unit when `path` names no node with a value, or the root.
 TNodeUnit TakeNodeUnit(const TFOSFile &f, const TNodePath &path);
 // Writes `unit` back over the part it was taken from; false, with nothing changed, when that
