@@ -51,6 +51,10 @@ public:
     // then the tree shows the reading it has, of the bytes it was made from.
     void RefreshNode(const QModelIndex &node);
     void RefreshNode(const TNodePath &path) { RefreshNode(indexOf(path)); }
+    // RefreshNode for a node whose row the caller has the view repaint anyway (it selects the
+    // node): only the script data is read again where it follows the node. A refresh costs a
+    // view with a long open list a search for the row.
+    void NoteChanged(const TNodePath &path) { noteChange(path); }
 
     // Structure edits: `change` alters the model's list under `parent` (append one element,
     // or remove the element at `node`'s position) between the notifications the views need.

@@ -8,6 +8,7 @@
 
 #include <QPersistentModelIndex>
 
+#include <algorithm>
 #include <utility>
 
 namespace quillmark {
@@ -32,12 +33,20 @@ void TValueCommand::redo()
 void TValueCommand::put(const TNodeUnit &unit)
 {
     RestoreNodeUnit(m_history.file(), unit);
-    TStructureModel &tree = m_history.tree();
     // Refreshed before the node is shown: a refresh of a data node reads the script data anew.
-    tree.RefreshNode(unit.Unit);
-    for (const TNodePath &changed : m_edit.Changed)
-        tree.RefreshNode(changed);
-    tree.RefreshNode(m_edit.Node);
+    // Each node once, and the one selected below not at all, since selecting repaints it: in
+    // a long open list the view pays for finding a row on every refresh.
+    TStructureModel &tree = m_history.tree();
+    std::vector<TNodePath> refreshed;
+    for (const TNodePath &changed : m_edit.Changed) {
+        if (std::find(refreshed.begin(), refreshed.end(), changed) != refreshed.end())
+            continue;
+        refreshed.push_back(changed);
+        if (changed == m_edit.Node)
+            tree.NoteChanged(changed);
+        else
+            tree.RefreshNode(changed);
+    }
     m_history.reveal(m_edit.Node);
 }
 

@@ -97,6 +97,7 @@ private slots:
     void unreadableScriptDataIsExplained_data();
     void unreadableScriptDataIsExplained();
     void treeMenuCleansAndTheShownBlockFollows();
+    void cleaningIsUndoneAndDoneAgain();
 
 private:
     QString write(const QString &name, const std::function<void(TFOSFile &)> &edit);
@@ -558,6 +559,42 @@ void TestReportScripts::treeMenuCleansAndTheShownBlockFollows()
     QVERIFY2(after.Understood, after.Reason.c_str());
     QCOMPARE(after.Index.Instances.size(), 300 - expected.Instances);
     QCOMPARE(after.Index.Scripts.size(), kSampleScripts - expected.UndefinedScripts);
+}
+
+void TestReportScripts::cleaningIsUndoneAndDoneAgain()
+{
+    open(m_sample);
+    const TBytes before = FindPapyrusEntry(w->fosFile())->Data;
+    const TNodePath scripts =
+        TNodePath::of({secGlobalData3, PapyrusPosition(w->fosFile()), gdPapyrus, pgScripts});
+    const auto treeText = [this, &scripts] {
+        return w->structureModel()->data(w->structureModel()->indexOf(scripts)).toString();
+    };
+    showScriptsTab();
+    w->testDialogs().scriptClean = [](const TFOSFile &) {
+        return std::optional<TPapyrusCleanChoice>(Choice(true, true));
+    };
+    QTest::mouseClick(w->findChild<TGlassButton *>("btnCleanScripts"), Qt::LeftButton);
+    const TBytes cleaned = FindPapyrusEntry(w->fosFile())->Data;
+    QVERIFY(cleaned.size() < before.size());
+    QCoreApplication::processEvents(); // the tree reads the new block
+    const QString cleanedText = treeText();
+    QVERIFY(cleanedText != QString("Scripts (%1)").arg(kSampleScripts));
+    QVERIFY(w->isWindowModified());
+
+    auto *tree = w->findChild<QTreeView *>("vtStructure");
+    QTest::keyClick(tree, Qt::Key_Z, Qt::ControlModifier);
+    QVERIFY(FindPapyrusEntry(w->fosFile())->Data == before);
+    QCOMPARE(w->structureModel()->pathOf(tree->currentIndex()),
+             TNodePath::of({secGlobalData3, PapyrusPosition(w->fosFile())}));
+    QCoreApplication::processEvents();
+    QCOMPARE(treeText(), QString("Scripts (%1)").arg(kSampleScripts));
+    QVERIFY(!w->isWindowModified());
+
+    QTest::keyClick(tree, Qt::Key_Y, Qt::ControlModifier);
+    QVERIFY(FindPapyrusEntry(w->fosFile())->Data == cleaned);
+    QCoreApplication::processEvents();
+    QCOMPARE(treeText(), cleanedText);
 }
 
 QTEST_MAIN(TestReportScripts)
