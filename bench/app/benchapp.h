@@ -22,13 +22,18 @@
 
 namespace quillmark {
 
-// The dialogs of a measurement: a message would mean it went wrong, and a CSV file is the one
-// the benchmark names (none: cancelled).
+// The dialogs of a measurement: a message would mean it went wrong, a CSV file is the one the
+// benchmark names (none: cancelled), and unsaved edits are discarded.
 class TBenchDialogs : public TWindowDialogs
 {
 public:
     QString csvFile;
     QString chooseCsvFile(QWidget *) override { return csvFile; }
+    // A measurement opens the sample again over its own edits.
+    QMessageBox::StandardButton askSaveChanges(QWidget *, const QString &) override
+    {
+        return QMessageBox::Discard;
+    }
     void showMessage(QWidget *, QMessageBox::Icon, const QString &, const QString &text) override
     {
         qFatal("unexpected message: %s", qPrintable(text));
