@@ -19,12 +19,9 @@ using namespace quillmark;
 
 namespace {
 
-constexpr uint32_t kForms = 100000;
-
 TSampleFile &Fixture()
 {
-    static TSampleFile fixture(MakeSampleSave({kForms, 1, 68}));
-    return fixture;
+    return Sample();
 }
 
 // The loader alone, the baseline for the window's Open.

@@ -9,6 +9,7 @@
 #include "browser/structuremodel.h"
 #include "model/save/fosfile.h"
 #include "model/save/fosio.h"
+#include "model/save/fossample.h"
 
 #include <benchmark/benchmark.h>
 
@@ -87,6 +88,14 @@ struct TSampleFile
             qFatal("cannot write the sample save");
     }
 };
+
+// The sample most window benchmarks open: 100,000 change forms, written once per program.
+constexpr uint32_t kSampleForms = 100000;
+inline TSampleFile &Sample()
+{
+    static TSampleFile sample(MakeSampleSave({kSampleForms, 1, 68}));
+    return sample;
+}
 
 // `beforeExit` runs while the application still exists, for fixtures that hold widgets.
 inline int RunBenchmarks(int argc, char **argv, const std::function<void()> &beforeExit = {})

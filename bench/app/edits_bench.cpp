@@ -25,13 +25,7 @@ using namespace quillmark;
 
 namespace {
 
-constexpr uint32_t kForms = 100000;
-
-TSampleFile &Sample()
-{
-    static TSampleFile sample(MakeSampleSave({kForms, 1, 68}));
-    return sample;
-}
+constexpr uint32_t kForms = kSampleForms;
 
 // Answers the Add dialogs with a new element each time.
 class TEditsDialogs : public TBenchDialogs

@@ -24,13 +24,7 @@ using namespace quillmark;
 
 namespace {
 
-constexpr uint32_t kForms = 100000;
-
-TSampleFile &Sample()
-{
-    static TSampleFile sample(MakeSampleSave({kForms, 1, 68}));
-    return sample;
-}
+constexpr uint32_t kForms = kSampleForms;
 
 // One window with the sample loaded, kept for all benchmarks.
 struct TFormsWindow : TShownWindow<>

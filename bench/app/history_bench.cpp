@@ -29,13 +29,7 @@ using namespace quillmark;
 
 namespace {
 
-constexpr uint32_t kForms = 100000;
-
-TSampleFile &Sample()
-{
-    static TSampleFile sample(MakeSampleSave({kForms, 1, 68}));
-    return sample;
-}
+constexpr uint32_t kForms = kSampleForms;
 
 // A line of /proc/self/status in megabytes ("VmRSS", "VmHWM"); 0 where there is none.
 double StatusMB(const char *field)
