@@ -66,7 +66,12 @@ void TUnsavedWork::setStatusHidden(bool hidden)
 
 bool TUnsavedWork::mayDiscard()
 {
-    if (!m_history.isModified() || m_fileName.isEmpty())
+    if (m_fileName.isEmpty())
+        return true;
+    // What the shown page holds counts: a page writes it on leaving, which is now. Content it
+    // refuses cannot be written, but it is the user's work all the same.
+    const bool refused = !m_history.commitEditedNode();
+    if (!refused && !m_history.isModified())
         return true;
     switch (m_dialogs.askSaveChanges(&m_window, QFileInfo(m_fileName).fileName())) {
     case QMessageBox::Save:

@@ -84,6 +84,11 @@ bool TSaveHistory::step(bool back)
     return true;
 }
 
+bool TSaveHistory::commitEditedNode()
+{
+    return m_host.CommitEditedNode();
+}
+
 void TSaveHistory::markSaved()
 {
     m_stack.setClean();

@@ -63,6 +63,9 @@ public:
     // Whether the save differs from what was last loaded or saved: an edit undone back to that
     // state leaves it unmodified.
     bool isModified() const { return !m_stack.isClean(); }
+    // Writes the edited node's page into the model, a step of the history when it changed
+    // anything; false when the page refused its content (the user has been told why).
+    bool commitEditedNode();
     // The save now matches the file last written.
     void markSaved();
     // Another save replaces this one: the history is forgotten and nothing is modified.

@@ -60,6 +60,7 @@ private slots:
     void addIsUndoneAndRedone();
     void undoAfterSavingMarksTheSaveModifiedAgain();
     void closingAsksAndFollowsEachAnswer();
+    void closingAsksAboutWhatIsTypedButNotYetWritten();
     void openingAnotherSaveAsksFirst();
     void contextMenuNamesTheSteps();
 
@@ -432,6 +433,28 @@ void TestHistory::closingAsksAndFollowsEachAnswer()
     QCOMPARE(LoadFOSFile(written, QFile::encodeName(m_dir.filePath("closed.fos")).toStdString()),
              0);
     QCOMPARE(written.VisitedWorldspaces.size(), size_t(2));
+}
+
+void TestHistory::closingAsksAboutWhatIsTypedButNotYetWritten()
+{
+    open();
+    select(P({2, 2}));
+    auto *name = w->findChild<QLineEdit *>("edWString");
+    QVERIFY(name && name->isVisible());
+    name->setFocus();
+    QTest::keyClick(name, Qt::Key_A, Qt::ControlModifier);
+    const QString before = name->text();
+    QVERIFY(before != "Piper");
+    QTest::keyClicks(name, "Piper");
+    QVERIFY(!modifiedShown()); // nothing written yet
+
+    w->testDialogs().saveChangesAnswers = {QMessageBox::Cancel};
+    QVERIFY(!w->close());
+    QCOMPARE(w->testDialogs().saveChangesQuestions, QStringList{"sample.fos"});
+    QCOMPARE(w->fosFile().Header.PlayerName.Data(), std::string_view("Piper"));
+    QVERIFY(modifiedShown());
+    undoKey(tree());
+    QCOMPARE(name->text(), before);
 }
 
 void TestHistory::openingAnotherSaveAsksFirst()
