@@ -2,6 +2,7 @@
 
 #include "app/appimages.h"
 #include "app/codepagemenu.h"
+#include "app/dropopener.h"
 #include "app/mainpage.h"
 #include "app/savemenu.h"
 #include "app/screenpage.h"
@@ -33,13 +34,11 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QContextMenuEvent>
-#include <QDropEvent>
 #include <QFileInfo>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLocale>
 #include <QMenu>
-#include <QMimeData>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTreeView>
@@ -79,7 +78,8 @@ void TfMain::build()
     pal.setColor(QPalette::Window, QColor(0xF0, 0xF0, 0xF0));
     setPalette(pal);
     setAutoFillBackground(true);
-    setAcceptDrops(true);
+    new TDropOpener(
+        *this, [this] { return isBusy(); }, [this](const QString &name) { OpenFile(name); });
     QFont font = QApplication::font();
     font.setPointSize(8);
     setFont(font);
@@ -349,23 +349,6 @@ void TfMain::chooseCodePage(TCodePage page)
         vtStructureChange(node);
     vtStructure->header()->resizeSections(QHeaderView::ResizeToContents);
     vtStructure->viewport()->update();
-}
-
-void TfMain::dragEnterEvent(QDragEnterEvent *event)
-{
-    if (!isBusy() && !DroppedSave(event->mimeData()).isEmpty())
-        event->acceptProposedAction();
-}
-
-void TfMain::dropEvent(QDropEvent *event)
-{
-    const QString name = DroppedSave(event->mimeData());
-    if (isBusy() || name.isEmpty())
-        return;
-    event->acceptProposedAction();
-    // Not from inside the drop: the load runs its own event handling for the progress bar.
-    QMetaObject::invokeMethod(
-        this, [this, name] { OpenFile(name); }, Qt::QueuedConnection);
 }
 
 } // namespace quillmark
