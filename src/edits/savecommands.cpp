@@ -176,7 +176,6 @@ void TFormsCommand::redo()
     }
     m_before = TakeDerivedFields(f);
     tree.DeleteChildNodes(branch, [&] { m_taken = TakeChangeForms(f, m_positions); });
-    m_count = m_taken.Forms.size();
     m_after = TakeDerivedFields(f);
     const bool listShown =
         m_history.host().currentWidget() == &forms && m_history.view().selectedNode() == branch;

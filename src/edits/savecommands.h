@@ -82,15 +82,11 @@ public:
     void undo() override;
     void redo() override;
 
-    // How many change forms the command took out (0 until its first redo).
-    size_t count() const { return m_count; }
-
 private:
     TSaveHistory &m_history;
     std::vector<int32_t> m_positions; // 0-based
     int m_firstRow = -1;
     bool m_first = true;
-    size_t m_count = 0;
     TTakenForms m_taken;
     TDerivedFields m_before;
     TDerivedFields m_after;

@@ -16,12 +16,11 @@ TSaveHistory::TSaveHistory(TFOSFile &file, TStructureModel &tree, TStructureView
 {
     connect(&m_stack, &QUndoStack::cleanChanged, this,
             [this](bool clean) { emit modifiedChanged(!clean); });
-    connect(&m_stack, &QUndoStack::indexChanged, this, &TSaveHistory::changed);
 }
 
 TSaveHistory::~TSaveHistory()
 {
-    // The commands let go of what they hold before the model they point into does.
+    // Going with the window: nobody is left to show that the save is no longer modified.
     m_stack.blockSignals(true);
     m_stack.clear();
 }

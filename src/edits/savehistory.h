@@ -88,8 +88,8 @@ public:
 
 signals:
     void modifiedChanged(bool modified);
-    // The history gained, lost or moved over a step: undo and redo texts may differ.
-    void changed();
+    // The tree's selection is now `node` (invalid: none), moved without the view's own signals:
+    // the editor area is to follow it.
     void selectionMoved(const QModelIndex &node);
 
 private:
