@@ -1,0 +1,124 @@
+#pragma once
+
+// The game's load order beside a save's plugins: plugins.txt read as the game reads it, the
+// masters the game loads before it, the index each plugin gets, and for each plugin of a save
+// whether it is still loaded, and where. Names are 8-bit text as stored and compare in any case
+// of ASCII letters, as file names do on the game's system.
+
+#include "model/save/fosfile.h"
+#include "model/save/refid.h"
+
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace quillmark {
+
+// One plugin line of plugins.txt: "*Name.esp" is active, "Name.esp" is not.
+struct TLoadOrderLine
+{
+    std::string Name;
+    bool Active = false;
+};
+
+// The plugin lines of a plugins.txt, in order: blank lines and "#" comments skipped, CR LF or
+// LF, blanks around a name dropped; a name listed again keeps its first place.
+std::vector<TLoadOrderLine> ParsePluginsTxt(std::string_view text);
+
+// The names of a Fallout4.ccc (the Creation Club plugins the game loads before plugins.txt),
+// one per line, in order.
+std::vector<std::string> ParseCccList(std::string_view text);
+
+// The official masters the game loads first, in its order, Fallout4.esm first.
+const std::vector<std::string> &ImplicitMasters();
+
+// Whether two plugin names are the same file: equal but for the case of ASCII letters.
+bool SamePluginName(std::string_view a, std::string_view b);
+
+// What is known of the plugin files in the game's Data folder; with no folder, nothing: every
+// file counts as present and only the extension tells a light plugin.
+struct TPluginFiles
+{
+    // Whether a Data folder was read: only then does a missing file count as missing.
+    bool Known = false;
+    // Whether the file is there.
+    std::function<bool(const std::string &name)> Exists;
+    // Whether it loads as a light plugin: ".esl", or flagged light in its header.
+    std::function<bool(const std::string &name)> Light;
+};
+// The files of the Data folder at `dataFolder` (a path in the system's encoding); a plugin is
+// light when its name ends in ".esl" or its TES4 header carries the light flag (0x200).
+TPluginFiles DataFolderFiles(const std::string &dataFolder);
+// No Data folder: every file present, light by its ".esl" extension alone.
+TPluginFiles UnknownPluginFiles();
+
+// A slot of the load order: a regular index 00-FD, or a light index FE:000-FE:FFF.
+struct TLoadSlot
+{
+    bool Light = false;
+    uint32_t Index = 0;
+    friend bool operator==(const TLoadSlot &, const TLoadSlot &) = default;
+};
+constexpr size_t kRegularSlots = 254; // 00-FD
+constexpr size_t kLightSlots = 4096;  // FE:000-FE:FFF
+// "0A" or "FE:00C".
+std::string SlotText(const TLoadSlot &slot);
+
+// The plugins the game loads, in order, with their slots: the implicit masters and the
+// Creation Club plugins that are present, then the active lines of plugins.txt (those already
+// placed keep their place). Plugins past the last slot of their kind get none and are not
+// loaded. `Inactive` holds the lines without "*" that were not placed.
+struct TLoadOrder
+{
+    struct TEntry
+    {
+        std::string Name;
+        std::optional<TLoadSlot> Slot;
+    };
+    std::vector<TEntry> Loaded;
+    std::vector<std::string> Inactive;
+    size_t RegularUsed = 0;
+    size_t LightUsed = 0;
+
+    // The loaded entry named `name`, or null.
+    const TEntry *find(std::string_view name) const;
+    bool isInactive(std::string_view name) const;
+};
+TLoadOrder BuildLoadOrder(const std::vector<TLoadOrderLine> &lines,
+                          const std::vector<std::string> &ccc, const TPluginFiles &files);
+
+// A plugin's state in the load order, as the plugins report says it.
+enum class TPluginState {
+    Active,   // loaded at the index it has in the save
+    Moved,    // loaded, at another index
+    Inactive, // listed, or present in the Data folder, but not active
+    Missing,  // neither loaded nor, where the Data folder is known, a file there
+    New,      // loaded, but the save does not know it
+};
+const char *PluginStateText(TPluginState state); // "active", "moved", ...
+
+struct TPluginRow
+{
+    std::string Name;
+    std::optional<TOwner> InSave; // its index in the save; none for a New plugin
+    size_t Forms = 0;            // change forms it owns in the save
+    TPluginState State = TPluginState::Missing;
+    std::optional<TLoadSlot> Slot; // where it loads now
+};
+
+struct TPluginReport
+{
+    std::vector<TPluginRow> Rows; // the save's plugins in save order, then the New ones
+    size_t RegularUsed = 0;
+    size_t LightUsed = 0;
+
+    // True when every plugin of the save loads (Active or Moved).
+    bool allLoaded() const;
+};
+TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const TPluginFiles &files);
+
+} // namespace quillmark
