@@ -74,5 +74,25 @@ TEST(CsvFile, FullDeviceIsAWriteFailure)
     EXPECT_EQ(error, ENOSPC);
 }
 
+TEST(CsvFile, AFieldIsQuotedOnlyWhenItWouldBreakTheRow)
+{
+    struct TCase
+    {
+        const char *text;
+        const char *separator;
+        const char *field;
+    } cases[] = {
+        {"Plain Mod.esp", ",", "Plain Mod.esp"},
+        {"Sanctuary, Home", ",", "\"Sanctuary, Home\""},
+        {"Sanctuary, Home", ";", "Sanctuary, Home"},
+        {"Nate; the 2nd", ";", "\"Nate; the 2nd\""},
+        {"The \"Big\" One", ",", "\"The \"\"Big\"\" One\""},
+        {"two\r\nlines", ",", "\"two\r\nlines\""},
+        {"", ",", ""},
+    };
+    for (const TCase &c : cases)
+        EXPECT_EQ(CsvField(c.text, c.separator), c.field) << c.text;
+}
+
 } // namespace
 } // namespace quillmark

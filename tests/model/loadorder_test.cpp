@@ -91,9 +91,11 @@ TEST(LoadOrder, MastersAndCreationClubLoadFirstWhenPresent)
     EXPECT_EQ(order.RegularUsed, 4u);
     EXPECT_EQ(order.LightUsed, 3u);
 
-    // With no Data folder the masters are taken as installed.
-    const TLoadOrder unknown = BuildLoadOrder({}, {}, UnknownPluginFiles());
-    EXPECT_EQ(unknown.Loaded.size(), ImplicitMasters().size());
+    // With no Data folder only the base game and what is presumed installed load.
+    TPluginFiles unknownFiles = UnknownPluginFiles();
+    unknownFiles.Presumed = {"dlccoast.esm", "ccOne.esl"};
+    EXPECT_EQ(LoadedNames(BuildLoadOrder({}, {"ccOne.esl", "ccAbsent.esl"}, unknownFiles)),
+              (std::vector<std::string>{"Fallout4.esm@00", "DLCCoast.esm@01", "ccOne.esl@FE:000"}));
 }
 
 TEST(LoadOrder, PluginsPastTheLastSlotGetNone)

@@ -1,5 +1,8 @@
 #include "model/insights/loadorder.h"
 
+#include "model/papyrus/papyrusblock.h"
+#include "model/text/csvfile.h"
+
 #include <algorithm>
 #include <array>
 #include <cstdio>
@@ -54,9 +57,9 @@ bool Contains(const std::vector<T> &list, std::string_view name, Name nameOf)
 
 bool SamePluginName(std::string_view a, std::string_view b)
 {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(),
-                      [](char x, char y) { return LowerAscii(x) == LowerAscii(y); });
+    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
+               return LowerAscii(x) == LowerAscii(y);
+           });
 }
 
 std::vector<TLoadOrderLine> ParsePluginsTxt(std::string_view text)
@@ -69,8 +72,9 @@ std::vector<TLoadOrderLine> ParsePluginsTxt(std::string_view text)
         const bool active = line.front() == '*';
         if (active)
             line = Trimmed(line.substr(1));
-        if (line.empty() ||
-            Contains(lines, line, [](const TLoadOrderLine &l) -> std::string_view { return l.Name; }))
+        if (line.empty() || Contains(lines, line, [](const TLoadOrderLine &l) -> std::string_view {
+                return l.Name;
+            }))
             return;
         lines.push_back({std::string(line), active});
     });
@@ -151,7 +155,7 @@ TPluginFiles DataFolderFiles(const std::string &dataFolder)
 
 TPluginFiles UnknownPluginFiles()
 {
-    return {false, [](const std::string &) { return true; }, LightByName};
+    return {false, [](const std::string &) { return true; }, LightByName, {}};
 }
 
 std::string SlotText(const TLoadSlot &slot)
@@ -194,7 +198,10 @@ TLoadOrder BuildLoadOrder(const std::vector<TLoadOrderLine> &lines,
         order.Loaded.push_back(std::move(entry));
     };
     const auto present = [&](const std::string &name) {
-        return !files.Known || !files.Exists || files.Exists(name);
+        if (!files.Known)
+            return Contains(files.Presumed, name,
+                            [](const std::string &n) -> std::string_view { return n; });
+        return !files.Exists || files.Exists(name);
     };
     // The base game loads whether or not its file is seen; its DLC and the Creation Club only
     // when present.
@@ -239,7 +246,8 @@ bool TPluginReport::allLoaded() const
     });
 }
 
-TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const TPluginFiles &files)
+TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const TPluginFiles &files,
+                             const TPapyrusIndex *scripts)
 {
     TPluginReport report;
     report.RegularUsed = order.RegularUsed;
@@ -254,11 +262,26 @@ TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const T
         else if (owner.Kind == TOwnerKind::LightPlugin && owner.Index < light.size())
             ++light[owner.Index];
     }
-    const auto add = [&](const wstring &stored, TOwner owner, size_t forms) {
+    // Script instances by the owner of their form, in one pass too.
+    std::vector<size_t> regularScripts(regular.size()), lightScripts(light.size());
+    if (scripts) {
+        for (const TPapyrusInstance &i : scripts->Instances) {
+            if (i.RefID == 0)
+                continue;
+            const TOwner owner = ResolveRefID(f, i.RefID).Owner;
+            if (owner.Kind == TOwnerKind::Plugin && owner.Index < regular.size())
+                ++regularScripts[owner.Index];
+            else if (owner.Kind == TOwnerKind::LightPlugin && owner.Index < light.size())
+                ++lightScripts[owner.Index];
+        }
+    }
+    const auto add = [&](const wstring &stored, TOwner owner, size_t forms, size_t instances) {
         TPluginRow row;
         row.Name = std::string(stored.Data());
         row.InSave = owner;
         row.Forms = forms;
+        if (scripts)
+            row.ScriptInstances = instances;
         if (const TLoadOrder::TEntry *loaded = order.find(row.Name); loaded && loaded->Slot) {
             row.Slot = loaded->Slot;
             const TLoadSlot was{owner.Kind == TOwnerKind::LightPlugin, owner.Index};
@@ -272,13 +295,16 @@ TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const T
         report.Rows.push_back(std::move(row));
     };
     for (size_t i = 0; i < f.PluginInfo.Plugins.size(); ++i)
-        add(f.PluginInfo.Plugins[i], {TOwnerKind::Plugin, uint32_t(i)}, regular[i]);
+        add(f.PluginInfo.Plugins[i], {TOwnerKind::Plugin, uint32_t(i)}, regular[i],
+            regularScripts[i]);
     for (size_t i = 0; i < f.PluginInfo.LightPlugins.size(); ++i)
-        add(f.PluginInfo.LightPlugins[i], {TOwnerKind::LightPlugin, uint32_t(i)}, light[i]);
+        add(f.PluginInfo.LightPlugins[i], {TOwnerKind::LightPlugin, uint32_t(i)}, light[i],
+            lightScripts[i]);
     for (const TLoadOrder::TEntry &entry : order.Loaded) {
-        const bool known = std::any_of(report.Rows.begin(), report.Rows.end(), [&](const TPluginRow &r) {
-            return r.InSave && SamePluginName(r.Name, entry.Name);
-        });
+        const bool known =
+            std::any_of(report.Rows.begin(), report.Rows.end(), [&](const TPluginRow &r) {
+                return r.InSave && SamePluginName(r.Name, entry.Name);
+            });
         if (known)
             continue;
         TPluginRow row;
@@ -288,6 +314,36 @@ TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const T
         report.Rows.push_back(std::move(row));
     }
     return report;
+}
+
+TSizeCsv PluginReportCsv(const TPluginReport &report, const std::string &separator)
+{
+    const std::string &sep = separator;
+    TSizeCsv csv{"Index" + sep + "Plugin" + sep + "Change forms" + sep + "Script instances" + sep +
+                     "State" + sep + "Load index",
+                 {}};
+    for (const TPluginRow &row : report.Rows) {
+        const bool known = row.InSave.has_value();
+        std::string line = known ? LoadIndexText(*row.InSave) : std::string();
+        line += sep + CsvField(row.Name, sep) + sep;
+        line += known ? std::to_string(row.Forms) : std::string();
+        line += sep;
+        if (known && row.ScriptInstances)
+            line += std::to_string(*row.ScriptInstances);
+        line += sep + PluginStateText(row.State) + sep;
+        if (row.Slot)
+            line += SlotText(*row.Slot);
+        csv.Rows.push_back(std::move(line));
+    }
+    return csv;
+}
+
+std::vector<std::string> SlotUsageLines(const TPluginReport &report)
+{
+    return {"Regular slots: " + std::to_string(report.RegularUsed) + " of " +
+                std::to_string(kRegularSlots),
+            "Light slots: " + std::to_string(report.LightUsed) + " of " +
+                std::to_string(kLightSlots)};
 }
 
 } // namespace quillmark

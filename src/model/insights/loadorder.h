@@ -5,6 +5,7 @@
 // whether it is still loaded, and where. Names are 8-bit text as stored and compare in any case
 // of ASCII letters, as file names do on the game's system.
 
+#include "model/insights/sizereport.h"
 #include "model/save/fosfile.h"
 #include "model/save/refid.h"
 
@@ -49,11 +50,16 @@ struct TPluginFiles
     std::function<bool(const std::string &name)> Exists;
     // Whether it loads as a light plugin: ".esl", or flagged light in its header.
     std::function<bool(const std::string &name)> Light;
+    // Without a Data folder, the names taken for installed all the same: the official masters
+    // and Creation Club plugins load only when installed, and a save that uses one says as
+    // much as anything can.
+    std::vector<std::string> Presumed;
 };
 // The files of the Data folder at `dataFolder` (a path in the system's encoding); a plugin is
 // light when its name ends in ".esl" or its TES4 header carries the light flag (0x200).
 TPluginFiles DataFolderFiles(const std::string &dataFolder);
-// No Data folder: every file present, light by its ".esl" extension alone.
+// No Data folder: every file present but for the implicit masters and Creation Club plugins,
+// which count only when Presumed; light by the ".esl" extension alone.
 TPluginFiles UnknownPluginFiles();
 
 // A slot of the load order: a regular index 00-FD, or a light index FE:000-FE:FFF.
@@ -105,7 +111,9 @@ struct TPluginRow
 {
     std::string Name;
     std::optional<TOwner> InSave; // its index in the save; none for a New plugin
-    size_t Forms = 0;            // change forms it owns in the save
+    size_t Forms = 0;             // change forms it owns in the save
+    // Script instances attached to its forms; none when the script data was not read.
+    std::optional<size_t> ScriptInstances;
     TPluginState State = TPluginState::Missing;
     std::optional<TLoadSlot> Slot; // where it loads now
 };
@@ -119,6 +127,17 @@ struct TPluginReport
     // True when every plugin of the save loads (Active or Moved).
     bool allLoaded() const;
 };
-TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const TPluginFiles &files);
+struct TPapyrusIndex;
+// With `scripts`, the reading of the save's script data, each row counts its script instances.
+TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const TPluginFiles &files,
+                             const TPapyrusIndex *scripts = nullptr);
+
+// The report as CSV: "Index" (00-FD, FE:000-FE:FFF; empty for a New plugin), "Plugin" (8-bit,
+// as stored), "Change forms", "Script instances" (empty when not counted), "State"
+// (PluginStateText) and "Load index" (where it loads now; empty when it does not).
+TSizeCsv PluginReportCsv(const TPluginReport &report, const std::string &separator);
+
+// "Regular slots: 12 of 254" and "Light slots: 3 of 4096": what the load order uses.
+std::vector<std::string> SlotUsageLines(const TPluginReport &report);
 
 } // namespace quillmark

@@ -1,7 +1,8 @@
 #include "model/insights/sizereport.h"
 
-#include "model/structure/nodetable.h"
 #include "model/save/refid.h"
+#include "model/structure/nodetable.h"
+#include "model/text/csvfile.h"
 #include "model/text/vocabulary.h"
 
 #include <algorithm>
@@ -151,7 +152,7 @@ TSizeCsv ChangeFormSizesCsv(const TFOSFile &f, TSizeGroup group, const std::stri
     for (const TSizeRow &row : SectionSizes(f))
         fileSize += row.Stored;
     for (const TSizeRow &row : ChangeFormSizes(f, group))
-        csv.Rows.push_back(row.Name + sep + std::to_string(row.Forms) + sep +
+        csv.Rows.push_back(CsvField(row.Name, sep) + sep + std::to_string(row.Forms) + sep +
                            std::to_string(row.Stored) + sep + std::to_string(row.Inflated) + sep +
                            SharePercent(row.Stored, fileSize));
     return csv;

@@ -2,6 +2,7 @@
 
 #include "model/papyrus/papyrushealth.h"
 #include "model/save/refid.h"
+#include "model/text/csvfile.h"
 
 #include <algorithm>
 #include <map>
@@ -89,7 +90,7 @@ TSizeCsv PapyrusSizesCsv(const std::vector<TPapyrusSizeRow> &rows, TPapyrusGroup
                  {}};
     csv.Rows.reserve(rows.size());
     for (const TPapyrusSizeRow &row : rows)
-        csv.Rows.push_back(row.Name + sep + std::to_string(row.Instances) + sep +
+        csv.Rows.push_back(CsvField(row.Name, sep) + sep + std::to_string(row.Instances) + sep +
                            std::to_string(row.Bytes) + sep + SharePercent(row.Bytes, blockSize));
     return csv;
 }

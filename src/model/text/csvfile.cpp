@@ -9,6 +9,21 @@
 
 namespace quillmark {
 
+std::string CsvField(const std::string &text, const std::string &separator)
+{
+    const bool plain = text.find_first_of("\"\r\n") == std::string::npos &&
+                       (separator.empty() || text.find(separator) == std::string::npos);
+    if (plain)
+        return text;
+    std::string quoted = "\"";
+    for (const char c : text) {
+        if (c == '"')
+            quoted += '"';
+        quoted += c;
+    }
+    return quoted + '"';
+}
+
 std::string CsvText(const std::vector<std::string> &lines)
 {
     const size_t endLength = std::strlen(kCsvLineEnd);

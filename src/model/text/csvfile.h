@@ -8,6 +8,11 @@
 
 namespace quillmark {
 
+// `text` as one field of a row: as it is, or between double quotes (those in it doubled) when
+// it holds the separator, a double quote or a line break, as spreadsheets read them. Names
+// from a save (plugins, characters, places) may hold any of these.
+std::string CsvField(const std::string &text, const std::string &separator);
+
 // The lines, each followed by CR LF, as one block of bytes.
 std::string CsvText(const std::vector<std::string> &lines);
 

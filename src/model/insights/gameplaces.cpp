@@ -1,0 +1,288 @@
+#include "model/insights/gameplaces.h"
+
+#include "model/save/fileresult.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cstdlib>
+#include <fstream>
+#include <optional>
+
+namespace quillmark {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Steam's number for the game; Proton keeps each game's Windows profile under it.
+constexpr char kProtonLocal[] =
+    "steamapps/compatdata/377160/pfx/drive_c/users/steamuser/AppData/Local";
+constexpr char kGameFolder[] = "steamapps/common/Fallout 4";
+constexpr char kPluginsTxt[] = "Fallout4/plugins.txt";
+constexpr char kCccList[] = "Fallout4.ccc";
+// libraryfolders.vdf is a few kilobytes, and a load order of every slot in use some hundred;
+// anything far larger is not what its name says.
+constexpr uintmax_t kMaxListFile = 4 << 20;
+
+struct TToken
+{
+    enum Kind { Text, Open, Close } kind;
+    std::string text;
+};
+
+bool IsBlank(char c)
+{
+    return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\v' || c == '\f';
+}
+
+// Valve's key-value text: quoted or bare strings, braces, // comments.
+std::vector<TToken> TokensOf(std::string_view s)
+{
+    std::vector<TToken> tokens;
+    size_t i = 0;
+    while (i < s.size()) {
+        const char c = s[i];
+        if (IsBlank(c)) {
+            ++i;
+        } else if (c == '/' && i + 1 < s.size() && s[i + 1] == '/') {
+            while (i < s.size() && s[i] != '\n')
+                ++i;
+        } else if (c == '{' || c == '}') {
+            tokens.push_back(TToken{c == '{' ? TToken::Open : TToken::Close, {}});
+            ++i;
+        } else if (c == '"') {
+            std::string text;
+            for (++i; i < s.size() && s[i] != '"'; ++i) {
+                if (s[i] == '\\' && i + 1 < s.size()) {
+                    const char e = s[++i];
+                    text += e == 'n' ? '\n' : e == 't' ? '\t' : e;
+                } else {
+                    text += s[i];
+                }
+            }
+            ++i; // the closing quote
+            tokens.push_back(TToken{TToken::Text, std::move(text)});
+        } else {
+            std::string text;
+            while (i < s.size() && !IsBlank(s[i]) && s[i] != '{' && s[i] != '}' && s[i] != '"')
+                text += s[i++];
+            tokens.push_back(TToken{TToken::Text, std::move(text)});
+        }
+    }
+    return tokens;
+}
+
+bool IsNumber(std::string_view s)
+{
+    return !s.empty() && s.size() <= 9 &&
+           std::all_of(s.begin(), s.end(), [](char c) { return c >= '0' && c <= '9'; });
+}
+
+bool SameKey(std::string_view a, std::string_view b)
+{
+    return SamePluginName(a, b); // ASCII letters in any case, as Steam writes its keys
+}
+
+void AddExisting(std::vector<fs::path> &roots, const fs::path &folder)
+{
+    std::error_code error;
+    const fs::path real = fs::canonical(folder, error);
+    if (error || !fs::is_directory(real, error))
+        return;
+    if (std::find(roots.begin(), roots.end(), real) == roots.end())
+        roots.push_back(real);
+}
+
+// The whole of a small file; none when it cannot be read or is larger than a list can be,
+// with the system's error code in `error` (EFBIG for a file too large).
+std::optional<std::string> ReadListFile(const fs::path &file, int &error)
+{
+    std::error_code size;
+    const uintmax_t bytes = fs::file_size(file, size);
+    if (size) {
+        error = size.value();
+        return std::nullopt;
+    }
+    if (bytes > kMaxListFile) {
+        error = EFBIG;
+        return std::nullopt;
+    }
+    std::ifstream in(file, std::ios::binary);
+    if (!in) {
+        error = errno != 0 ? errno : EACCES;
+        return std::nullopt;
+    }
+    std::string text(size_t(bytes), '\0');
+    if (!in.read(text.data(), std::streamsize(text.size()))) {
+        error = errno != 0 ? errno : EIO;
+        return std::nullopt;
+    }
+    return text;
+}
+
+fs::path FromEnvironment(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? fs::path(value) : fs::path();
+}
+
+} // namespace
+
+TGamePlaces SystemGamePlaces()
+{
+    TGamePlaces places;
+#ifdef _WIN32
+    places.Home = FromEnvironment("USERPROFILE");
+    places.LocalAppData = FromEnvironment("LOCALAPPDATA");
+    places.ProgramFilesX86 = FromEnvironment("ProgramFiles(x86)");
+    places.Windows = true;
+#else
+    places.Home = FromEnvironment("HOME");
+#endif
+    return places;
+}
+
+std::vector<std::string> LibraryFoldersOf(std::string_view vdf)
+{
+    std::vector<std::string> folders;
+    const std::vector<TToken> tokens = TokensOf(vdf);
+    int depth = 0;
+    for (size_t i = 0; i < tokens.size(); ++i) {
+        const TToken &t = tokens[i];
+        if (t.kind == TToken::Open) {
+            ++depth;
+            continue;
+        }
+        if (t.kind == TToken::Close) {
+            --depth;
+            continue;
+        }
+        // A key followed by a string is a pair; followed by a brace it names a block.
+        if (i + 1 >= tokens.size() || tokens[i + 1].kind != TToken::Text)
+            continue;
+        const std::string &value = tokens[i + 1].text;
+        const bool path = SameKey(t.text, "path");
+        // The older file: "LibraryFolders" { "1" "D:\\Steam" }, next to keys like "contentstatsid".
+        const bool oldLibrary = depth == 1 && IsNumber(t.text);
+        if ((path || oldLibrary) && !value.empty())
+            folders.push_back(value);
+        ++i;
+    }
+    return folders;
+}
+
+namespace {
+
+void AddLibraries(std::vector<fs::path> &roots, const std::vector<fs::path> &installs)
+{
+    for (const fs::path &install : installs) {
+        int error = 0;
+        const std::optional<std::string> vdf =
+            ReadListFile(install / "steamapps" / "libraryfolders.vdf", error);
+        if (!vdf)
+            continue;
+        for (const std::string &library : LibraryFoldersOf(*vdf))
+            AddExisting(roots, fs::path(library));
+    }
+}
+
+} // namespace
+
+std::vector<fs::path> SteamLibraryRoots(const fs::path &home)
+{
+    std::vector<fs::path> installs;
+    if (home.empty())
+        return installs;
+    for (const char *relative : {".local/share/Steam", ".steam/steam", ".steam/root",
+                                 ".var/app/com.valvesoftware.Steam/.local/share/Steam",
+                                 ".var/app/com.valvesoftware.Steam/data/Steam"})
+        AddExisting(installs, home / relative);
+    std::vector<fs::path> roots = installs;
+    AddLibraries(roots, installs);
+    return roots;
+}
+
+std::vector<fs::path> SteamRoots(const TGamePlaces &places)
+{
+    if (!places.Windows)
+        return SteamLibraryRoots(places.Home);
+    std::vector<fs::path> installs;
+    if (!places.ProgramFilesX86.empty())
+        AddExisting(installs, places.ProgramFilesX86 / "Steam");
+    std::vector<fs::path> roots = installs;
+    AddLibraries(roots, installs);
+    return roots;
+}
+
+fs::path FindPluginsTxt(const TGamePlaces &places)
+{
+    std::vector<fs::path> candidates;
+    if (places.Windows) {
+        if (!places.LocalAppData.empty())
+            candidates.push_back(places.LocalAppData / kPluginsTxt);
+    } else {
+        for (const fs::path &root : SteamRoots(places))
+            candidates.push_back(root / kProtonLocal / kPluginsTxt);
+    }
+    std::error_code error;
+    for (const fs::path &file : candidates)
+        if (fs::is_regular_file(file, error))
+            return file;
+    return {};
+}
+
+fs::path FindGameFolder(const TGamePlaces &places)
+{
+    std::error_code error;
+    for (const fs::path &root : SteamRoots(places)) {
+        const fs::path game = root / kGameFolder;
+        if (fs::is_directory(game / "Data", error))
+            return game;
+    }
+    return {};
+}
+
+TLoadOrder TLoadOrderSource::orderFor(const TFOSFile *save) const
+{
+    if (Files.Known || !save)
+        return BuildLoadOrder(Lines, Ccc, Files);
+    TPluginFiles files = Files;
+    for (const auto *list : {&save->PluginInfo.Plugins, &save->PluginInfo.LightPlugins})
+        for (const wstring &name : *list)
+            files.Presumed.emplace_back(name.Data());
+    return BuildLoadOrder(Lines, Ccc, files);
+}
+
+TPluginReport TLoadOrderSource::compare(const TFOSFile &save, const TPapyrusIndex *scripts) const
+{
+    return ComparePlugins(save, orderFor(&save), Files, scripts);
+}
+
+TLoadOrderSource ReadLoadOrder(const TGamePlaces &places, const fs::path &chosen)
+{
+    TLoadOrderSource source;
+    source.PluginsTxt = chosen.empty() ? FindPluginsTxt(places) : chosen;
+    source.GameFolder = FindGameFolder(places);
+    if (!source.GameFolder.empty()) {
+        source.Files = DataFolderFiles((source.GameFolder / "Data").string());
+        int error = 0;
+        if (const std::optional<std::string> list =
+                ReadListFile(source.GameFolder / kCccList, error))
+            source.Ccc = ParseCccList(*list);
+    }
+    if (source.PluginsTxt.empty()) {
+        source.Error = "No plugins.txt found: the game has not been started here, or it keeps "
+                       "its load order elsewhere. Choose the file.";
+        return source;
+    }
+    int error = 0;
+    const std::optional<std::string> text = ReadListFile(source.PluginsTxt, error);
+    if (!text) {
+        source.Error = FileErrorMessage(TFileError::Open, source.PluginsTxt.string(), error);
+        return source;
+    }
+    source.Lines = ParsePluginsTxt(*text);
+    return source;
+}
+
+} // namespace quillmark

@@ -1,0 +1,60 @@
+#pragma once
+
+// A whole folder of saves at a glance: one row per save with who and where, how large, how
+// many change forms and script instances, and which of its plugins the load order no longer
+// loads. A file that cannot be read gets a row that says why; it never stops the others.
+
+#include "model/insights/gameplaces.h"
+#include "model/insights/sizereport.h"
+#include "model/save/fosio.h"
+
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace quillmark {
+
+struct TSurveyRow
+{
+    std::filesystem::path File;
+    std::string Error; // why the file could not be read; empty when it was
+    // Texts are 8-bit, as the save stores them.
+    std::string Character;
+    uint32_t Level = 0;
+    std::string Location;
+    std::string GameDate;
+    uint64_t FileSize = 0;
+    size_t ChangeForms = 0;
+    size_t CreatedForms = 0; // change forms of forms made in the save (FF)
+    // Script instances; none when the save's script data does not read exactly.
+    std::optional<size_t> ScriptInstances;
+    size_t Plugins = 0; // regular and light
+    // The save's plugins the load order does not load (missing or inactive); none without a
+    // load order.
+    std::optional<size_t> MissingPlugins;
+    std::string LargestPlugin; // the plugin whose change forms take the most bytes
+    uint64_t LargestPluginBytes = 0;
+};
+
+// The `.fos` files of `folder` (any case of the extension, not its subfolders), sorted by name.
+std::vector<std::filesystem::path> SaveFilesIn(const std::filesystem::path &folder);
+
+// The row of one save; `loadOrder`, when given, judges its plugins.
+TSurveyRow SurveySave(const std::filesystem::path &file, const TLoadOrderSource *loadOrder);
+
+// The rows of `saves` in their order, read over the worker threads (WorkerThreads). Progress
+// goes from 0 to 100 as saves are done, reported on the calling thread; a break stops before
+// the saves not yet begun, and `stopped` then says so and the rows hold those done.
+std::vector<TSurveyRow> SurveySaves(const std::vector<std::filesystem::path> &saves,
+                                    const TLoadOrderSource *loadOrder,
+                                    const TProgressEvent &onProgress = {}, bool *stopped = nullptr);
+
+// The rows as CSV: "File" (the name alone), "Character", "Level", "Location", "Game date",
+// "File size", "Change forms", "Created forms", "Script instances", "Plugins", "Missing
+// plugins", "Largest plugin", "Largest plugin bytes" and "Error". A field not known is empty;
+// a row with an error has its file, its size when known, and the error.
+TSizeCsv SurveyCsv(const std::vector<TSurveyRow> &rows, const std::string &separator);
+
+} // namespace quillmark
