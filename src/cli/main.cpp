@@ -1,23 +1,25 @@
 // quillmark-cli: batch work on saves from the command line. Every rule lives in the model
 // library; this file only parses arguments and prints.
 
-#include "model/text/codepage.h"
-#include "model/text/csvfile.h"
-#include "model/text/csvrows.h"
-#include "model/save/fileresult.h"
 #include "model/edits/formexport.h"
 #include "model/edits/fosedits.h"
+#include "model/insights/gameplaces.h"
+#include "model/insights/savediff.h"
+#include "model/insights/sizereport.h"
+#include "model/insights/survey.h"
+#include "model/papyrus/papyrusclean.h"
+#include "model/papyrus/papyrushealth.h"
+#include "model/papyrus/papyrussizes.h"
+#include "model/save/fileresult.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 #include "model/save/payloads.h"
 #include "model/save/refid.h"
-#include "model/insights/savediff.h"
-#include "model/papyrus/papyrusclean.h"
-#include "model/papyrus/papyrushealth.h"
-#include "model/papyrus/papyrussizes.h"
-#include "model/insights/sizereport.h"
-#include "model/text/vocabulary.h"
 #include "model/save/workpool.h"
+#include "model/text/codepage.h"
+#include "model/text/csvfile.h"
+#include "model/text/csvrows.h"
+#include "model/text/vocabulary.h"
 
 #include <algorithm>
 #include <csignal>
@@ -229,13 +231,17 @@ void noteInterrupt(int)
 // ignored.
 void catchInterrupts()
 {
-    struct sigaction action{};
+    struct sigaction action
+    {
+    };
     action.sa_handler = noteInterrupt;
     sigemptyset(&action.sa_mask);
     // Only the flag matters; system calls that a signal cut short simply go on.
     action.sa_flags = SA_RESTART;
     for (const int number : {SIGINT, SIGTERM}) {
-        struct sigaction previous{};
+        struct sigaction previous
+        {
+        };
         if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
             ::sigaction(number, &action, nullptr);
     }
@@ -364,8 +370,7 @@ int cmdInfo(const std::vector<std::string> &args)
     std::cout << "Global data 1: " << f.GlobalDataTable1.size() << "\n"
               << "Global data 2: " << f.GlobalDataTable2.size() << "\n"
               << "Global data 3: " << f.GlobalDataTable3.size() << "\n"
-              << "Change forms: " << f.ChangeForms.size() << " (" << compressed
-              << " compressed)\n"
+              << "Change forms: " << f.ChangeForms.size() << " (" << compressed << " compressed)\n"
               << "Form IDs: " << f.FormIDArray.size() << "\n"
               << "Visited worldspaces: " << f.VisitedWorldspaces.size() << "\n"
               << "Unknown 3 entries: " << f.Unknown3Table.Entries.size() << "\n"
@@ -560,8 +565,7 @@ int payloadList(const std::vector<std::string> &args, size_t position, Parse par
 {
     TArgs a;
     std::string sep;
-    if (!parseCommand(args, {"sep"}, 1, "takes one FILE", a, kCsvFlags) ||
-        !csvSeparator(a, sep))
+    if (!parseCommand(args, {"sep"}, 1, "takes one FILE", a, kCsvFlags) || !csvSeparator(a, sep))
         return kExitUsage;
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
@@ -578,8 +582,8 @@ int payloadList(const std::vector<std::string> &args, size_t position, Parse par
     for (const Row &r : rows)
         lines.push_back(line(r, sep));
     const int rc = writeCsv(a, header(sep), std::move(lines));
-    return rc != kExitOk ? rc : (entry && outcome != TParseOutcome::NotEnough ? kExitOk
-                                                                             : kExitFailed);
+    return rc != kExitOk ? rc
+                         : (entry && outcome != TParseOutcome::NotEnough ? kExitOk : kExitFailed);
 }
 
 int cmdStats(const std::vector<std::string> &args)
@@ -635,8 +639,8 @@ int loadWithScripts(TFOSFile &f, const std::string &path)
 
 int notUnderstood(const std::string &path, const std::string &reason, size_t offset)
 {
-    std::cerr << path << ": the script data is not understood: " << reason << " (offset "
-              << offset << " of the block)\n";
+    std::cerr << path << ": the script data is not understood: " << reason << " (offset " << offset
+              << " of the block)\n";
     return kExitFailed;
 }
 
@@ -673,8 +677,8 @@ int cmdPapyrus(const std::vector<std::string> &args)
         return kExitOk;
     }
     const TPapyrusGroup group = by == "script" ? TPapyrusGroup::Script : TPapyrusGroup::Plugin;
-    TSizeCsv csv = PapyrusSizesCsv(PapyrusSizes(f, block, read.Index, group), group,
-                                   block.size(), sep);
+    TSizeCsv csv =
+        PapyrusSizesCsv(PapyrusSizes(f, block, read.Index, group), group, block.size(), sep);
     return writeCsv(a, csv.Header, std::move(csv.Rows));
 }
 
@@ -716,6 +720,104 @@ int cmdClean(const std::vector<std::string> &args)
     }
     printLines(lines);
     return kExitOk;
+}
+
+// The load order of --load-order FILE, or the one the game reads.
+TLoadOrderSource loadOrderOf(const TArgs &a)
+{
+    return ReadLoadOrder(SystemGamePlaces(), std::filesystem::path(a.option("load-order", "")));
+}
+
+// Where a report's own lines go: stdout when the CSV goes to a file, else stderr, so that
+// what stdout carries stays one CSV.
+std::ostream &reportStream(const TArgs &a)
+{
+    const std::string out = a.option("o", "");
+    return out.empty() || out == "-" ? std::cerr : std::cout;
+}
+
+void printLoadOrderSource(std::ostream &out, const TLoadOrderSource &source)
+{
+    out << "Load order: " << source.PluginsTxt.string() << "\n";
+    if (source.GameFolder.empty())
+        out << "Data folder: not found; every plugin counts as there\n";
+    else
+        out << "Data folder: " << (source.GameFolder / "Data").string() << "\n";
+}
+
+int cmdPlugins(const std::vector<std::string> &args)
+{
+    TArgs a;
+    std::string sep;
+    if (!parseCommand(args, {"load-order", "sep"}, 1, "plugins takes one FILE", a, kCsvFlags) ||
+        !csvSeparator(a, sep))
+        return kExitUsage;
+    if (a.has("load-order") && a.option("load-order", "").empty())
+        return usageError("--load-order needs a FILE");
+    TFOSFile f;
+    if (const int rc = load(f, a.pos[0]))
+        return rc;
+    const TLoadOrderSource source = loadOrderOf(a);
+    if (!source.ok()) {
+        std::cerr << source.Error << "\n";
+        if (!a.has("load-order"))
+            std::cerr << "Give the game's plugins.txt with --load-order FILE.\n";
+        return kExitFailed;
+    }
+    // The script instances are counted where the script data reads exactly; elsewhere the
+    // column stays empty and the user is told why.
+    std::optional<TPapyrusRead> scripts;
+    if (const TGlobalData *entry = FindPapyrusEntry(f)) {
+        scripts = ReadPapyrus(entry->Data.span(), f.FormVersion);
+        if (!scripts->Understood) {
+            std::cerr << "Warning: script instances not counted: the script data is not "
+                         "understood: "
+                      << scripts->Reason << " (offset " << scripts->StoppedAt << " of the block)\n";
+            scripts.reset();
+        }
+    }
+    const TPluginReport report = source.compare(f, scripts ? &scripts->Index : nullptr);
+    TSizeCsv csv = PluginReportCsv(report, sep);
+    if (const int rc = writeCsv(a, csv.Header, std::move(csv.Rows)))
+        return rc;
+    std::ostream &out = reportStream(a);
+    printLoadOrderSource(out, source);
+    for (const std::string &line : SlotUsageLines(report))
+        out << line << "\n";
+    return report.allLoaded() ? kExitOk : kExitFailed;
+}
+
+int cmdSurvey(const std::vector<std::string> &args)
+{
+    TArgs a;
+    std::string sep;
+    if (!parseCommand(args, {"load-order", "sep", "threads"}, 1, "survey takes one DIR", a,
+                      kCsvFlags) ||
+        !csvSeparator(a, sep) || !applyThreads(a))
+        return kExitUsage;
+    if (a.has("load-order") && a.option("load-order", "").empty())
+        return usageError("--load-order needs a FILE");
+    std::error_code error;
+    if (!std::filesystem::is_directory(a.pos[0], error)) {
+        std::cerr << a.pos[0] << " is not a folder\n";
+        return kExitFailed;
+    }
+    const TLoadOrderSource source = loadOrderOf(a);
+    if (!source.ok() && a.has("load-order")) {
+        std::cerr << source.Error << "\n";
+        return kExitFailed;
+    }
+    // Without a load order the survey is still worth having; only its plugin column waits.
+    if (!source.ok())
+        std::cerr << "No load order: the Missing plugins column stays empty. " << source.Error
+                  << "\n";
+    bool stopped = false;
+    const std::vector<TSurveyRow> rows = SurveySaves(
+        SaveFilesIn(a.pos[0]), source.ok() ? &source : nullptr, terminalProgress(), &stopped);
+    if (stopped || g_interrupted)
+        return reportResult(TFileOperation::Read, kResultBreak, 0);
+    TSizeCsv csv = SurveyCsv(rows, sep);
+    return writeCsv(a, csv.Header, std::move(csv.Rows));
 }
 
 int cmdExportData(const std::vector<std::string> &args)
@@ -861,7 +963,8 @@ const std::map<std::string, TCommand> &commands()
           "scripts, Function messages, Suspended stacks (both lists), Queued unbinds, "
           "Unattached instances (attached to no form), Undefined scripts (without a parent, "
           "not one of the engine's root scripts) and Size in bytes. Exits with 1 and the "
-          "element and offset where reading stopped when the block does not read exactly. With --by, "
+          "element and offset where reading stopped when the block does not read exactly. With "
+          "--by, "
           "writes CSV instead: per script its script instances and references, or per plugin "
           "the script instances whose form it owns (\"Attached to no form\" for none), with "
           "their bytes (header entries and data records) and share of the script data in "
@@ -882,6 +985,34 @@ const std::map<std::string, TCommand> &commands()
           "remove ...\" and writes nothing. Fails when the script data does not read "
           "exactly, or when nothing to clean was asked.",
           cmdClean}},
+        {"plugins",
+         {"plugins FILE [--load-order FILE] [--sep C] [--no-header] [-o OUT]",
+          "Writes the save's plugins against the game's load order as CSV, in the save's order: "
+          "index in the save (00 to FD, light plugins FE:000 on), name, change forms and script "
+          "instances it owns (empty when the script data does not read exactly), state and the "
+          "index it loads at now. The state is active, moved (active at another index), "
+          "inactive (listed or installed, not active), or missing (no such file, or listed "
+          "nowhere); then a row \"new\" for each plugin the load order loads that the save "
+          "does not know. The load order is the game's plugins.txt (under Steam's Proton "
+          "prefix, or in the local application data on Windows) with the official masters and "
+          "Creation Club plugins the game loads first, or FILE given with --load-order; the "
+          "game's Data folder, when found, tells which files exist and which are light. "
+          "Then prints the load order and the Data folder used and \"Regular slots: N of "
+          "254\" and \"Light slots: N of 4096\", on stderr when the CSV goes to stdout. Exits "
+          "with 0 when every plugin of the save loads, 1 otherwise or when no load order is "
+          "found.",
+          cmdPlugins}},
+        {"survey",
+         {"survey DIR [--load-order FILE] [--threads N] [--sep C] [--no-header] [-o OUT]",
+          "Reads every .fos file in DIR (not its subfolders) over N threads and writes one CSV "
+          "row per file, sorted by name: file, character, level, location, game date, file "
+          "size, change forms, created (FF) forms, script instances (empty when the script "
+          "data does not read exactly), plugins, missing plugins (those the load order does "
+          "not load; empty without a load order), the plugin whose change forms take the most "
+          "bytes and those bytes, and an error. A file that cannot be read gets a row with its "
+          "name, size and the reason, and the others go on. The load order is found as for "
+          "plugins; without one the survey runs all the same.",
+          cmdSurvey}},
         {"sample",
          {"sample OUT [--forms N] [--scripts N] [--seed S] [--form-version 61|68]",
           "Writes a deterministic synthetic save (2000 change forms by default) whose script "

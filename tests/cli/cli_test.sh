@@ -98,9 +98,11 @@ check "missing file step" test "$(sed -n 2p "$T/err")" = "Read error in step: 2"
 : >"$T/empty.fos"
 check "empty file" status 1 "$CLI" check "$T/empty.fos"
 check "empty file: named" test "$(head -1 "$T/err")" = "$T/empty.fos is empty: it is not a Fallout 4 save."
-check "a program is no save" status 1 "$CLI" check "$CLI"
+# The start of a program: what a whole one holds past it may happen to read as a save's sections.
+head -c 64 "$CLI" >"$T/program"
+check "a program is no save" status 1 "$CLI" check "$T/program"
 check "a program is no save: named" test "$(head -1 "$T/err")" = \
-    "$CLI is not a Fallout 4 save: it does not start with FO4_SAVEGAME."
+    "$T/program is not a Fallout 4 save: it does not start with FO4_SAVEGAME."
 check "a program is no save: the step" grep -qxE "Read error in step: [0-9]+" "$T/err"
 check "a folder" status 1 "$CLI" info "$T"
 check "a folder: named" test "$(head -1 "$T/err")" = "$T is a folder, not a save file."
@@ -392,5 +394,70 @@ check "clean --unattached: the running scripts' one stays" test "$(tr '\n' '|' <
 check "clean --plugin and --undefined together" status 0 "$CLI" clean "$T/s.fos" "$T/c6.fos" --plugin DLCCoast.esm --undefined
 check "clean together: both counted" test "$(sed -n 2p "$T/out")" = "Removed $((gone + 2)) script instances"
 check "clean together: the result reads" status 0 "$CLI" papyrus "$T/c6.fos"
+
+# The load order: a fake home where Steam's Proton prefix holds plugins.txt and the game's Data
+# folder is installed beside it.
+H="$T/home"
+STEAM="$H/.local/share/Steam"
+GAME="$STEAM/steamapps/common/Fallout 4"
+LOCAL="$STEAM/steamapps/compatdata/377160/pfx/drive_c/users/steamuser/AppData/Local/Fallout4"
+mkdir -p "$GAME/Data" "$LOCAL"
+for p in Fallout4.esm DLCRobot.esm DLCworkshop01.esm DLCCoast.esm DLCworkshop02.esm DLCworkshop03.esm \
+    DLCNukaWorld.esm ArmorKeywords.esm SettlementTools.esm BetterNights.esp QuietWasteland.esp \
+    "Quillmark Test.esp" NewMod.esp ccSample001-Backpack.esl TinyFixes.esl; do
+    printf 'TES4' >"$GAME/Data/$p"
+done
+printf 'ccSample001-Backpack.esl\r\n' >"$GAME/Fallout4.ccc"
+# QuietWasteland and BetterNights swap places, Quillmark Test is switched off, NewMod is new;
+# ccSample002 and ccSample003 are gone and TinyFixes is installed but not active.
+printf '# This file is used by the game.\r\n*ArmorKeywords.esm\r\n*SettlementTools.esm\r\n*QuietWasteland.esp\r\n*BetterNights.esp\r\nQuillmark Test.esp\r\n*NewMod.esp\r\n' >"$LOCAL/plugins.txt"
+check "plugins: a plugin not loaded fails" status 1 env HOME="$H" "$CLI" plugins "$T/s.fos"
+check "plugins: a row per plugin, then the new one" test "$(wc -l <"$T/out")" -eq 18
+check "plugins: header" test "$(sed -n 1p "$T/out" | tr -d '\r')" = "Index,Plugin,Change forms,Script instances,State,Load index"
+check "plugins: states and indexes" test "$(cut -d, -f1,2,5,6 "$T/out" | sed -n '2p;10p;11p;12p;13p;14p;15p;17p;18p' | tr -d '\r' | tr '\n' '|')" = \
+    "00,Fallout4.esm,active,00|08,SettlementTools.esm,active,08|09,BetterNights.esp,moved,0A|0A,QuietWasteland.esp,moved,09|0B,Quillmark Test.esp,inactive,|FE:000,ccSample001-Backpack.esl,active,FE:000|FE:001,ccSample002-PaintJob.esl,missing,|FE:003,TinyFixes.esl,inactive,|,NewMod.esp,new,0B|"
+check "plugins: change forms add up to those the plugins own" test \
+    "$(sed -n '2,17p' "$T/out" | cut -d, -f3 | awk '{s += $1} END {print s}')" -eq \
+    "$("$CLI" sizes "$T/s.fos" --by plugin --no-header | grep -v '^Created\|^Unknown\|^Missing' | cut -d, -f2 | awk '{s += $1} END {print s}')"
+check "plugins: script instances counted" test "$(sed -n 2p "$T/out" | cut -d, -f4)" -gt 0
+check "plugins: the load order used and the slots, on stderr" test "$(grep -E '^(Load order|Regular|Light)' "$T/err" | tr '\n' '|')" = \
+    "Load order: $LOCAL/plugins.txt|Regular slots: 12 of 254|Light slots: 1 of 4096|"
+check "plugins: the Data folder used" grep -qx "Data folder: $GAME/Data" "$T/err"
+check "plugins -o: the CSV in the file, the report on stdout" status 1 env HOME="$H" "$CLI" plugins "$T/s.fos" -o "$T/plugins.csv" --sep ';'
+check "plugins -o: rows in the file" test "$(sed -n 2p "$T/plugins.csv" | tr -d '\r' | cut -d';' -f1,2,5)" = "00;Fallout4.esm;active"
+check "plugins -o: slots on stdout" grep -qx "Regular slots: 12 of 254" "$T/out"
+# Every plugin of the save active, in its place: success.
+"$CLI" info "$T/s.fos" | sed -nE 's/^Plugin (0[0-9A-F]|FE:...) (.*)$/*\2/p' | tail -n +2 >"$T/all.txt"
+check "plugins --load-order: all loaded" status 0 env HOME="$H" "$CLI" plugins "$T/s.fos" --load-order "$T/all.txt"
+check "plugins --load-order: every plugin active" test "$(grep -c ',active,' "$T/out")" -eq 16
+check "plugins --load-order: a file that is not there" status 1 env HOME="$H" "$CLI" plugins "$T/s.fos" --load-order "$T/nowhere.txt"
+check "plugins --load-order: it names the file" grep -q "$T/nowhere.txt" "$T/err"
+check "plugins: no load order anywhere" status 1 env HOME="$T/nohome" "$CLI" plugins "$T/s.fos"
+check "plugins: says how to give one" grep -q -- "--load-order FILE" "$T/err"
+check "plugins: bad usage" status 2 "$CLI" plugins
+check "plugins: bad separator" status 2 "$CLI" plugins "$T/s.fos" --sep ';;'
+
+# A folder of saves: two saves, a damaged one, a file named as a save that is none, and what
+# is not looked at.
+mkdir -p "$T/saves/sub.fos"
+cp "$T/s.fos" "$T/saves/Save1.fos"
+cp "$T/old.fos" "$T/saves/Save2.FOS"
+head -c 20000 "$T/s.fos" >"$T/saves/Save3.fos"
+echo "notes" >"$T/saves/Notes.fos"
+echo "not a save" >"$T/saves/readme.txt"
+check "survey" status 0 env HOME="$H" "$CLI" survey "$T/saves" --threads 2
+check "survey: a row per .fos file" test "$(wc -l <"$T/out")" -eq 5
+check "survey: header" test "$(sed -n 1p "$T/out" | tr -d '\r')" = \
+    "File,Character,Level,Location,Game date,File size,Change forms,Created forms,Script instances,Plugins,Missing plugins,Largest plugin,Largest plugin bytes,Error"
+check "survey: the save's row" test "$(grep '^Save1.fos' "$T/out" | cut -d, -f1,2,7,9,10,11,12 | tr -d '\r')" = \
+    "Save1.fos,Nora,300,1200,16,4,Fallout4.esm"
+check "survey: the damaged file says why" grep -q '^Save3.fos,,,,,20000,,,,,,,,.*cut short' "$T/out"
+check "survey: the non-save says why" grep -q '^Notes.fos,.*not a Fallout 4 save' "$T/out"
+check "survey: one thread, the same rows" bash -c "HOME='$H' '$CLI' survey '$T/saves' --threads 1 | cmp -s - '$T/out'"
+check "survey without a load order" status 0 env HOME="$T/nohome" "$CLI" survey "$T/saves" -o "$T/survey.csv"
+check "survey without a load order: missing plugins empty" test "$(grep '^Save1.fos' "$T/survey.csv" | cut -d, -f11)" = ""
+check "survey without a load order: says so" grep -q "^No load order" "$T/err"
+check "survey of no folder" status 1 "$CLI" survey "$T/nowhere"
+check "survey: a load order that is not there" status 1 "$CLI" survey "$T/saves" --load-order "$T/nowhere.txt"
 
 finish

@@ -271,8 +271,9 @@ TLoadOrderSource ReadLoadOrder(const TGamePlaces &places, const fs::path &chosen
             source.Ccc = ParseCccList(*list);
     }
     if (source.PluginsTxt.empty()) {
-        source.Error = "No plugins.txt found: the game has not been started here, or it keeps "
-                       "its load order elsewhere. Choose the file.";
+        source.Error =
+            "No plugins.txt found: the game has not been started here, or it keeps its load "
+            "order elsewhere.";
         return source;
     }
     int error = 0;
