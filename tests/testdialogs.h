@@ -70,6 +70,7 @@ public:
     std::function<QString(QWidget *owner, const QString &proposed)> binSave;
     std::function<QString(QWidget *owner)> csvFile;
     std::function<QString(QWidget *owner, const QString &title)> folder;
+    QStringList loadOrderAnswers; // taken from the front; none left: cancelled
 
     void reset() { *this = TTestDialogs(); }
 
@@ -144,6 +145,10 @@ public:
     QString chooseFolder(QWidget *owner, const QString &title) override
     {
         return folder ? folder(owner, title) : QString();
+    }
+    QString chooseLoadOrderFile(QWidget *) override
+    {
+        return loadOrderAnswers.isEmpty() ? QString() : loadOrderAnswers.takeFirst();
     }
 };
 

@@ -185,4 +185,16 @@ QString TWindowDialogs::chooseFolder(QWidget *owner, const QString &title)
     return folder;
 }
 
+QString TWindowDialogs::chooseLoadOrderFile(QWidget *owner)
+{
+    QFileDialog dialog(owner, "Choose load order");
+    dialog.setObjectName("odLoadOrder");
+    dialog.setOption(QFileDialog::DontUseNativeDialog);
+    dialog.setFileMode(QFileDialog::ExistingFile);
+    dialog.setNameFilters({"Load order (plugins.txt *.txt)", "All files (*)"});
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
+}
+
 } // namespace quillmark

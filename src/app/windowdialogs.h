@@ -33,6 +33,7 @@ public:
     QString chooseBinFileToSave(QWidget *owner, const QString &proposed) override;
     QString chooseCsvFile(QWidget *owner) override;
     QString chooseFolder(QWidget *owner, const QString &title) override;
+    QString chooseLoadOrderFile(QWidget *owner) override;
 
 private:
     TDialogs *m_messages;

@@ -66,6 +66,8 @@ public:
     virtual QString chooseCsvFile(QWidget *owner) = 0;
     // An existing folder, the dialog titled `title`; empty when cancelled.
     virtual QString chooseFolder(QWidget *owner, const QString &title) = 0;
+    // A load order to read, the game's plugins.txt or one like it; empty when cancelled.
+    virtual QString chooseLoadOrderFile(QWidget *owner) = 0;
 };
 
 // A file operation's result as a message box.

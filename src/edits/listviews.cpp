@@ -74,8 +74,11 @@ void TListRowDelegate::paint(QPainter *painter, const QStyleOptionViewItem &opti
     // The system's colours whether or not the list has the focus.
     const QColor background = selected ? option.palette.color(QPalette::Active, QPalette::Highlight)
                                        : QColor(index.row() % 2 == 0 ? kEvenRow : kOddRow);
+    // A row the model colours (a state to notice) keeps its colour until selected.
+    const QVariant own = index.data(Qt::ForegroundRole);
     const QColor text = selected ? option.palette.color(QPalette::Active, QPalette::HighlightedText)
-                                 : QColor(Qt::black);
+                        : own.canConvert<QColor>() ? own.value<QColor>()
+                                                   : QColor(Qt::black);
 
     painter->save();
     painter->setClipRect(option.rect);

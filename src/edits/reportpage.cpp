@@ -1,8 +1,10 @@
 #include "edits/reportpage.h"
 
+#include "browser/dialogs.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
+#include "edits/pluginstab.h"
 #include "model/papyrus/papyrusblock.h"
 #include "model/papyrus/papyrushealth.h"
 #include "model/text/vocabulary.h"
@@ -19,6 +21,7 @@
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 namespace quillmark {
 
@@ -241,6 +244,11 @@ TReportPage::TReportPage(QWidget *parent) : TNodePage(epReport, parent)
     connect(selection, &QItemSelectionModel::selectionChanged, this,
             [this] { updateStripButton(); });
     makeScriptsTab();
+    m_loadOrder = new TPluginsTab([this] { return dialogs().chooseLoadOrderFile(this); });
+    m_loadOrder->setObjectName("tsReportLoadOrder");
+    connect(m_loadOrder, &TPluginsTab::formsFilterRequested, this,
+            &TReportPage::formsFilterRequested);
+    pcReport->addTab(m_loadOrder, "Plugins");
 }
 
 void TReportPage::makeTab(TTab &tab, const char *name, const QString &caption,
@@ -384,7 +392,12 @@ void TReportPage::showReport(const TFOSFile &f)
     static_cast<TSizeRowsModel *>(m_sections.model)->setRows(std::move(sections), fileSize);
     m_typeRows->setRows(ChangeFormSizes(f, TSizeGroup::Type), fileSize);
     m_pluginRows->setRows(ChangeFormSizes(f, TSizeGroup::Plugin), fileSize);
-    showScripts(f, fileSize);
+    // The script data is read once, for the Scripts and the Plugins tab.
+    const TGlobalData *entry = FindPapyrusEntry(f);
+    const std::optional<TPapyrusRead> read =
+        entry ? std::optional(ReadPapyrus(entry->Data.span(), f.FormVersion)) : std::nullopt;
+    showScripts(f, fileSize, read ? &*read : nullptr);
+    m_loadOrder->show(f, read && read->Understood ? &read->Index : nullptr);
     // Each tab keeps the order the user chose.
     for (TTab *tab : {&m_sections, &m_types, &m_plugins, &m_scripts, &m_scriptPlugins})
         tab->proxy->sort(tab->sortColumn,
@@ -392,17 +405,17 @@ void TReportPage::showReport(const TFOSFile &f)
     updateStripButton();
 }
 
-void TReportPage::showScripts(const TFOSFile &f, uint64_t fileSize)
+void TReportPage::showScripts(const TFOSFile &f, uint64_t fileSize, const TPapyrusRead *reading)
 {
     clearScripts();
     const TGlobalData *entry = FindPapyrusEntry(f);
-    if (!entry) {
+    if (!entry || !reading) {
         lbScriptsState->setText("The save has no script data.");
         return;
     }
     const std::span<const uint8_t> block = entry->Data.span();
-    // Read once: the health and both tables come from the same index.
-    const TPapyrusRead read = ReadPapyrus(block, f.FormVersion);
+    // The health and both tables come from the same index.
+    const TPapyrusRead &read = *reading;
     if (!read.Understood) {
         lbScriptsState->setText(
             QString("The script data (%1 bytes) is not understood: %2, at offset %3 of the "
@@ -460,6 +473,7 @@ void TReportPage::release()
     m_typeRows->setRows({}, 0);
     m_pluginRows->setRows({}, 0);
     clearScripts();
+    m_loadOrder->clear();
     lbReportTotal->clear();
     updateStripButton();
 }

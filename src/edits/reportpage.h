@@ -5,6 +5,7 @@
 // a bar in its row. From a group the user goes on to the Forms list filtered to it, or, for a
 // plugin, removes every change form it owns. A fourth tab tells what the script data holds and
 // what in it is broken, lists its instances by script and by plugin, and leads to cleaning it.
+// A fifth, Plugins, sets the save's plugins beside the game's load order (TPluginsTab).
 
 #include "browser/nodepage.h"
 #include "model/insights/sizereport.h"
@@ -24,6 +25,8 @@ class QTableView;
 namespace quillmark {
 
 class TGlassButton;
+class TPluginsTab;
+struct TPapyrusRead;
 
 // Rows of one tab: sections (name, bytes, share) or change-form groups (name, forms, stored,
 // inflated, share). DisplayRole gives the cell's text, Qt::UserRole the value it sorts by and
@@ -120,8 +123,8 @@ private:
     void makeTable(TTab &tab, const char *name, QAbstractTableModel *model, int barColumn,
                    bool bySize);
     void makeScriptsTab();
-    // Reads the save's script data once and fills the Scripts tab from it.
-    void showScripts(const TFOSFile &f, uint64_t fileSize);
+    // Fills the Scripts tab from the reading of the save's script data (none: no such data).
+    void showScripts(const TFOSFile &f, uint64_t fileSize, const TPapyrusRead *read);
     void clearScripts();
     void sortTab(TTab &tab, int column);
     void rowActivated(const TTab &tab, const QModelIndex &index);
@@ -149,6 +152,8 @@ private:
     TScriptRowsModel *m_scriptRows = nullptr;
     TScriptRowsModel *m_scriptPluginRows = nullptr;
     TGlassButton *btnCleanScripts = nullptr;
+
+    TPluginsTab *m_loadOrder = nullptr;
 };
 
 } // namespace quillmark

@@ -1,0 +1,255 @@
+// Will this save load? The Report's Plugins tab as the user reaches it: the game's load order
+// found in a fake home under Steam's Proton prefix, the states and their colours, another load
+// order chosen, the rows sorted, and a plugin's change forms one double-click away.
+
+#include "app/tfmain.h"
+#include "testwindow.h"
+
+#include "controls/styled/tglassbutton.h"
+#include "model/save/fosio.h"
+#include "model/save/fossample.h"
+#include "model/save/refid.h"
+
+#include <QColor>
+#include <QDir>
+#include <QFile>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QStackedWidget>
+#include <QTabBar>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTemporaryDir>
+#include <QTest>
+
+using namespace quillmark;
+
+namespace {
+
+constexpr int kPluginsTab = 4;
+enum { colIndex, colPlugin, colForms, colScripts, colState, colLoadIndex };
+
+void WriteFile(const QString &path, const QByteArray &bytes)
+{
+    QVERIFY(QDir().mkpath(QFileInfo(path).absolutePath()));
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+}
+
+} // namespace
+
+class TestLoadOrder : public QObject
+{
+    Q_OBJECT
+private slots:
+    void initTestCase();
+    void init();
+    void cleanup();
+
+    void tabSetsEachPluginBesideTheGamesLoadOrder();
+    void anotherLoadOrderCanBeChosen();
+    void rowsSortAndLeadToThePluginsForms();
+
+private:
+    void showPluginsTab();
+    QTableView *table() { return w->findChild<QTableView *>("lvReportLoadOrder"); }
+    // The row whose Plugin cell reads `name`, or -1.
+    int rowNamed(const QString &name);
+    QString cell(int row, int column)
+    {
+        return table()->model()->index(row, column).data().toString();
+    }
+
+    QTemporaryDir m_dir;
+    QByteArray m_home;
+    QString m_sample;
+    QString m_plugins; // the fake game's plugins.txt
+    TFOSFile m_model;
+    TTestWindow *w = nullptr;
+};
+
+void TestLoadOrder::initTestCase()
+{
+    QVERIFY(m_dir.isValid());
+    m_model = MakeSampleSave({.Forms = 2000, .Seed = 3});
+    m_sample = m_dir.filePath("sample.fos");
+    QCOMPARE(SaveFOSFile(m_model, QFile::encodeName(m_sample).toStdString()), 0);
+    QCOMPARE(LoadFOSFile(m_model, QFile::encodeName(m_sample).toStdString()), 0);
+
+    // The game under Proton: its Data folder with every plugin but two of the save's light
+    // ones and a new one, and plugins.txt in the prefix.
+    const QString steam = m_dir.filePath("home/.local/share/Steam");
+    const QString data = steam + "/steamapps/common/Fallout 4/Data/";
+    for (const char *name :
+         {"Fallout4.esm", "DLCRobot.esm", "DLCworkshop01.esm", "DLCCoast.esm", "DLCworkshop02.esm",
+          "DLCworkshop03.esm", "DLCNukaWorld.esm", "ArmorKeywords.esm", "SettlementTools.esm",
+          "BetterNights.esp", "QuietWasteland.esp", "Quillmark Test.esp", "NewMod.esp",
+          "ccSample001-Backpack.esl", "TinyFixes.esl"})
+        WriteFile(data + name, "TES4");
+    WriteFile(steam + "/steamapps/common/Fallout 4/Fallout4.ccc", "ccSample001-Backpack.esl\r\n");
+    m_plugins = steam + "/steamapps/compatdata/377160/pfx/drive_c/users/steamuser/AppData/Local/"
+                        "Fallout4/plugins.txt";
+    WriteFile(m_plugins, "# This file is used by the game.\r\n*ArmorKeywords.esm\r\n"
+                         "*SettlementTools.esm\r\n*QuietWasteland.esp\r\n*BetterNights.esp\r\n"
+                         "Quillmark Test.esp\r\n*NewMod.esp\r\n");
+    m_home = QFile::encodeName(m_dir.filePath("home"));
+    qputenv("HOME", m_home);
+}
+
+void TestLoadOrder::init()
+{
+    w = new TTestWindow;
+    w->resize(1100, 700);
+    w->show();
+    QVERIFY(QTest::qWaitForWindowExposed(w));
+    w->openAnswers = {m_sample};
+    QTest::mouseClick(w->findChild<TGlassButton *>("Open"), Qt::LeftButton);
+    QVERIFY(HoldsSave(w->fosFile()));
+}
+
+void TestLoadOrder::cleanup()
+{
+    delete w;
+    w = nullptr;
+}
+
+void TestLoadOrder::showPluginsTab()
+{
+    QTest::mouseClick(w->findChild<TGlassButton *>("btnReport"), Qt::LeftButton);
+    auto *tabs = w->findChild<QTabWidget *>("pcReport");
+    QCOMPARE(tabs->tabText(kPluginsTab), QString("Plugins"));
+    QTabBar *bar = tabs->tabBar();
+    QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(kPluginsTab).center());
+    QCOMPARE(tabs->currentWidget()->objectName(), QString("tsReportLoadOrder"));
+}
+
+int TestLoadOrder::rowNamed(const QString &name)
+{
+    for (int r = 0; r < table()->model()->rowCount(); ++r)
+        if (cell(r, colPlugin) == name)
+            return r;
+    return -1;
+}
+
+void TestLoadOrder::tabSetsEachPluginBesideTheGamesLoadOrder()
+{
+    showPluginsTab();
+    // The save's sixteen plugins, then the one it does not know.
+    QCOMPARE(table()->model()->rowCount(), 17);
+    struct TExpected
+    {
+        const char *name;
+        const char *index;
+        const char *state;
+        const char *loadIndex;
+    };
+    const TExpected expected[] = {
+        {"Fallout4.esm", "00", "active", "00"},
+        {"BetterNights.esp", "09", "moved", "0A"},
+        {"QuietWasteland.esp", "0A", "moved", "09"},
+        {"Quillmark Test.esp", "0B", "inactive", ""},
+        {"ccSample001-Backpack.esl", "FE:000", "active", "FE:000"},
+        {"ccSample002-PaintJob.esl", "FE:001", "missing", ""},
+        {"TinyFixes.esl", "FE:003", "inactive", ""},
+        {"NewMod.esp", "", "new", "0B"},
+    };
+    for (const TExpected &e : expected) {
+        const int row = rowNamed(e.name);
+        QVERIFY2(row >= 0, e.name);
+        QCOMPARE(cell(row, colIndex), QString(e.index));
+        QCOMPARE(cell(row, colState), QString(e.state));
+        QCOMPARE(cell(row, colLoadIndex), QString(e.loadIndex));
+    }
+    QCOMPARE(cell(16, colPlugin), QString("NewMod.esp"));
+    // Counts of the save's own: change forms as the model owns them, script instances read.
+    const int robot = rowNamed("DLCRobot.esm");
+    QCOMPARE(QLocale().toInt(cell(robot, colForms)),
+             int(FormsOfPlugin(m_model, "DLCRobot.esm").size()));
+    QVERIFY(QLocale().toInt(cell(robot, colScripts)) > 0);
+    QVERIFY(cell(rowNamed("NewMod.esp"), colForms).isEmpty());
+
+    // What needs attention stands out; the rest is plain.
+    const auto colour = [this](const char *name) {
+        return table()->model()->index(rowNamed(name), colPlugin).data(Qt::ForegroundRole);
+    };
+    QCOMPARE(colour("ccSample002-PaintJob.esl").value<QColor>(), QColor(0xC0, 0x1C, 0x1C));
+    QCOMPARE(colour("BetterNights.esp").value<QColor>(), QColor(0xB3, 0x6B, 0x00));
+    QVERIFY(!colour("Fallout4.esm").isValid());
+
+    const QString where = w->findChild<QLabel *>("lbLoadOrder")->text();
+    QVERIFY2(where.contains("Load order: " + QFileInfo(m_plugins).canonicalFilePath()),
+             qPrintable(where));
+    QVERIFY2(where.contains("Fallout 4/Data"), qPrintable(where));
+    QCOMPARE(w->findChild<QLabel *>("lbPluginSlots")->text(),
+             QString("Regular slots: 12 of 254    Light slots: 1 of 4096"));
+}
+
+void TestLoadOrder::anotherLoadOrderCanBeChosen()
+{
+    showPluginsTab();
+    auto *choose = w->findChild<TGlassButton *>("btnLoadOrder");
+    // Cancelled: nothing changes.
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QCOMPARE(cell(rowNamed("BetterNights.esp"), colState), QString("moved"));
+
+    // Every plugin of the save active in its place.
+    QByteArray all;
+    for (const auto *list : {&m_model.PluginInfo.Plugins, &m_model.PluginInfo.LightPlugins})
+        for (const wstring &name : *list)
+            all += "*" + QByteArray::fromStdString(std::string(name.Data())) + "\r\n";
+    const QString chosen = m_dir.filePath("all plugins.txt");
+    WriteFile(chosen, all);
+    w->testDialogs().loadOrderAnswers = {chosen};
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QCOMPARE(table()->model()->rowCount(), 16);
+    for (int r = 0; r < 16; ++r)
+        QCOMPARE(cell(r, colState), QString("active"));
+    QVERIFY(w->findChild<QLabel *>("lbLoadOrder")->text().startsWith("Load order: " + chosen));
+
+    // The choice holds when the Report is shown again.
+    showPluginsTab();
+    QCOMPARE(cell(rowNamed("BetterNights.esp"), colState), QString("active"));
+}
+
+void TestLoadOrder::rowsSortAndLeadToThePluginsForms()
+{
+    showPluginsTab();
+    QHeaderView *header = table()->horizontalHeader();
+    const auto clickHeader = [&](int column) {
+        QTest::mouseClick(
+            header->viewport(), Qt::LeftButton, {},
+            QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
+    };
+    // Change forms as numbers, largest last; the new plugin, owning none, first.
+    clickHeader(colForms);
+    QCOMPARE(cell(0, colPlugin), QString("NewMod.esp"));
+    int previous = -1;
+    for (int r = 1; r < table()->model()->rowCount(); ++r) {
+        const int forms = QLocale().toInt(cell(r, colForms));
+        QVERIFY2(forms >= previous, qPrintable(cell(r, colPlugin)));
+        previous = forms;
+    }
+    clickHeader(colForms);
+    QCOMPARE(cell(table()->model()->rowCount() - 1, colPlugin), QString("NewMod.esp"));
+
+    // The new plugin owns nothing here: a double-click stays on the Report.
+    const auto doubleClick = [&](int row) {
+        const QRect rect = table()->visualRect(table()->model()->index(row, colPlugin));
+        QTest::mouseClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+        QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
+    };
+    auto *pages = w->findChild<QStackedWidget *>("pcEditors");
+    doubleClick(table()->model()->rowCount() - 1);
+    QCOMPARE(pages->currentWidget()->objectName(), QString("tsReport"));
+
+    doubleClick(rowNamed("QuietWasteland.esp"));
+    QCOMPARE(pages->currentWidget()->objectName(), QString("tsForms"));
+    QCOMPARE(w->findChild<QLineEdit *>("edFormsFilter")->text(), QString("QuietWasteland.esp"));
+    QCOMPARE(size_t(w->findChild<QTableView *>("lvForms")->model()->rowCount()),
+             FormsOfPlugin(m_model, "QuietWasteland.esp").size());
+}
+
+QTEST_MAIN(TestLoadOrder)
+#include "tst_loadorder.moc"
