@@ -133,7 +133,7 @@ TPluginsTab::TPluginsTab(std::function<QString()> chooseFile, QWidget *parent)
     QHeaderView *header = lvReportLoadOrder->horizontalHeader();
     header->setSectionsClickable(true);
     for (int c = 0; c < kColumns; ++c)
-        header->resizeSection(c, c == colPlugin ? 260 : 100);
+        header->resizeSection(c, c == colPlugin ? 240 : 95);
     connect(header, &QHeaderView::sectionClicked, this, [this](int column) {
         // Once more on the same column turns the order round.
         m_ascending = column == m_sortColumn ? !m_ascending : true;
