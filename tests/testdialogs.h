@@ -54,8 +54,9 @@ public:
     QList<std::optional<TChangeForm>> changeFormAnswers;
     QList<std::optional<TFormIDEntry>> formIDAnswers;
     QStringList textAnswers;
-    // Every input box asked, as "caption|prompt".
+    // Every input box asked, as "caption|prompt", and the text it held at start.
     QStringList textQuestions;
+    QStringList textPrefills;
     // Answers for Yes/No questions (none queued: No), and every question, as "title|text".
     QList<bool> yesNoAnswers;
     QStringList yesNoQuestions;
@@ -114,9 +115,11 @@ public:
     {
         return formIDAnswers.isEmpty() ? std::nullopt : formIDAnswers.takeFirst();
     }
-    QString askText(QWidget *, const QString &caption, const QString &prompt) override
+    QString askText(QWidget *, const QString &caption, const QString &prompt,
+                    const QString &text) override
     {
         textQuestions.append(caption + "|" + prompt);
+        textPrefills.append(text);
         return textAnswers.isEmpty() ? QString() : textAnswers.takeFirst();
     }
     bool askYesNo(QWidget *, const QString &title, const QString &text) override

@@ -361,7 +361,7 @@ BENCHMARK(BM_DiffFiles)->Arg(1)->Arg(2)->UseRealTime()->Unit(benchmark::kMillise
 BENCHMARK(BM_SizeReport)->Unit(benchmark::kMillisecond)->MinTime(1.0);
 BENCHMARK(BM_RemoveChangeForms)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakeFormViews)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortFormViews)->DenseRange(0, 8)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortFormViews)->DenseRange(0, 9)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Load)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_ReadIntoFreshMemory)->Unit(benchmark::kMillisecond)->MinTime(2.0);
 BENCHMARK(BM_NormalSave)->UseRealTime()->Unit(benchmark::kMillisecond)->MinTime(2.0);

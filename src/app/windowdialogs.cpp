@@ -143,11 +143,13 @@ std::optional<TSaveMode> TWindowDialogs::chooseSaveMode(QWidget *anchor)
     return chosen;
 }
 
-QString TWindowDialogs::askText(QWidget *owner, const QString &caption, const QString &prompt)
+QString TWindowDialogs::askText(QWidget *owner, const QString &caption, const QString &prompt,
+                                const QString &text)
 {
     bool ok = false;
-    const QString text = QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, {}, &ok);
-    return ok ? text : QString();
+    const QString answer =
+        QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, text, &ok);
+    return ok ? answer : QString();
 }
 
 bool TWindowDialogs::askYesNo(QWidget *owner, const QString &title, const QString &text)

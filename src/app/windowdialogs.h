@@ -26,7 +26,8 @@ public:
     void playErrorSound() override;
     std::optional<TChangeForm> askChangeForm(QWidget *owner, const TFOSFile &f) override;
     std::optional<TFormIDEntry> askFormIDEntry(QWidget *owner, const TFOSFile &f) override;
-    QString askText(QWidget *owner, const QString &caption, const QString &prompt) override;
+    QString askText(QWidget *owner, const QString &caption, const QString &prompt,
+                    const QString &text) override;
     bool askYesNo(QWidget *owner, const QString &title, const QString &text) override;
     std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner, const TFOSFile &f) override;
     QString chooseBinFileToOpen(QWidget *owner) override;

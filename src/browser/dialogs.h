@@ -49,8 +49,9 @@ public:
     // The Add dialogs for the save `f`: the element the user built, or none when cancelled.
     virtual std::optional<TChangeForm> askChangeForm(QWidget *owner, const TFOSFile &f) = 0;
     virtual std::optional<TFormIDEntry> askFormIDEntry(QWidget *owner, const TFOSFile &f) = 0;
-    // A one-line input box, empty at start; an empty text when cancelled.
-    virtual QString askText(QWidget *owner, const QString &caption, const QString &prompt) = 0;
+    // A one-line input box holding `text` at start; an empty text when cancelled.
+    virtual QString askText(QWidget *owner, const QString &caption, const QString &prompt,
+                            const QString &text = {}) = 0;
     // A question with Yes and No (No the default); true for Yes.
     virtual bool askYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
     // "Clean scripts…" for the save `f`: what to take out of its script data, or none when

@@ -37,9 +37,16 @@ struct TColumn
 };
 
 constexpr TColumn kColumns[TFormsModel::kColumnCount] = {
-    {"Index", 75},         {"Form ID", 90}, {"Change flags (hex)", 150},
-    {"Change flags", 110}, {"Type", 75},    {"Type name", 100},
-    {"Version", 85},       {"Length", 75},  {"Uncompressed", 100},
+    {"Index", 75},
+    {"Form ID", 90},
+    {"Change flags (hex)", 150},
+    {"Change flags", 110},
+    {"Type", 75},
+    {"Type name", 100},
+    {"Version", 85},
+    {"Length", 75},
+    {"Uncompressed", 100},
+    {kPluginColumnCaption, 150},
 };
 
 } // namespace
@@ -63,6 +70,8 @@ QVariant TFormsModel::data(const QModelIndex &index, int role) const
         return row.Index;
     if (role != Qt::DisplayRole)
         return {};
+    if (index.column() == kPluginColumn)
+        return m_file ? QString::fromUtf8(AnsiToUtf8(OwnerText(*m_file, row.Owner))) : QString();
     return QString::fromLatin1(FormViewTexts(row)[static_cast<size_t>(index.column())]);
 }
 
@@ -184,6 +193,7 @@ bool TFormsPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
     (void)path;
     (void)rec;
     m_file = &f;
+    m_model->setFile(&f);
     if (!HoldsSave(f)) {
         clearRows();
         return true;
@@ -223,6 +233,7 @@ void TFormsPage::release()
 {
     m_file = nullptr;
     clearRows();
+    m_model->setFile(nullptr);
     // Another save's forms are not what the filter was typed for.
     edFormsFilter->clear();
 }

@@ -30,7 +30,9 @@ class TFormsModel : public QAbstractTableModel
 {
     Q_OBJECT
 public:
-    static constexpr int kColumnCount = 9;
+    static constexpr int kColumnCount = 10;
+    // The owning plugin's column, the last.
+    static constexpr int kPluginColumn = 9;
 
     explicit TFormsModel(QObject *parent = nullptr) : QAbstractTableModel(parent) {}
 
@@ -41,6 +43,8 @@ public:
     QVariant headerData(int section, Qt::Orientation orientation,
                         int role = Qt::DisplayRole) const override;
 
+    // The save the rows come from, which names their owners; null shows no owner.
+    void setFile(const TFOSFile *file) { m_file = file; }
     void setRows(std::vector<TFormView> rows);
     void clear() { setRows({}); }
     // Reorders the rows; selected and current rows stay those of the same change forms.
@@ -49,6 +53,7 @@ public:
 
 private:
     std::vector<TFormView> m_rows;
+    const TFOSFile *m_file = nullptr;
 };
 
 class TFormsPage : public TNodePage

@@ -7,6 +7,7 @@
 #include "edits/comparepage.h"
 #include "edits/formspage.h"
 #include "edits/globaldatapages.h"
+#include "edits/pluginrenaming.h"
 #include "edits/reportpage.h"
 #include "edits/structureedits.h"
 #include "model/papyrus/papyrusblock.h"
@@ -106,6 +107,16 @@ void TSavePages::addNodeActions(QMenu &menu, const QModelIndex &node)
     if (!ready() || !node.isValid())
         return;
     const TNodePath path = m_view.tree().pathOf(node);
+    if (TPluginRenaming::isPluginNode(m_file, path)) {
+        menu.addSeparator();
+        menu.addAction("Rename plugin…", this,
+                       [this, path] {
+                           if (ready())
+                               m_edits.renamePlugin(path);
+                       })
+            ->setObjectName("miRenamePlugin");
+        return;
+    }
     if (path.level < 2 || path.section() != secGlobalData3)
         return;
     const auto entry = size_t(path.pos[1]);

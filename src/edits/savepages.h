@@ -46,7 +46,8 @@ public:
     // "Clean scripts…", from the Report or the tree: the Report follows when it is shown.
     void cleanScripts();
     // Adds to the tree's context menu what belongs to `node` (the node under the pointer):
-    // "Clean scripts…" on the script data's entry and its fields.
+    // "Rename plugin…" on a plugin's name, "Clean scripts…" on the script data's entry and its
+    // fields.
     void addNodeActions(QMenu &menu, const QModelIndex &node);
 
 signals:

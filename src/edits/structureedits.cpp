@@ -7,6 +7,7 @@
 #include "browser/structuremodel.h"
 #include "browser/structureview.h"
 #include "edits/formspage.h"
+#include "edits/pluginrenaming.h"
 #include "edits/savecommands.h"
 #include "edits/savehistory.h"
 #include "edits/scriptcleaning.h"
@@ -279,6 +280,12 @@ bool TStructureEdits::cleanScripts()
                       QLocale().toString(static_cast<qulonglong>(result.BytesAfter)));
     m_dialogs.showMessage(m_owner, QMessageBox::Information, title, lines.join('\n'));
     return true;
+}
+
+bool TStructureEdits::renamePlugin(const TNodePath &path)
+{
+    return TPluginRenaming(m_file, m_tree, m_view, m_host, m_history, m_dialogs, m_owner)
+        .rename(path);
 }
 
 } // namespace quillmark

@@ -8,6 +8,7 @@
 
 #include "model/save/fosfile.h"
 #include "model/edits/fosedits.h"
+#include "model/structure/nodetable.h"
 
 #include <QObject>
 #include <QString>
@@ -54,6 +55,9 @@ public:
     // tells the user what was done. False when nothing changed (the user was told why, unless
     // they cancelled).
     bool cleanScripts();
+    // "Rename plugin…" on the plugin's node at `path` (TPluginRenaming). False when nothing
+    // changed.
+    bool renamePlugin(const TNodePath &path);
 
 signals:
     // The change forms at `indexes` (1-based) are about to be deleted.

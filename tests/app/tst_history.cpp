@@ -11,6 +11,7 @@
 #include "edits/savehistory.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
+#include "model/text/vocabulary.h"
 
 #include <QApplication>
 #include <QFile>
@@ -63,8 +64,17 @@ private slots:
     void closingAsksAboutWhatIsTypedButNotYetWritten();
     void openingAnotherSaveAsksFirst();
     void contextMenuNamesTheSteps();
+    void pluginRenamedFromTheTreeMenuIsUndone();
+    void pluginRenameRefusesWhatTheSaveCannotTake();
 
 private:
+    // Right-clicks the node at `path` and chooses the context menu's item named `action`;
+    // false when the menu has no such item. `menuShown` tells whether a menu came up at all.
+    bool fromTreeMenu(const TNodePath &path, const char *action, bool *menuShown = nullptr);
+    QString pluginName(size_t k)
+    {
+        return QString::fromStdString(WStringToStr(w->fosFile().PluginInfo.Plugins[k]));
+    }
     QString writeSample(const QString &name);
     void open();
     QModelIndex select(const TNodePath &path);
@@ -511,6 +521,127 @@ void TestHistory::contextMenuNamesTheSteps()
     QVERIFY2(undoText.startsWith("Undo Delete 1 ["), qPrintable(undoText));
     QCOMPARE(redoText, QString("Redo"));
     QVERIFY(!redoEnabled);
+}
+
+bool TestHistory::fromTreeMenu(const TNodePath &path, const char *action, bool *menuShown)
+{
+    const QModelIndex node = w->structureModel()->indexOf(path);
+    for (QModelIndex up = node.parent(); up.isValid(); up = up.parent())
+        tree()->expand(up);
+    // The view lays out the opened branches when the event loop runs on.
+    QCoreApplication::processEvents();
+    tree()->scrollTo(node);
+    const QPoint at = tree()->visualRect(node).center();
+    bool found = false;
+    bool shown = false;
+    QTimer::singleShot(0, w, [&] {
+        auto *menu = qobject_cast<QMenu *>(QApplication::activePopupWidget());
+        if (!menu)
+            return;
+        shown = true;
+        if (auto *item = menu->findChild<QAction *>(action)) {
+            found = true;
+            QTest::mouseClick(menu, Qt::LeftButton, {}, menu->actionGeometry(item).center());
+        }
+        while (QWidget *popup = QApplication::activePopupWidget())
+            popup->close();
+    });
+    // Through the window system, so that the window makes the context menu event itself.
+    QTest::mouseClick(w->windowHandle(), Qt::RightButton, {}, tree()->viewport()->mapTo(w, at));
+    if (menuShown)
+        *menuShown = shown;
+    // The offscreen platform leaves no window active once the menu has gone, so the window's
+    // keys would reach nobody.
+    w->activateWindow();
+    return QTest::qWaitForWindowActive(w) && found;
+}
+
+void TestHistory::pluginRenamedFromTheTreeMenuIsUndone()
+{
+    open();
+    const QString old = pluginName(2);
+    const TNodePath node = P({7, 1, 2});
+    QVERIFY(nodeText(node).endsWith(old));
+    // Only a plugin's own node offers it.
+    bool menuShown = false;
+    QVERIFY(!fromTreeMenu(P({7, 1}), "miRenamePlugin", &menuShown));
+    QVERIFY(menuShown);
+    QVERIFY(w->textQuestions.isEmpty());
+
+    w->textAnswers = {"  Renamed Mod.esp "};
+    QVERIFY(fromTreeMenu(node, "miRenamePlugin"));
+    QCOMPARE(w->textQuestions, QStringList({"Rename plugin|Type the plugin's new file name"}));
+    QCOMPARE(w->testDialogs().textPrefills, QStringList({old}));
+    QVERIFY(w->messages.isEmpty());
+    QCOMPARE(pluginName(2), QString("Renamed Mod.esp"));
+    QVERIFY(nodeText(node).endsWith("Renamed Mod.esp"));
+    QCOMPARE(currentPath(), node);
+    auto *edit = w->findChild<QLineEdit *>("edWString");
+    QVERIFY(edit && edit->isVisible());
+    QCOMPARE(edit->text(), QString("Renamed Mod.esp"));
+    QVERIFY(modifiedShown());
+    QCOMPARE(w->history().count(), 1);
+    QCOMPARE(w->history().undoText(), "Undo Rename plugin " + old);
+
+    undoKey(tree());
+    QCOMPARE(pluginName(2), old);
+    QVERIFY(nodeText(node).endsWith(old));
+    QCOMPARE(currentPath(), node);
+    QCOMPARE(edit->text(), old);
+    QVERIFY(!modifiedShown());
+
+    redoKey(tree());
+    QCOMPARE(pluginName(2), QString("Renamed Mod.esp"));
+    QCOMPARE(edit->text(), QString("Renamed Mod.esp"));
+    QVERIFY(modifiedShown());
+    // Leaving the renamed node writes nothing of its own: the rename is the only step.
+    QTest::keyClick(tree(), Qt::Key_Up);
+    QCOMPARE(w->history().count(), 1);
+
+    undoKey(tree());
+    QCOMPARE(savedBytes("undone.fos"), m_sampleBytes);
+}
+
+void TestHistory::pluginRenameRefusesWhatTheSaveCannotTake()
+{
+    open();
+    const TFOSFile before = w->fosFile();
+    const TNodePath light = P({7, 2, 0});
+    const QString taken = pluginName(1);
+    struct Case
+    {
+        const char *what;
+        QString typed;
+        QMessageBox::Icon icon;
+        QString title;
+        QString text;
+    };
+    const Case cases[] = {
+        {"a regular plugin's name in another case", taken.toUpper(), QMessageBox::Warning,
+         "Warning", taken + " already exists on plugins list"},
+        {"a character the code page lacks", QString::fromUtf8("\u03A9mega.esl"),
+         QMessageBox::Critical, "Error",
+         QString::fromUtf8("Character \"\u03A9\" (U+03A9) cannot be stored in the save's "
+                           "8-bit text (Windows-1252).")},
+        {"cancelled", QString(), QMessageBox::NoIcon, {}, {}},
+    };
+    for (const Case &c : cases) {
+        w->messages.clear();
+        w->textAnswers = {c.typed};
+        QVERIFY2(fromTreeMenu(light, "miRenamePlugin"), c.what);
+        if (c.text.isEmpty()) {
+            QVERIFY2(w->messages.isEmpty(), c.what);
+        } else {
+            QVERIFY2(w->messages.size() == 1, c.what);
+            QCOMPARE(w->messages[0].icon, c.icon);
+            QCOMPARE(w->messages[0].title, c.title);
+            QCOMPARE(w->messages[0].text, c.text);
+        }
+        QVERIFY(w->fosFile().PluginInfo.Plugins == before.PluginInfo.Plugins);
+        QVERIFY(w->fosFile().PluginInfo.LightPlugins == before.PluginInfo.LightPlugins);
+        QCOMPARE(w->history().count(), 0);
+        QVERIFY(!modifiedShown());
+    }
 }
 
 QTEST_MAIN(TestHistory)

@@ -95,6 +95,7 @@ private slots:
     void releaseAndNoSaveEmptyTheList();
     void filterKeepsRowsByTypeFormIDOrPlugin();
     void filterOutlivesSortingAndNewSnapshots();
+    void pluginColumnNamesTheOwnerAndSortsByIt();
     void selectionFollowsTheFormsThroughSortsAndFilters();
     void exportDataTellsHowItWent();
     void csvSeparatorIsNeverTheDecimalSeparator();
@@ -183,14 +184,14 @@ void TestFormsPage::rowsShowEveryChangeForm()
     QTableView *lv = list();
     QVERIFY(lv);
     QCOMPARE(lv->model()->rowCount(), 4);
-    QCOMPARE(lv->model()->columnCount(), 9);
+    QCOMPARE(lv->model()->columnCount(), 10);
     const QStringList captions = {"Index",     "Form ID", "Change flags (hex)", "Change flags",
                                   "Type",      "Type name", "Version",          "Length",
-                                  "Uncompressed"};
-    const int widths[] = {75, 90, 150, 110, 75, 100, 85, 75};
-    for (int c = 0; c < 9; ++c) {
+                                  "Uncompressed", "Plugin"};
+    const int widths[] = {75, 90, 150, 110, 75, 100, 85, 75, 100};
+    for (int c = 0; c < 10; ++c) {
         QCOMPARE(lv->model()->headerData(c, Qt::Horizontal).toString(), captions[c]);
-        if (c < 8)
+        if (c < 9)
             QCOMPARE(lv->horizontalHeader()->sectionSize(c), widths[c]);
     }
     QVERIFY(lv->horizontalHeader()->stretchLastSection());
@@ -550,6 +551,36 @@ void TestFormsPage::filterOutlivesSortingAndNewSnapshots()
     QCOMPARE(edit->text(), QString());
     show(m_file);
     QCOMPARE(column(0), QStringList({"3", "2", "1"}));
+}
+
+void TestFormsPage::pluginColumnNamesTheOwnerAndSortsByIt()
+{
+    m_file = OwnedForms();
+    // In lower case, so that its place tells a sort that ignores case from one by bytes.
+    m_file.PluginInfo.Plugins[1] = StrToWString("dlcRobot.esm");
+    m_page->resize(1300, 300);
+    show(m_file);
+    QCOMPARE(list()->model()->headerData(9, Qt::Horizontal).toString(), QString("Plugin"));
+    QCOMPARE(column(9),
+             QStringList({"dlcRobot.esm", "Fallout4.esm", "Tiny.esl", "Created in the save"}));
+
+    clickHeader(9);
+    QCOMPARE(m_page->sortTag(), 19);
+    QCOMPARE(list()->horizontalHeader()->sortIndicatorSection(), 9);
+    QCOMPARE(column(9),
+             QStringList({"Created in the save", "dlcRobot.esm", "Fallout4.esm", "Tiny.esl"}));
+    QCOMPARE(column(0), QStringList({"4", "1", "2", "3"}));
+    clickHeader(9);
+    QCOMPARE(m_page->sortTag(), 18);
+    QCOMPARE(column(0), QStringList({"3", "2", "1", "4"}));
+
+    // The window's own export keeps its nine fields.
+    const QString path = m_dir.filePath("nine.csv");
+    SetCsvFileChooser([&](QWidget *) { return path; });
+    QTest::mouseClick(m_page->findChild<TGlassButton *>("Export list"), Qt::LeftButton);
+    const QList<QByteArray> lines = ReadFile(path).split('\n');
+    QCOMPARE(lines.size(), 5);
+    QCOMPARE(lines[0], QByteArray("3,00 00 02,00000000,0,2,PMIS,68,5,\r")); // Tiny.esl
 }
 
 void TestFormsPage::selectionFollowsTheFormsThroughSortsAndFilters()

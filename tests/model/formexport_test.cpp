@@ -201,6 +201,42 @@ TEST(FormsCsv, LinesFollowTheRowsUnderAnOptionalHeader)
     }
 }
 
+TEST(FormsCsv, PluginColumnEndsEveryLineWhenAsked)
+{
+    // Owned by the base game's plugin, by the second plugin through the Form ID array
+    // (0x01011000), and made in the save.
+    TFOSFile f = test::tinySave({.formVersion = 68, .plugins = 2, .lightPlugins = 1});
+    f.ChangeForms[0].FormID = {0x40, 0x00, 0x14};
+    f.ChangeForms[1].FormID = {0x00, 0x00, 0x01};
+    f.ChangeForms[2].FormID = {0x80, 0x00, 0x01};
+    const std::vector<TFormView> rows = MakeFormViews(f);
+    const std::vector<TFormView> reordered = {rows[2], rows[0], rows[1]};
+    const std::vector<std::string> owners = {";Created in the save", ";Plugin0.esm",
+                                             ";Plugin1.esm"};
+    for (const bool header : {false, true}) {
+        SCOPED_TRACE(header);
+        const std::vector<std::string> nine = FormsCsvLines(reordered, ";", header).Lines;
+        const std::vector<std::string> ten = FormsCsvLines(reordered, ";", header, {}, &f).Lines;
+        ASSERT_EQ(nine.size(), 3u + header);
+        ASSERT_EQ(ten.size(), nine.size());
+        if (header) {
+            EXPECT_EQ(nine[0], FormViewCsvHeader(";"));
+            EXPECT_EQ(ten[0], FormViewCsvHeader(";") + ";Plugin");
+        }
+        for (size_t k = 0; k < 3; ++k) {
+            EXPECT_EQ(nine[k + header], FormViewCsvLine(reordered[k], ";"));
+            EXPECT_EQ(ten[k + header], nine[k + header] + owners[k]);
+        }
+    }
+    // The file holds the same lines.
+    test::TempDir dir;
+    const TFormsCsvResult r = ExportFormsCsv(rows, dir.file("ten.csv"), ",", true, {}, &f);
+    EXPECT_EQ(r.Rows, 3u);
+    EXPECT_EQ(r.Error, 0);
+    EXPECT_EQ(test::readText(dir.file("ten.csv")),
+              CsvText(FormsCsvLines(rows, ",", true, {}, &f).Lines));
+}
+
 TEST(FormsCsv, ProgressEveryTenthOfTheRowsRoundedDown)
 {
     struct Case

@@ -1,4 +1,6 @@
 #include "model/structure/formviews.h"
+#include "model/text/vocabulary.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -36,8 +38,10 @@ int KeyCompare(const TFormView &a, const TFormView &b, int column)
         return cmp(a.Version, b.Version);
     case 7:
         return cmp(a.Length, b.Length);
-    default:
+    case 8:
         return cmp(a.UncompressedLength, b.UncompressedLength);
+    default:
+        return cmp(a.OwnerRank, b.OwnerRank);
     }
 }
 
@@ -82,6 +86,7 @@ std::vector<int32_t> Indexes(const std::vector<TFormView> &rows)
 std::vector<TFormView> TiedRows(int n, uint32_t seed)
 {
     std::mt19937 rng(seed);
+    std::mt19937 owners(seed + 1);
     std::vector<TFormView> rows(static_cast<size_t>(n));
     for (int k = 0; k < n; ++k) {
         TFormView &r = rows[static_cast<size_t>(k)];
@@ -93,6 +98,7 @@ std::vector<TFormView> TiedRows(int n, uint32_t seed)
         r.Version = static_cast<uint8_t>(60 + rng() % 3);
         r.Length = rng() % 2 ? 0xFFFFFFFFu : 10u;
         r.UncompressedLength = rng() % 3 == 0 ? 0u : 0x90000000u + rng() % 2;
+        r.OwnerRank = owners() % 3;
     }
     return rows;
 }
@@ -155,12 +161,12 @@ TEST(SortFormViews, TiesComeOutInTheQuicksortsOrder)
 
 TEST(SortFormViews, EveryColumnAndDirectionMatchesThePlainQuicksort)
 {
-    for (int column = 0; column <= 8; ++column) {
+    for (int column = 0; column <= 9; ++column) {
         for (bool ascending : {true, false}) {
             SCOPED_TRACE(::testing::Message() << "column " << column << " ascending " << ascending);
             // Sorted from file order, then again from the order another column left.
             std::vector<TFormView> rows = TiedRows(3000, 7);
-            SortFormViews(rows, 0, 2999, (column + 3) % 9, !ascending);
+            SortFormViews(rows, 0, 2999, (column + 3) % 10, !ascending);
             std::vector<TFormView> expected = rows;
             SortFormViews(rows, 0, 2999, column, ascending);
             ReferenceSort(expected, 0, 2999, column, ascending);
@@ -199,6 +205,98 @@ TEST(SortFormViews, KeysOfTheirColumn)
     EXPECT_EQ(Indexes(rows), (std::vector<int32_t>{3, 2, 1, -1}));
 }
 
+// One change form of each kind of owner, in this order: a regular plugin and a light plugin
+// through the Form ID array, the base game, a form made in the save, a plugin index past the
+// list, a light-plugin index past its list, an index past the Form ID array, a RefID of the
+// unknown kind. The last plugin's name is in lower case and the first in mixed case, so that
+// their order tells a sort that folds ASCII case from one by bytes.
+TFOSFile OwnersSave()
+{
+    TFOSFile f = test::tinySave({.formVersion = 68, .plugins = 0});
+    f.PluginInfo.Plugins = {StrToWString("Fallout4.esm"), StrToWString("DLCRobot.esm"),
+                            StrToWString("mod.esp")};
+    f.PluginInfo.LightPlugins = {StrToWString("ccA.esl"), StrToWString("Tiny.esl")};
+    // 0x02001234, 0xFE001ABC (light plugin 1), 0x07000001, 0xFE00A001 (light plugin 10),
+    // stored little-endian with the top byte as the count.
+    f.FormIDArray = {{{0x34, 0x12, 0x00}, 0x02},
+                     {{0xBC, 0x1A, 0x00}, 0xFE},
+                     {{0x01, 0x00, 0x00}, 0x07},
+                     {{0x01, 0xA0, 0x00}, 0xFE}};
+    const TFormID ids[] = {{0x00, 0x00, 0x01}, {0x00, 0x00, 0x02}, {0x40, 0x12, 0x34},
+                           {0x80, 0x00, 0x05}, {0x00, 0x00, 0x03}, {0x00, 0x00, 0x04},
+                           {0x00, 0x00, 0x09}, {0xC0, 0x00, 0x01}};
+    f.ChangeForms.clear();
+    for (const TFormID &id : ids) {
+        f.ChangeForms.push_back(test::changeForm(0, test::pattern(4)));
+        f.ChangeForms.back().FormID = id;
+    }
+    UpdateDerivedFields(f);
+    return f;
+}
+
+std::vector<std::string> OwnerTexts(const TFOSFile &f, const std::vector<TFormView> &rows)
+{
+    std::vector<std::string> texts;
+    for (const TFormView &row : rows)
+        texts.push_back(OwnerText(f, row.Owner));
+    return texts;
+}
+
+TEST(FormViews, EachRowKnowsItsOwner)
+{
+    const TFOSFile f = OwnersSave();
+    const std::vector<TFormView> rows = MakeFormViews(f);
+    EXPECT_EQ(OwnerTexts(f, rows), (std::vector<std::string>{
+                                       "mod.esp",
+                                       "Tiny.esl",
+                                       "Fallout4.esm",
+                                       "Created in the save",
+                                       "missing plugin 7",
+                                       "missing light plugin 10",
+                                       "missing Form ID array entry 9",
+                                       "Unknown",
+                                   }));
+}
+
+TEST(SortFormViews, PluginColumnSortsByTheOwnersTextInAnyCase)
+{
+    const TFOSFile f = OwnersSave();
+    const std::vector<std::string> ascending = {
+        "Created in the save",
+        "Fallout4.esm",
+        "missing Form ID array entry 9",
+        "missing light plugin 10",
+        "missing plugin 7",
+        "mod.esp",
+        "Tiny.esl",
+        "Unknown",
+    };
+    std::vector<TFormView> rows = MakeFormViews(f);
+    SortFormViews(rows, 0, static_cast<int>(rows.size()) - 1, 9, true);
+    EXPECT_EQ(OwnerTexts(f, rows), ascending);
+    SortFormViews(rows, 0, static_cast<int>(rows.size()) - 1, 9, false);
+    EXPECT_EQ(OwnerTexts(f, rows), std::vector<std::string>(ascending.rbegin(), ascending.rend()));
+}
+
+TEST(SortFormViews, OwnersOfTheSameTextTie)
+{
+    // The same name in both lists is one rank; a name that differs only in case comes right
+    // before it, by its bytes.
+    TFOSFile f = OwnersSave();
+    f.PluginInfo.LightPlugins[1] = StrToWString("mod.esp");
+    f.PluginInfo.Plugins[1] = StrToWString("Mod.esp");
+    f.FormIDArray.push_back({{0x01, 0x00, 0x00}, 0x01}); // 0x01000001
+    f.ChangeForms[4].FormID = {0x00, 0x00, 0x05};
+    std::vector<TFormView> rows = MakeFormViews(f);
+    EXPECT_EQ(OwnerText(f, rows[4].Owner), "Mod.esp");
+    EXPECT_EQ(rows[0].OwnerRank, rows[1].OwnerRank);
+    EXPECT_EQ(rows[4].OwnerRank + 1, rows[0].OwnerRank);
+    SortFormViews(rows, 0, static_cast<int>(rows.size()) - 1, 9, true);
+    const std::vector<std::string> texts = OwnerTexts(f, rows);
+    EXPECT_EQ(std::vector<std::string>(texts.begin() + 4, texts.begin() + 7),
+              (std::vector<std::string>{"Mod.esp", "mod.esp", "mod.esp"}));
+}
+
 TEST(SortFormViews, OnlyTheRangeAndOnlyValidRequestsMove)
 {
     const std::vector<TFormView> original = TiedRows(10, 3);
@@ -206,7 +304,7 @@ TEST(SortFormViews, OnlyTheRangeAndOnlyValidRequestsMove)
     SortFormViews(rows, 2, 6, 0, false);
     EXPECT_EQ(Indexes(rows), (std::vector<int32_t>{1, 2, 7, 6, 5, 4, 3, 8, 9, 10}));
     for (auto [first, last, column] :
-         {std::tuple{0, 10, 0}, std::tuple{-1, 5, 0}, std::tuple{0, 9, 9}, std::tuple{0, 9, -1}}) {
+         {std::tuple{0, 10, 0}, std::tuple{-1, 5, 0}, std::tuple{0, 9, 10}, std::tuple{0, 9, -1}}) {
         rows = original;
         SortFormViews(rows, first, last, column, false);
         EXPECT_EQ(Indexes(rows), Indexes(original)) << first << ".." << last << " by " << column;

@@ -2,6 +2,7 @@
 
 #include "model/text/csvfile.h"
 #include "model/text/csvrows.h"
+#include "model/save/refid.h"
 #include "model/save/workpool.h"
 
 #include <algorithm>
@@ -86,12 +87,13 @@ std::string FormExportReport(const TFormExportResult &result, const std::string 
 }
 
 TFormsCsv FormsCsvLines(const std::vector<TFormView> &rows, const std::string &separator,
-                        bool header, const TProgressEvent &onProgress)
+                        bool header, const TProgressEvent &onProgress, const TFOSFile *pluginColumn)
 {
     TFormsCsv csv;
     csv.Lines.reserve(rows.size() + (header ? 1 : 0));
     if (header)
-        csv.Lines.push_back(FormViewCsvHeader(separator));
+        csv.Lines.push_back(FormViewCsvHeader(separator) +
+                            (pluginColumn ? separator + kPluginColumnCaption : std::string()));
     // The lines take a few milliseconds per ten thousand rows: progress once per tenth of
     // the whole keeps Break answered without the display costing more than the work.
     const size_t step = std::max<size_t>(rows.size() / 10, 1);
@@ -100,6 +102,8 @@ TFormsCsv FormsCsvLines(const std::vector<TFormView> &rows, const std::string &s
         onProgress(0, stop);
     for (size_t k = 0; k < rows.size() && !stop; ++k) {
         csv.Lines.push_back(FormViewCsvLine(rows[k], separator));
+        if (pluginColumn)
+            csv.Lines.back() += separator + OwnerText(*pluginColumn, rows[k].Owner);
         if (onProgress && (k + 1) % step == 0)
             onProgress(static_cast<int>((k + 1) * 100 / rows.size()), stop);
     }
@@ -109,10 +113,10 @@ TFormsCsv FormsCsvLines(const std::vector<TFormView> &rows, const std::string &s
 
 TFormsCsvResult ExportFormsCsv(const std::vector<TFormView> &rows, const std::string &fileName,
                                const std::string &separator, bool header,
-                               const TProgressEvent &onProgress)
+                               const TProgressEvent &onProgress, const TFOSFile *pluginColumn)
 {
     TFormsCsvResult result;
-    const TFormsCsv csv = FormsCsvLines(rows, separator, header, onProgress);
+    const TFormsCsv csv = FormsCsvLines(rows, separator, header, onProgress, pluginColumn);
     result.Stopped = csv.Stopped;
     if (result.Stopped)
         return result;

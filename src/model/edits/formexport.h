@@ -51,12 +51,18 @@ struct TFormsCsv
     bool Stopped = false;           // the user broke off: Lines hold the rows made so far
 };
 
+// The caption of the owning plugin's column, in the list and in the CSV.
+constexpr char kPluginColumnCaption[] = "Plugin";
+
 // The change-forms list as CSV lines (FormViewCsvLine of each row, in the order given), under
-// FormViewCsvHeader when `header`. Progress: 0 at the start, then after every tenth of the
-// rows (every row below ten) the share of rows made, rounded down; a break is honoured right
-// after such a report.
+// FormViewCsvHeader when `header`. With `pluginColumn`, the save the rows were made from
+// (MakeFormViews), each line ends in one more field, the row's owner as OwnerText names it in
+// that save, and the header in kPluginColumnCaption. Progress: 0 at the start, then after
+// every tenth of the rows (every row below ten) the share of rows made, rounded down; a break
+// is honoured right after such a report.
 TFormsCsv FormsCsvLines(const std::vector<TFormView> &rows, const std::string &separator,
-                        bool header, const TProgressEvent &onProgress = {});
+                        bool header, const TProgressEvent &onProgress = {},
+                        const TFOSFile *pluginColumn = nullptr);
 
 struct TFormsCsvResult
 {
@@ -69,6 +75,7 @@ struct TFormsCsvResult
 // user broke off first. A failure may leave the file holding part of the text.
 TFormsCsvResult ExportFormsCsv(const std::vector<TFormView> &rows, const std::string &fileName,
                                const std::string &separator, bool header,
-                               const TProgressEvent &onProgress = {});
+                               const TProgressEvent &onProgress = {},
+                               const TFOSFile *pluginColumn = nullptr);
 
 } // namespace quillmark

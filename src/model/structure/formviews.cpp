@@ -102,6 +102,9 @@ void SortFormViews(std::vector<TFormView> &rows, int first, int last, int column
         SortByKey(rows, first, last, ascending,
                   [](const TFormView &r) { return r.UncompressedLength; });
         break;
+    case 9:
+        SortByKey(rows, first, last, ascending, [](const TFormView &r) { return r.OwnerRank; });
+        break;
     default:
         break;
     }

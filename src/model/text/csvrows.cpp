@@ -3,7 +3,10 @@
 #include "model/save/compression.h"
 #include "model/text/vocabulary.h"
 
+#include <algorithm>
 #include <iterator>
+#include <string_view>
+#include <unordered_map>
 
 namespace quillmark {
 
@@ -20,12 +23,79 @@ TFormView MakeFormView(const TChangeForm &cf, int32_t index)
     return v;
 }
 
+namespace {
+
+// Negative, zero or positive as `a` comes before, with or after `b` in the rank order of
+// owner texts.
+int CompareOwnerTexts(std::string_view a, std::string_view b)
+{
+    const auto fold = [](char c) {
+        const auto u = static_cast<unsigned char>(c);
+        return u >= 'A' && u <= 'Z' ? u - 'A' + 'a' : u;
+    };
+    const size_t n = std::min(a.size(), b.size());
+    for (size_t i = 0; i < n; ++i) {
+        const unsigned x = fold(a[i]);
+        const unsigned y = fold(b[i]);
+        if (x != y)
+            return x < y ? -1 : 1;
+    }
+    if (a.size() != b.size())
+        return a.size() < b.size() ? -1 : 1;
+    return a.compare(b);
+}
+
+// Sets each row's OwnerRank from its Owner. A save has a few dozen owners and up to a million
+// forms, so each owner's text is made and compared once, not once per form.
+void RankOwners(const TFOSFile &f, std::vector<TFormView> &rows)
+{
+    std::unordered_map<uint64_t, uint32_t> slotOf;
+    std::vector<std::string> texts;
+    std::vector<uint32_t> slots;
+    slots.reserve(rows.size());
+    uint64_t lastKey = ~uint64_t{0};
+    uint32_t lastSlot = 0;
+    for (const TFormView &row : rows) {
+        const uint64_t key = uint64_t{static_cast<uint8_t>(row.Owner.Kind)} << 32 | row.Owner.Index;
+        // Neighbouring forms mostly share their owner.
+        if (key != lastKey) {
+            const auto [slot, added] = slotOf.try_emplace(key, uint32_t(texts.size()));
+            if (added)
+                texts.push_back(OwnerText(f, row.Owner));
+            lastKey = key;
+            lastSlot = slot->second;
+        }
+        slots.push_back(lastSlot);
+    }
+    std::vector<uint32_t> order(texts.size());
+    for (uint32_t s = 0; s < order.size(); ++s)
+        order[s] = s;
+    std::sort(order.begin(), order.end(), [&texts](uint32_t a, uint32_t b) {
+        return CompareOwnerTexts(texts[a], texts[b]) < 0;
+    });
+    std::vector<uint32_t> rank(texts.size());
+    uint32_t next = 0;
+    for (size_t k = 0; k < order.size(); ++k) {
+        if (k > 0 && texts[order[k]] != texts[order[k - 1]])
+            ++next;
+        rank[order[k]] = next;
+    }
+    for (size_t r = 0; r < rows.size(); ++r)
+        rows[r].OwnerRank = rank[slots[r]];
+}
+
+} // namespace
+
 std::vector<TFormView> MakeFormViews(const TFOSFile &f)
 {
     std::vector<TFormView> rows;
     rows.reserve(f.ChangeForms.size());
-    for (size_t i = 0; i < f.ChangeForms.size(); ++i)
-        rows.push_back(MakeFormView(f.ChangeForms[i], static_cast<int32_t>(i + 1)));
+    for (size_t i = 0; i < f.ChangeForms.size(); ++i) {
+        const TChangeForm &cf = f.ChangeForms[i];
+        TFormView &row = rows.emplace_back(MakeFormView(cf, static_cast<int32_t>(i + 1)));
+        row.Owner = ResolveChangeForm(f, cf).Owner;
+    }
+    RankOwners(f, rows);
     return rows;
 }
 

@@ -5,6 +5,7 @@
 
 #include "model/save/fosfile.h"
 #include "model/save/payloads.h"
+#include "model/save/refid.h"
 
 #include <array>
 #include <cstdint>
@@ -23,10 +24,18 @@ struct TFormView
     uint8_t Version = 0;
     uint32_t Length = 0;
     uint32_t UncompressedLength = 0; // 0 when stored uncompressed
+    // Who owns the form (ResolveChangeForm), and where its text (OwnerText) comes among the
+    // owners of the rows made with it, so that the list sorts by that text without making it
+    // for every comparison; equal texts share a rank. Only MakeFormViews, which sees the file,
+    // fills them: a row made alone is owned by Unknown, rank 0.
+    TOwner Owner;
+    uint32_t OwnerRank = 0;
 };
 
 TFormView MakeFormView(const TChangeForm &cf, int32_t index);
-// Rows for every change form in file order.
+// Rows for every change form in file order, owners and their ranks included. Owner texts
+// rank in the order of their bytes with ASCII letters taken in either case (plugin names are
+// file names), and by their exact bytes where that ties.
 std::vector<TFormView> MakeFormViews(const TFOSFile &f);
 
 // The nine cell texts; the last is empty when the data is stored uncompressed. The type shows
