@@ -3,6 +3,7 @@
 
 #include "model/edits/formexport.h"
 #include "model/edits/fosedits.h"
+#include "model/edits/pluginrename.h"
 #include "model/insights/gameplaces.h"
 #include "model/insights/savediff.h"
 #include "model/insights/sizereport.h"
@@ -457,14 +458,16 @@ int cmdForms(const std::vector<std::string> &args)
 {
     TArgs a;
     std::string sep;
-    if (!parseCommand(args, {"sep"}, 1, "forms takes one FILE", a, kCsvFlags) ||
-        !csvSeparator(a, sep))
+    std::vector<std::string> flags = kCsvFlags;
+    flags.push_back("plugin-column");
+    if (!parseCommand(args, {"sep"}, 1, "forms takes one FILE", a, flags) || !csvSeparator(a, sep))
         return kExitUsage;
     TFOSFile f;
     if (const int rc = load(f, a.pos[0]))
         return rc;
-    return writeLines(a.option("o", ""),
-                      FormsCsvLines(MakeFormViews(f), sep, !a.has("no-header")).Lines);
+    return writeLines(a.option("o", ""), FormsCsvLines(MakeFormViews(f), sep, !a.has("no-header"),
+                                                       {}, a.has("plugin-column") ? &f : nullptr)
+                                             .Lines);
 }
 
 int cmdSizes(const std::vector<std::string> &args)
@@ -722,6 +725,35 @@ int cmdClean(const std::vector<std::string> &args)
     return kExitOk;
 }
 
+int cmdRenamePlugin(const std::vector<std::string> &args)
+{
+    TArgs a;
+    if (!parseCommand(args, {}, 4, "rename-plugin takes IN, OUT, OLD and NEW", a))
+        return kExitUsage;
+    TFOSFile f;
+    if (const int rc = load(f, a.pos[0]))
+        return rc;
+    const std::optional<std::string> old = listedPlugin(f, a.pos[2]);
+    if (!old)
+        return kExitFailed;
+    const TAnsiText name = Utf8ToAnsiStrict(a.pos[3]);
+    if (name.refused) {
+        std::cerr << a.pos[3] << " cannot be written in " << CodePageName(CurrentCodePage())
+                  << "\n";
+        return kExitFailed;
+    }
+    const TRenameResult result = RenamePlugin(f, *old, name.bytes);
+    if (result.Status != TRenameStatus::Renamed && result.Status != TRenameStatus::Unchanged) {
+        std::cerr << AnsiToUtf8(RenameRefusalText(result, *old, name.bytes)) << "\n";
+        return kExitFailed;
+    }
+    if (const int rc = save(f, a.pos[1], TSaveMode::Normal))
+        return rc;
+    std::cout << "Renamed " << a.pos[2] << " to " << AnsiToUtf8(result.Name) << " ("
+              << LoadIndexText(result.Plugin) << ")\n";
+    return kExitOk;
+}
+
 // The load order of --load-order FILE, or the one the game reads.
 TLoadOrderSource loadOrderOf(const TArgs &a)
 {
@@ -900,10 +932,10 @@ const std::map<std::string, TCommand> &commands()
           "hardware thread).",
           cmdResave}},
         {"forms",
-         {"forms FILE [--sep C] [--no-header] [-o OUT]",
+         {"forms FILE [--plugin-column] [--sep C] [--no-header] [-o OUT]",
           "Writes the change-forms list as CSV, in file order: index, form ID, change flags in "
           "hex and decimal, type, type name, version, length, uncompressed length (empty when "
-          "stored uncompressed).",
+          "stored uncompressed); with --plugin-column, then the plugin that owns the form.",
           cmdForms}},
         {"stats",
          {"stats FILE [--sep C] [--no-header] [-o OUT]",
@@ -1002,6 +1034,14 @@ const std::map<std::string, TCommand> &commands()
           "with 0 when every plugin of the save loads, 1 otherwise or when no load order is "
           "found.",
           cmdPlugins}},
+        {"rename-plugin",
+         {"rename-plugin IN OUT OLD NEW",
+          "Gives the plugin OLD (regular or light, exact name) of IN the name NEW, for a mod "
+          "whose file was renamed, and writes OUT in Normal mode; the plugin keeps its index, "
+          "so every form keeps its owner. Prints \"Renamed OLD to NEW (INDEX)\". Fails when "
+          "OLD is in neither list, when NEW is empty, is listed already (in any case) or "
+          "cannot be written in the code page.",
+          cmdRenamePlugin}},
         {"survey",
          {"survey DIR [--load-order FILE] [--threads N] [--sep C] [--no-header] [-o OUT]",
           "Reads every .fos file in DIR (not its subfolders) over N threads and writes one CSV "

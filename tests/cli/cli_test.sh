@@ -460,4 +460,30 @@ check "survey without a load order: says so" grep -q "^No load order" "$T/err"
 check "survey of no folder" status 1 "$CLI" survey "$T/nowhere"
 check "survey: a load order that is not there" status 1 "$CLI" survey "$T/saves" --load-order "$T/nowhere.txt"
 
+# A mod renamed its file: the save is given the new name, and only the name moves.
+check "rename-plugin" status 0 "$CLI" rename-plugin "$T/s.fos" "$T/r.fos" BetterNights.esp "Better Nights 2.esp"
+check "rename-plugin: says so" test "$(cat "$T/out")" = "Renamed BetterNights.esp to Better Nights 2.esp (09)"
+check "rename-plugin: the save lists the new name at the old index" bash -c "'$CLI' info '$T/r.fos' | grep -qx 'Plugin 09 Better Nights 2.esp'"
+check "rename-plugin: the forms keep their owner" test "$("$CLI" sizes "$T/r.fos" --by plugin | grep -c '^Better Nights 2.esp,')" -eq 1
+check "rename-plugin back" status 0 "$CLI" rename-plugin "$T/r.fos" "$T/r2.fos" "Better Nights 2.esp" BetterNights.esp
+check "rename-plugin back: the very bytes of the save" cmp -s "$T/s.fos" "$T/r2.fos"
+check "rename-plugin of a light plugin" status 0 "$CLI" rename-plugin "$T/s.fos" "$T/r3.fos" TinyFixes.esl TinierFixes.esl
+check "rename-plugin of a light plugin: its index" test "$(cat "$T/out")" = "Renamed TinyFixes.esl to TinierFixes.esl (FE:003)"
+for case in "a plugin the save lacks|Nope.esp|X.esp|Nope.esp is not in the save's plugin lists" \
+    "a name listed already, in another case|BetterNights.esp|quietwasteland.ESP|QuietWasteland.esp already exists on plugins list" \
+    "an empty name|BetterNights.esp|  |A plugin's name cannot be empty" \
+    "a name the code page lacks|BetterNights.esp|Ж.esp|Ж.esp cannot be written in Windows-1252"; do
+    IFS='|' read -r what old new message <<<"$case"
+    check "rename-plugin refuses $what" status 1 "$CLI" rename-plugin "$T/s.fos" "$T/r4.fos" "$old" "$new"
+    check "rename-plugin refuses $what: says why" test "$(cat "$T/err")" = "$message"
+    check "rename-plugin refuses $what: nothing written" test ! -e "$T/r4.fos"
+done
+check "rename-plugin needs four arguments" status 2 "$CLI" rename-plugin "$T/s.fos" "$T/r4.fos" BetterNights.esp
+
+check "forms --plugin-column" status 0 "$CLI" forms "$T/s.fos" --plugin-column
+check "forms --plugin-column: a tenth field" test "$(head -1 "$T/out" | tr -d '\r' | awk -F, '{print NF ":" $10}')" = "10:Plugin"
+check "forms --plugin-column: as many forms of a plugin as sizes counts" test \
+    "$(grep -c ',DLCRobot.esm.$' "$T/out")" -eq "$("$CLI" sizes "$T/s.fos" --by plugin | grep '^DLCRobot.esm,' | cut -d, -f2)"
+check "forms without it: nine fields" test "$("$CLI" forms "$T/s.fos" | head -1 | tr -d '\r' | awk -F, '{print NF}')" -eq 9
+
 finish

@@ -1,9 +1,9 @@
 #include "model/edits/formexport.h"
 
-#include "model/text/csvfile.h"
-#include "model/text/csvrows.h"
 #include "model/save/refid.h"
 #include "model/save/workpool.h"
+#include "model/text/csvfile.h"
+#include "model/text/csvrows.h"
 
 #include <algorithm>
 #include <cmath>
@@ -103,7 +103,8 @@ TFormsCsv FormsCsvLines(const std::vector<TFormView> &rows, const std::string &s
     for (size_t k = 0; k < rows.size() && !stop; ++k) {
         csv.Lines.push_back(FormViewCsvLine(rows[k], separator));
         if (pluginColumn)
-            csv.Lines.back() += separator + OwnerText(*pluginColumn, rows[k].Owner);
+            csv.Lines.back() +=
+                separator + CsvField(OwnerText(*pluginColumn, rows[k].Owner), separator);
         if (onProgress && (k + 1) % step == 0)
             onProgress(static_cast<int>((k + 1) * 100 / rows.size()), stop);
     }
