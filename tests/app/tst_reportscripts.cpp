@@ -174,8 +174,8 @@ void TestReportScripts::showScriptsTab()
     for (int t = 0; t < bar->count(); ++t)
         if (bar->tabText(t) == "Scripts")
             scripts = t;
-    // After the tabs of the whole save.
-    QCOMPARE(scripts, bar->count() - 1);
+    // After the three tabs of sizes.
+    QCOMPARE(scripts, 3);
     QTest::mouseClick(bar, Qt::LeftButton, {}, bar->tabRect(scripts).center());
     QCOMPARE(tabs->currentIndex(), scripts);
 }

@@ -67,6 +67,9 @@ TEST(PluginsTxt, ReadsActiveInactiveCommentsAndBothLineEnds)
     EXPECT_EQ(Names(lines, false), (std::vector<std::string>{"Disabled Mod.esp"}));
     EXPECT_TRUE(ParsePluginsTxt("").empty());
     EXPECT_TRUE(ParsePluginsTxt("# only\r\n\r\n").empty());
+    // A byte order mark left by an editor is not part of the first name.
+    EXPECT_EQ(Names(ParsePluginsTxt("\xEF\xBB\xBF*First.esp\r\n"), true),
+              std::vector<std::string>{"First.esp"});
     EXPECT_EQ(ParseCccList("ccBGSFO4001-PipBoy(Black).esl\r\nccBGSFO4003-PipBoy(Camo01).esl\r\n"),
               (std::vector<std::string>{"ccBGSFO4001-PipBoy(Black).esl",
                                         "ccBGSFO4003-PipBoy(Camo01).esl"}));

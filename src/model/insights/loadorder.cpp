@@ -64,6 +64,10 @@ bool SamePluginName(std::string_view a, std::string_view b)
 
 std::vector<TLoadOrderLine> ParsePluginsTxt(std::string_view text)
 {
+    // A file saved again by an editor may start with a UTF-8 byte order mark, which would
+    // otherwise become part of the first name.
+    if (text.substr(0, 3) == "\xEF\xBB\xBF")
+        text.remove_prefix(3);
     std::vector<TLoadOrderLine> lines;
     ForEachLine(text, [&](std::string_view line) {
         line = Trimmed(line);
