@@ -18,7 +18,8 @@ class QWidget;
 
 namespace quillmark {
 
-// Paints every row of `view` the one way the editor pages' lists look; install with
+// Paints every row of `view` the one way the editor pages' lists look (black text, or the
+// colour a cell's Qt::ForegroundRole gives, except where the row is selected); install with
 // view->setItemDelegate(new TListRowDelegate(view)). Editing (where a list allows it) keeps
 // the default editor.
 class TListRowDelegate : public QStyledItemDelegate
