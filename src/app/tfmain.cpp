@@ -3,6 +3,7 @@
 #include "app/appimages.h"
 #include "app/codepagemenu.h"
 #include "app/dropopener.h"
+#include "app/foldersurvey.h"
 #include "app/mainpage.h"
 #include "app/savemenu.h"
 #include "app/screenpage.h"
@@ -100,6 +101,9 @@ void TfMain::build()
     spSplit->setStretchFactor(1, 1);
     spSplit->setSizes({250, 765});
     connect(spSplit, &QSplitter::splitterMoved, this, [this] { FormResize(); });
+
+    m_survey = new TFolderSurvey(*this, *m_dialogs, *m_work);
+    connect(m_survey, &TFolderSurvey::saveChosen, this, &TfMain::OpenFile);
 
     pmSave = new TSaveMenu(this);
     connect(pmSave, &TSaveMenu::modeChosen, this, &TfMain::pmiClick);
@@ -322,6 +326,8 @@ void TfMain::contextMenuEvent(QContextMenuEvent *event)
         return;
     QMenu menu(this);
     menu.addAction("About...", this, [this] { m_dialogs->showAbout(this); });
+    menu.addAction("Survey folder…", m_survey, &TFolderSurvey::chooseFolder)
+        ->setObjectName("miSurvey");
     if (HoldsSave(m_fos) && m_tree->isBuilt()) {
         menu.addSeparator();
         m_unsaved->addActions(menu);

@@ -28,6 +28,7 @@ namespace quillmark {
 class TDataPage;
 class TDialogs;
 class TEditorHost;
+class TFolderSurvey;
 class TFormsPage;
 class TGlassButton;
 class TLongWork;
@@ -134,6 +135,7 @@ private:
     TSaveHistory *m_history = nullptr;
     TUnsavedWork *m_unsaved = nullptr;
     TSavePages *m_savePages = nullptr;
+    TFolderSurvey *m_survey = nullptr;
 
     TStructureModel *m_tree = nullptr;
     QSplitter *spSplit = nullptr;

@@ -148,11 +148,9 @@ void TfMain::setBusy(bool busy)
                                                        btnPlayerACHR, btnPlayerNPC, btnReport,
                                                        btnDelete, btnAdd})
         w->setEnabled(!busy);
-    // The status line makes way for the progress display.
-    if (busy)
-        pnStatus->hide();
-    else
-        pnStatus->show();
+    // The status line makes way for the progress display, and comes back only with a save:
+    // work that runs without one (a survey) leaves no empty status line behind.
+    pnStatus->setVisible(!busy && !m_currentFileName.isEmpty());
     m_unsaved->setStatusHidden(busy);
 }
 
