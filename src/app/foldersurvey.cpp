@@ -14,10 +14,19 @@ namespace quillmark {
 
 QString LoadOrderLine(const TLoadOrderSource &source)
 {
-    if (source.ok())
-        return "Load order: " + QDir::toNativeSeparators(PathText(source.PluginsTxt));
-    return "Load order: none found, so Missing plugins stays empty. " +
-           QString::fromStdString(source.Error);
+    // As the Report's Plugins tab says it: without the Data folder every plugin counts as
+    // installed, which the Missing plugins column then shows.
+    QString line = source.PluginsTxt.empty()
+                       ? QString("Load order: none found")
+                       : "Load order: " + QDir::toNativeSeparators(PathText(source.PluginsTxt));
+    line +=
+        source.GameFolder.empty()
+            ? QString("    Data folder: not found, every plugin counts as there")
+            : "    Data folder: " + QDir::toNativeSeparators(PathText(source.GameFolder / "Data"));
+    if (!source.ok())
+        line += "\n" + QString::fromStdString(source.Error) +
+                " The Missing plugins column stays empty.";
+    return line;
 }
 
 TFolderSurvey::TFolderSurvey(QWidget &window, TDialogs &dialogs, TWorkRunner &runner)

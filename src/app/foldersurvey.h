@@ -17,7 +17,8 @@ class TSurveyWindow;
 class TWorkRunner;
 struct TLoadOrderSource;
 
-// The survey's line on the load order: "Load order: PATH", or that none was found and why.
+// The survey's lines on the load order: "Load order: PATH" or that none was found, where the
+// Data folder is, and why no load order could be read.
 QString LoadOrderLine(const TLoadOrderSource &source);
 
 class TFolderSurvey : public QObject

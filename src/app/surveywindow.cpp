@@ -203,7 +203,7 @@ QVariant TSurveyModel::data(const QModelIndex &index, int role) const
         return {};
     case Qt::ForegroundRole:
         if (!row->Error.empty())
-            return QColor(0xC0, 0x00, 0x00);
+            return QColor(0xC0, 0x1C, 0x1C); // the Plugins tab's red
         return {};
     default:
         return {};

@@ -284,7 +284,7 @@ void TestSurvey::everyFileOfTheFolderHasItsRow()
         for (int c : {scCharacter, scLevel, scChangeForms, scPlugins, scScriptInstances})
             QCOMPARE(cell(r, c), QString());
         QCOMPARE(model->index(r, scError).data(Qt::ForegroundRole).value<QColor>(),
-                 QColor(0xC0, 0, 0));
+                 QColor(0xC0, 0x1C, 0x1C));
     }
 
     const QString line = survey->findChild<QLabel *>("lbSurveyFolder")->text();
@@ -292,6 +292,7 @@ void TestSurvey::everyFileOfTheFolderHasItsRow()
     QVERIFY2(line.contains("4 saves, 2 could not be read"), qPrintable(line));
     const QString loadOrder = survey->findChild<QLabel *>("lbSurveyLoadOrder")->text();
     QVERIFY2(loadOrder.startsWith("Load order: none found"), qPrintable(loadOrder));
+    QVERIFY2(loadOrder.contains("No plugins.txt found"), qPrintable(loadOrder));
 }
 
 void TestSurvey::foundLoadOrderCountsTheMissingPlugins()
@@ -317,7 +318,8 @@ void TestSurvey::foundLoadOrderCountsTheMissingPlugins()
 
     QVERIFY(surveyFromMenu(m_saves.path()));
     const QString loadOrder = surveyWindow()->findChild<QLabel *>("lbSurveyLoadOrder")->text();
-    QCOMPARE(loadOrder, "Load order: " + QDir::toNativeSeparators(local + "/plugins.txt"));
+    QCOMPARE(loadOrder, "Load order: " + QDir::toNativeSeparators(local + "/plugins.txt") +
+                            "    Data folder: not found, every plugin counts as there");
     QCOMPARE(cell(rowOf("Save2_Nora.fos"), scMissingPlugins), QString("1"));
     QCOMPARE(cell(rowOf("Save10_Nora.fos"), scMissingPlugins), QString("1"));
     QCOMPARE(cell(rowOf("notes.fos"), scMissingPlugins), QString());
