@@ -143,8 +143,10 @@ std::vector<TSurveyRow> SurveySaves(const std::vector<fs::path> &saves,
         }
     } else {
         std::unique_lock lock(mutex);
+        // Until every save is reported: the workers may well be done before this thread
+        // first looks.
         size_t shown = 0;
-        while (done < saves.size() && !broken) {
+        while (shown < saves.size() && !broken) {
             doneOne.wait(lock, [&] { return done != shown; });
             shown = done;
             lock.unlock();
