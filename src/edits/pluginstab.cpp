@@ -160,15 +160,7 @@ void TPluginsTab::show(const TFOSFile &f, const TPapyrusIndex *scripts)
 {
     m_file = &f;
     m_scripts.clear();
-    if (scripts) {
-        // The counts do not depend on the load order: kept by the save's plugin, in its order.
-        const TPluginReport counted = ComparePlugins(
-            f, BuildLoadOrder({}, {}, UnknownPluginFiles()), UnknownPluginFiles(), scripts);
-        for (const TPluginRow &row : counted.Rows)
-            if (row.InSave)
-                m_scripts.push_back(row.ScriptInstances);
-    }
-    compare();
+    compare(scripts);
 }
 
 void TPluginsTab::clear()
@@ -180,15 +172,23 @@ void TPluginsTab::clear()
     lbPluginSlots->clear();
 }
 
-void TPluginsTab::compare()
+void TPluginsTab::compare(const TPapyrusIndex *scripts)
 {
     if (!m_file)
         return;
     const TLoadOrderSource source =
         ReadLoadOrder(SystemGamePlaces(), std::filesystem::path(m_chosen.toStdU16String()));
-    TPluginReport report = source.compare(*m_file);
-    for (size_t i = 0; i < m_scripts.size() && i < report.Rows.size(); ++i)
-        report.Rows[i].ScriptInstances = m_scripts[i];
+    TPluginReport report = source.compare(*m_file, scripts);
+    // The counts do not depend on the load order: kept by the save's plugin, in its order,
+    // for a load order chosen later, when the index is gone.
+    if (scripts) {
+        for (const TPluginRow &row : report.Rows)
+            if (row.InSave)
+                m_scripts.push_back(row.ScriptInstances);
+    } else {
+        for (size_t i = 0; i < m_scripts.size() && i < report.Rows.size(); ++i)
+            report.Rows[i].ScriptInstances = m_scripts[i];
+    }
     QString where = source.PluginsTxt.empty() ? QString("Load order: none found")
                                               : "Load order: " + PathText(source.PluginsTxt);
     where += source.GameFolder.empty()
@@ -215,7 +215,7 @@ void TPluginsTab::chooseLoadOrder()
     if (file.isEmpty())
         return;
     m_chosen = file;
-    compare();
+    compare(nullptr);
 }
 
 void TPluginsTab::rowActivated(const QModelIndex &index)

@@ -64,7 +64,9 @@ signals:
 
 private:
     void chooseLoadOrder();
-    void compare();
+    // Reads the load order and sets the save beside it; `scripts` counts the script instances,
+    // without it those of the last show stay.
+    void compare(const TPapyrusIndex *scripts);
     void rowActivated(const QModelIndex &index);
 
     std::function<QString()> m_chooseFile;

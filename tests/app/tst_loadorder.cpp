@@ -190,6 +190,8 @@ void TestLoadOrder::anotherLoadOrderCanBeChosen()
 {
     showPluginsTab();
     auto *choose = w->findChild<TGlassButton *>("btnLoadOrder");
+    const QString robotScripts = cell(rowNamed("DLCRobot.esm"), colScripts);
+    QVERIFY(!robotScripts.isEmpty());
     // Cancelled: nothing changes.
     QTest::mouseClick(choose, Qt::LeftButton);
     QCOMPARE(cell(rowNamed("BetterNights.esp"), colState), QString("moved"));
@@ -207,6 +209,8 @@ void TestLoadOrder::anotherLoadOrderCanBeChosen()
     for (int r = 0; r < 16; ++r)
         QCOMPARE(cell(r, colState), QString("active"));
     QVERIFY(w->findChild<QLabel *>("lbLoadOrder")->text().startsWith("Load order: " + chosen));
+    // The save's own counts do not depend on the load order.
+    QCOMPARE(cell(rowNamed("DLCRobot.esm"), colScripts), robotScripts);
 
     // The choice holds when the Report is shown again.
     showPluginsTab();
