@@ -4,12 +4,14 @@
 #include "model/papyrus/papyrusblock.h"
 #include "model/papyrus/papyrussizes.h"
 #include "model/save/fossample.h"
+#include "model/save/refid.h"
 #include "model/save/workpool.h"
 #include "model/text/csvfile.h"
 #include "testutil.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -242,8 +244,12 @@ TEST_F(Survey, GivesEveryFileARowAndSaysWhyOneCouldNotBeRead)
         EXPECT_EQ(good.Level, sample.Header.PlayerLevel);
         EXPECT_EQ(good.FileSize, fs::file_size(saves[1]));
         EXPECT_EQ(good.ChangeForms, 300u);
-        EXPECT_GT(good.CreatedForms, 0u);
-        EXPECT_LT(good.CreatedForms, 300u);
+        const auto created = size_t(std::count_if(
+            sample.ChangeForms.begin(), sample.ChangeForms.end(), [&](const TChangeForm &cf) {
+                return ResolveChangeForm(sample, cf).Owner.Kind == TOwnerKind::Created;
+            }));
+        EXPECT_GT(created, 0u);
+        EXPECT_EQ(good.CreatedForms, created);
         EXPECT_EQ(good.ScriptInstances, SampleScripts({.Forms = 300}));
         const size_t plugins =
             sample.PluginInfo.Plugins.size() + sample.PluginInfo.LightPlugins.size();

@@ -33,10 +33,6 @@ void Describe(TSurveyRow &row, const TFOSFile &f, const TLoadOrderSource *loadOr
     row.Location = f.Header.PlayerLocation.Data();
     row.GameDate = f.Header.GameDate.Data();
     row.ChangeForms = f.ChangeForms.size();
-    row.CreatedForms = size_t(
-        std::count_if(f.ChangeForms.begin(), f.ChangeForms.end(), [&](const TChangeForm &cf) {
-            return ResolveChangeForm(f, cf).Owner.Kind == TOwnerKind::Created;
-        }));
     row.Plugins = f.PluginInfo.Plugins.size() + f.PluginInfo.LightPlugins.size();
     if (const TGlobalData *entry = FindPapyrusEntry(f)) {
         const TPapyrusRead read = ReadPapyrus(entry->Data.span(), f.FormVersion);
@@ -51,11 +47,15 @@ void Describe(TSurveyRow &row, const TFOSFile &f, const TLoadOrderSource *loadOr
                        (r.State == TPluginState::Missing || r.State == TPluginState::Inactive);
             }));
     }
+    // One pass over the change forms by owner gives the forms made in the save and the
+    // largest plugin (groups come largest first).
+    const std::string created = OwnerText(f, TOwner{TOwnerKind::Created, 0});
     for (const TSizeRow &group : ChangeFormSizes(f, TSizeGroup::Plugin)) {
-        if (group.Plugin) {
+        if (group.Plugin && row.LargestPlugin.empty()) {
             row.LargestPlugin = group.Name;
             row.LargestPluginBytes = group.Stored;
-            break;
+        } else if (!group.Plugin && group.Name == created) {
+            row.CreatedForms = group.Forms;
         }
     }
 }
