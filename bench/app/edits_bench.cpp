@@ -43,7 +43,7 @@ public:
         cf.Length1 = 64;
         return cf;
     }
-    QString askText(QWidget *, const QString &, const QString &) override
+    QString askText(QWidget *, const QString &, const QString &, const QString &) override
     {
         return QString("Bench%1.esp").arg(next++);
     }
