@@ -1,7 +1,9 @@
 #include "browser/datapage.h"
 
+#include "browser/datainspector.h"
 #include "browser/dialogs.h"
 #include "browser/hexport.h"
+#include "controls/hexcore/hexgoto.h"
 #include "controls/hexheadergrid.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
@@ -15,7 +17,10 @@
 #include <QFile>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QHBoxLayout>
+#include <QLabel>
 #include <QSettings>
+#include <QShortcut>
 #include <QStandardPaths>
 #include <QVBoxLayout>
 
@@ -28,6 +33,7 @@ namespace {
 
 const QString kBinFilter = "Binary files (*.bin);;All files (*)";
 const char *const kBinFolderKey = "binFileFolder";
+const char *const kInspectorKey = "dataPage/inspector";
 
 // FileErrorMessage's layout, with the reason as the caller has it.
 QString FileError(TFileError what, const QString &fileName, const QString &reason)
@@ -145,17 +151,40 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->setSpacing(0);
 
+    // The editor under its column header, the inspector to the right of both.
+    auto *area = new QHBoxLayout;
+    area->setContentsMargins(0, 0, 0, 0);
+    area->setSpacing(2);
+    auto *editorColumn = new QVBoxLayout;
+    editorColumn->setContentsMargins(0, 0, 0, 0);
+    editorColumn->setSpacing(0);
     sgHeader = new THexHeaderGrid;
     sgHeader->setObjectName("sgHeader");
-    layout->addWidget(sgHeader);
+    editorColumn->addWidget(sgHeader);
 
     heData = new THexEditor;
     heData->setObjectName("heData");
     // What the user types into the text column is the save's 8-bit text.
     heData->SetCharToByte(AnsiByteOf);
     m_hex = std::make_unique<THexPort>(heData);
-    layout->addWidget(heData, 1);
+    editorColumn->addWidget(heData, 1);
     sgHeader->followEditor(heData);
+    area->addLayout(editorColumn, 1);
+
+    m_inspector = new TDataInspector(*heData);
+    m_inspector->setObjectName("pnInspector");
+    m_inspector->setFixedWidth(300);
+    m_inspector->setVisible(QSettings().value(kInspectorKey, true).toBool());
+    connect(m_inspector, &TDataInspector::refused, this, [this](const QString &error) {
+        emit message(QMessageBox::Critical, "Convert error", error);
+    });
+    area->addWidget(m_inspector);
+    layout->addLayout(area, 1);
+
+    auto *goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), heData);
+    goTo->setContext(Qt::WidgetShortcut);
+    connect(goTo, &QShortcut::activated, this, &TDataPage::goToOffset);
+    connect(heData, &THexEditor::caretPositionChanged, this, &TDataPage::showPosition);
 
     pnData = new QWidget;
     pnData->setObjectName("pnData");
@@ -167,6 +196,19 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
     connect(btnExport, &QPushButton::clicked, this, &TDataPage::exportData);
     connect(btnImport, &QPushButton::clicked, this, &TDataPage::importData);
     connect(btnZero, &QPushButton::clicked, this, &TDataPage::fillZeros);
+
+    btnInspector = new QPushButton("Inspector", pnData);
+    btnInspector->setObjectName("btnInspector");
+    btnInspector->setCheckable(true);
+    btnInspector->setChecked(m_inspector->isVisibleTo(this));
+    btnInspector->setGeometry(245, 2, 75, 25);
+    connect(btnInspector, &QPushButton::toggled, this, [this](bool shown) {
+        m_inspector->setVisible(shown);
+        QSettings().setValue(kInspectorKey, shown);
+    });
+    lbDataPosition = new QLabel(pnData);
+    lbDataPosition->setObjectName("lbDataPosition");
+    lbDataPosition->setGeometry(328, 2, 700, 25);
 }
 
 TDataPage::~TDataPage() = default;
@@ -188,6 +230,9 @@ bool TDataPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
     m_node.reset();
     if (rec.Kind == nkRawData || rec.Kind == nkFormData)
         m_node = path;
+    m_inflated = unpacked > rec.Size;
+    m_inspector->setFile(&f);
+    showPosition();
     return true;
 }
 
@@ -202,6 +247,9 @@ void TDataPage::release()
     m_hex->ClearData();
     m_file = nullptr;
     m_node.reset();
+    m_inflated = false;
+    m_inspector->setFile(nullptr);
+    lbDataPosition->clear();
 }
 
 QString TDataPage::ProposedExportName(TFOSFile &f, const TNodePath &path)
@@ -227,8 +275,7 @@ void TDataPage::exportData()
 {
     if (!m_file || !m_node)
         return;
-    const QString proposed =
-        QDir(BinFileFolder()).filePath(ProposedExportName(*m_file, *m_node));
+    const QString proposed = QDir(BinFileFolder()).filePath(ProposedExportName(*m_file, *m_node));
     GetEditorBytes(m_hexBuffer, *m_hex);
     if (m_hexBuffer.empty())
         return;
@@ -272,6 +319,46 @@ void TDataPage::fillZeros()
     SetEditorBytes(TBytes(std::vector<uint8_t>(size_t(length))), *m_hex);
     nameNextCommit("Fill zeros");
     emit commitRequested();
+}
+
+void TDataPage::goToOffset()
+{
+    if (heData->IsEmpty())
+        return;
+    const QString text = dialogs().askText(this, "Go to offset",
+                                           "Offset (decimal, 0x for hex, + or - from the caret):");
+    if (text.isEmpty())
+        return;
+    const TGotoOffset target =
+        ParseGotoOffset(text.toStdString(), heData->Caret().Pos, heData->Size());
+    if (!target.offset) {
+        emit message(QMessageBox::Warning, "Go to offset", QString::fromStdString(target.error));
+        return;
+    }
+    const TEditPosition at{int32_t(*target.offset), 0};
+    heData->SetAnchor(at);
+    heData->SetCaret(at);
+    heData->ExecuteCommand(ecScrollToCaret);
+}
+
+void TDataPage::showPosition()
+{
+    if (!m_file) {
+        lbDataPosition->clear();
+        return;
+    }
+    const auto both = [](int64_t n) {
+        return QString("%1 (0x%2)").arg(n).arg(QString::number(n, 16).toUpper());
+    };
+    QString text = "Offset " + both(heData->Caret().Pos);
+    if (const int32_t length = heData->SelLength().bytes; length > 0) {
+        const int32_t start = heData->SelStart().Pos;
+        text += "    Selection " + both(start) + " to " + both(start + length - 1) + ", " +
+                both(length) + (length == 1 ? " byte" : " bytes");
+    }
+    if (m_inflated)
+        text += "    Shown inflated";
+    lbDataPosition->setText(text);
 }
 
 } // namespace quillmark

@@ -9,6 +9,9 @@
 
 #include <QString>
 
+class QLabel;
+class QPushButton;
+
 #include <functional>
 #include <memory>
 #include <optional>
@@ -50,6 +53,7 @@ void RememberBinFileFolder(const QString &fileName);
 // proposed as "1_Type_ 100.BIN".
 QString PortableFileName(const QString &name);
 
+class TDataInspector;
 class THexHeaderGrid;
 class TGlassButton;
 class THexEditor;
@@ -81,6 +85,10 @@ private:
     void exportData();
     void importData();
     void fillZeros();
+    // Ctrl+G: asks for an offset and puts the caret there.
+    void goToOffset();
+    // The caret, the selection and whether the bytes are shown inflated, in the status strip.
+    void showPosition();
 
     // The data node shown, while the page shows one.
     TFOSFile *m_file = nullptr;
@@ -91,6 +99,11 @@ private:
     TGlassButton *btnExport = nullptr;
     TGlassButton *btnImport = nullptr;
     TGlassButton *btnZero = nullptr;
+    QPushButton *btnInspector = nullptr;
+    QLabel *lbDataPosition = nullptr;
+    TDataInspector *m_inspector = nullptr;
+    // The change form's data is shown inflated (it is stored deflated).
+    bool m_inflated = false;
     std::unique_ptr<THexPort> m_hex;
     // Carries bytes between the model and the editor; empty between operations.
     TBytes m_hexBuffer;

@@ -1,0 +1,172 @@
+#include "browser/datainspector.h"
+
+#include "controls/thexeditor.h"
+
+#include <QHeaderView>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace quillmark {
+
+namespace {
+
+// The bytes the rows read: from the selection's start, or the caret.
+int32_t InspectedPosition(const THexEditor &editor)
+{
+    return editor.SelLength().bytes > 0 ? editor.SelStart().Pos : editor.Caret().Pos;
+}
+
+} // namespace
+
+int TInspectorModel::rowCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : int(kInspectKinds);
+}
+
+int TInspectorModel::columnCount(const QModelIndex &parent) const
+{
+    return parent.isValid() ? 0 : 2;
+}
+
+QVariant TInspectorModel::data(const QModelIndex &index, int role) const
+{
+    if (!index.isValid() || size_t(index.row()) >= kInspectKinds)
+        return {};
+    const auto kind = TInspectKind(index.row());
+    const TRow &row = m_rows[size_t(index.row())];
+    if (index.column() == 0)
+        return role == Qt::DisplayRole ? QVariant(QString::fromLatin1(InspectLabel(kind)))
+                                       : QVariant();
+    if (role == Qt::DisplayRole && row.text)
+        return QString::fromStdString(*row.text);
+    if (role == Qt::EditRole && row.edit)
+        return QString::fromStdString(*row.edit);
+    return {};
+}
+
+QVariant TInspectorModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return {};
+    return section == 0 ? QString("Type") : section == 1 ? QString("Value") : QVariant();
+}
+
+Qt::ItemFlags TInspectorModel::flags(const QModelIndex &index) const
+{
+    Qt::ItemFlags flags = QAbstractTableModel::flags(index);
+    if (index.column() == 1 && m_editable && m_rows[size_t(index.row())].text)
+        flags |= Qt::ItemIsEditable;
+    return flags;
+}
+
+bool TInspectorModel::setData(const QModelIndex &index, const QVariant &value, int role)
+{
+    if (role != Qt::EditRole || index.column() != 1 || !(flags(index) & Qt::ItemIsEditable))
+        return false;
+    const auto kind = TInspectKind(index.row());
+    const TRow &row = m_rows[size_t(index.row())];
+    // An edit left as it started writes nothing, so that it makes no undo step.
+    if (row.edit && value.toString() == QString::fromStdString(*row.edit))
+        return false;
+    const TInspectInput input = ParseInspectText(kind, value.toString().toStdString());
+    if (!input.bytes) {
+        emit refused(QString::fromStdString(input.error));
+        return false;
+    }
+    emit written(kind, QByteArray(reinterpret_cast<const char *>(input.bytes->data()),
+                                  qsizetype(input.bytes->size())));
+    return true;
+}
+
+void TInspectorModel::read(const THexEditor *editor, const TFOSFile *f)
+{
+    std::span<const uint8_t> bytes;
+    if (editor && !editor->IsEmpty()) {
+        const std::span<const uint8_t> all = editor->GetData();
+        bytes =
+            all.subspan(size_t(std::min<int32_t>(InspectedPosition(*editor), int32_t(all.size()))));
+    }
+    m_editable = editor && !editor->ReadOnly() && !bytes.empty();
+    // Only rows whose value changed are told of: telling the view of the others would put
+    // their values back into a box the user is typing in.
+    for (const TInspectKind kind : InspectKinds()) {
+        TRow row;
+        row.text = InspectText(kind, bytes, f);
+        row.edit = row.text ? InspectEditText(kind, bytes) : std::nullopt;
+        TRow &shown = m_rows[size_t(kind)];
+        if (row.text == shown.text && row.edit == shown.edit)
+            continue;
+        shown = std::move(row);
+        const QModelIndex changed = index(int(kind), 1);
+        emit dataChanged(changed, changed);
+    }
+}
+
+TDataInspector::TDataInspector(THexEditor &editor, QWidget *parent)
+    : QWidget(parent), m_editor(editor)
+{
+    auto *layout = new QVBoxLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    m_model = new TInspectorModel(this);
+    tvInspector = new QTableView;
+    tvInspector->setObjectName("tvInspector");
+    tvInspector->setModel(m_model);
+    tvInspector->verticalHeader()->hide();
+    tvInspector->verticalHeader()->setDefaultSectionSize(tvInspector->fontMetrics().height() + 4);
+    tvInspector->horizontalHeader()->setStretchLastSection(true);
+    tvInspector->horizontalHeader()->resizeSection(0, 64);
+    tvInspector->setSelectionBehavior(QAbstractItemView::SelectRows);
+    tvInspector->setSelectionMode(QAbstractItemView::SingleSelection);
+    tvInspector->setEditTriggers(QAbstractItemView::EditKeyPressed |
+                                 QAbstractItemView::DoubleClicked);
+    tvInspector->setWordWrap(false);
+    layout->addWidget(tvInspector);
+
+    connect(m_model, &TInspectorModel::refused, this, &TDataInspector::refused);
+    connect(m_model, &TInspectorModel::written, this, &TDataInspector::write);
+    connect(&m_editor, &THexEditor::caretPositionChanged, this, [this] { refresh(); });
+    // Told before an edit changes the bytes: read them once it has.
+    connect(&m_editor, &THexEditor::OnChange, this,
+            [this] { QTimer::singleShot(0, this, [this] { refresh(); }); });
+}
+
+void TDataInspector::showEvent(QShowEvent *event)
+{
+    QWidget::showEvent(event);
+    refresh();
+}
+
+void TDataInspector::setFile(const TFOSFile *f)
+{
+    m_file = f;
+    refresh();
+}
+
+void TDataInspector::refresh()
+{
+    if (isVisible())
+        m_model->read(&m_editor, m_file);
+}
+
+void TDataInspector::write(TInspectKind kind, const QByteArray &bytes)
+{
+    const int32_t at = InspectedPosition(m_editor);
+    const int64_t left = int64_t(m_editor.Size()) - at;
+    if (bytes.size() > left) {
+        emit refused(QString("The %1 value takes %2 bytes; %3 are left after the caret")
+                         .arg(QString::fromLatin1(InspectLabel(kind)))
+                         .arg(bytes.size())
+                         .arg(left));
+        return;
+    }
+    // The bytes under the value replaced in one step: selected, then pasted over.
+    m_editor.SetAnchor({at, 0});
+    m_editor.SetCaret({at + int32_t(bytes.size()), 0});
+    m_editor.ExecuteCommand(ecInsertBytes, bytes.toStdString());
+    m_editor.SetCaret({at, 0});
+    m_editor.SetAnchor({at, 0});
+    refresh();
+}
+
+} // namespace quillmark

@@ -1,0 +1,87 @@
+#pragma once
+
+// The data inspector beside the Data page's hex editor: the bytes at the caret (the
+// selection's start) read as every common type and as the save's own, one row a kind, kept
+// in step as the caret moves or the bytes change. A row edits in place (F2, a double-click):
+// the typed value is written over the bytes at the caret as one undo step of the editor, or
+// refused with the reason, nothing written.
+
+#include "model/save/fosfile.h"
+#include "model/text/datainspector.h"
+
+#include <QAbstractTableModel>
+#include <QString>
+#include <QWidget>
+
+#include <array>
+#include <optional>
+#include <string>
+
+class QTableView;
+
+namespace quillmark {
+
+class THexEditor;
+
+class TInspectorModel : public QAbstractTableModel
+{
+    Q_OBJECT
+public:
+    using QAbstractTableModel::QAbstractTableModel;
+
+    int rowCount(const QModelIndex &parent = {}) const override;
+    int columnCount(const QModelIndex &parent = {}) const override;
+    QVariant data(const QModelIndex &index, int role = Qt::DisplayRole) const override;
+    QVariant headerData(int section, Qt::Orientation orientation,
+                        int role = Qt::DisplayRole) const override;
+    Qt::ItemFlags flags(const QModelIndex &index) const override;
+    bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+
+    // Reads the rows from the editor's bytes at its caret; `f` names the plugins of RefIDs and
+    // form IDs.
+    void read(const THexEditor *editor, const TFOSFile *f);
+
+signals:
+    // The typed text of row `kind` was refused: `error` says why.
+    void refused(const QString &error);
+    // Row `kind` was given `bytes`, to be written at the caret.
+    void written(TInspectKind kind, const QByteArray &bytes);
+
+private:
+    struct TRow
+    {
+        std::optional<std::string> text;
+        std::optional<std::string> edit;
+    };
+    std::array<TRow, kInspectKinds> m_rows;
+    bool m_editable = false;
+};
+
+class TDataInspector : public QWidget
+{
+    Q_OBJECT
+public:
+    explicit TDataInspector(THexEditor &editor, QWidget *parent = nullptr);
+
+    // The save whose plugins a RefID or a form ID is named after; none for none.
+    void setFile(const TFOSFile *f);
+    // Reads the rows again (the caret or the bytes changed while hidden).
+    void refresh();
+
+signals:
+    // A typed value was refused: `error` says why, as the value pages say it.
+    void refused(const QString &error);
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void write(TInspectKind kind, const QByteArray &bytes);
+
+    THexEditor &m_editor;
+    const TFOSFile *m_file = nullptr;
+    TInspectorModel *m_model = nullptr;
+    QTableView *tvInspector = nullptr;
+};
+
+} // namespace quillmark

@@ -1,0 +1,262 @@
+// The data inspector, Go to offset and the status strip of the Data page, as a user drives
+// them: the caret moved with keys, a row edited with F2 and Enter, Ctrl+G, the toggle.
+
+#include "browser/datainspector.h"
+#include "browser/datapage.h"
+#include "browser/editorhost.h"
+#include "browser/structuremodel.h"
+#include "controls/thexeditor.h"
+#include "model/save/fossample.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QSettings>
+#include <QTableView>
+#include <QTest>
+
+#include "../pagehost.h"
+
+using namespace quillmark;
+
+namespace {
+
+constexpr int kForm = 1;
+// The data of form 1: a u8 of 200, a u16 of 4660 at 1, a float 1.0 at 3, a wstring "Abc" at
+// 7, then filler to 64 bytes.
+std::vector<uint8_t> Fixture()
+{
+    std::vector<uint8_t> bytes = {0xC8, 0x34, 0x12, 0x00, 0x00, 0x80, 0x3F, 3, 0, 'A', 'b', 'c'};
+    bytes.resize(64, 0x11);
+    return bytes;
+}
+
+struct THarness : testhost::TPageHost
+{
+    TDataPage *page = nullptr;
+
+    THarness()
+    {
+        f = MakeSampleSave({20, 3, 68});
+        TChangeForm &form = f.ChangeForms[kForm];
+        form.Data = TBytes(Fixture());
+        form.Length1 = uint32_t(form.Data.size());
+        form.Length2 = 0;
+        build(
+            [this](TEditorPage id) -> TNodePage * {
+                return id == epData ? page = new TDataPage : nullptr;
+            },
+            900, 500);
+        host->selectNode(tree.indexOf(TNodePath::of({secChangeForms, kForm, cfData})));
+        if (host->currentWidget() != page)
+            qFatal("the Data page does not show the form's data");
+        // Keys reach shortcuts and editors of the active window only.
+        host->activateWindow();
+        if (!QTest::qWaitForWindowActive(host.get()))
+            qFatal("the page's window does not become active");
+    }
+    THexEditor *editor() const { return child<THexEditor>("heData"); }
+    QTableView *inspector() const { return child<QTableView>("tvInspector"); }
+    QString value(int row) const { return inspector()->model()->index(row, 1).data().toString(); }
+    std::vector<uint8_t> bytes() const
+    {
+        const std::span<const uint8_t> data = editor()->GetData();
+        return {data.begin(), data.end()};
+    }
+    void caretTo(int offset)
+    {
+        QTest::keyClick(editor(), Qt::Key_Home, Qt::ControlModifier);
+        // The digits area: a step a digit, two a byte.
+        for (int i = 0; i < 2 * offset; ++i)
+            QTest::keyClick(editor(), Qt::Key_Right);
+        QCOMPARE(editor()->Caret().Pos, offset);
+    }
+    // F2 on the row, the text typed over what the box starts with, Enter.
+    void editRow(int row, const QString &text)
+    {
+        QTableView *view = inspector();
+        const QRect cell = view->visualRect(view->model()->index(row, 1));
+        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
+        QTest::keyClick(view, Qt::Key_F2);
+        QPointer<QLineEdit> box = view->viewport()->findChild<QLineEdit *>();
+        QVERIFY(box);
+        box->selectAll();
+        QTest::keyClicks(box, text);
+        QTest::keyClick(box, Qt::Key_Return);
+        // The view commits and closes the box once the key is handled.
+        QTRY_VERIFY(box.isNull());
+    }
+};
+
+enum Row {
+    rU8,
+    rI8,
+    rU16,
+    rI16,
+    rU32,
+    rI32,
+    rU64,
+    rI64,
+    rF32,
+    rF64,
+    rBool,
+    rRefID,
+    rFormID,
+    rWString,
+    rFileTime,
+    rVsVal
+};
+
+} // namespace
+
+class TestDataInspector : public QObject
+{
+    Q_OBJECT
+private slots:
+    void init();
+    void rowsFollowTheCaret();
+    void anEditedRowIsOneUndoStep();
+    void aValueThatDoesNotFitIsRefused();
+    void goToOffsetMovesTheCaret();
+    void theToggleIsRemembered();
+};
+
+void TestDataInspector::init()
+{
+    QSettings().remove("dataPage/inspector");
+    TestDialogs().reset();
+}
+
+void TestDataInspector::rowsFollowTheCaret()
+{
+    THarness h;
+    QTableView *view = h.inspector();
+    QCOMPARE(view->model()->rowCount(), 16);
+    QStringList labels;
+    for (int r = 0; r < 16; ++r)
+        labels << view->model()->index(r, 0).data().toString();
+    QCOMPARE(labels.join('|'), QString("u8|i8|u16|i16|u32|i32|u64|i64|f32|f64|bool|RefID|Form "
+                                       "ID|wstring|FILETIME|vsval"));
+    h.editor()->setFocus();
+    h.caretTo(0);
+    QCOMPARE(h.value(rU8), QString("200 (0xC8)"));
+    QCOMPARE(h.value(rI8), QString("-56 (0xC8)"));
+    h.caretTo(1);
+    QCOMPARE(h.value(rU16), QString("4660 (0x1234)"));
+    QVERIFY(h.value(rRefID).startsWith("34 12 00 = "));
+    h.caretTo(3);
+    QCOMPARE(h.value(rF32), QString("1"));
+    h.caretTo(7);
+    QCOMPARE(h.value(rWString), QString("Abc"));
+    // At the last byte only the one-byte rows show anything.
+    QTest::keyClick(h.editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClick(h.editor(), Qt::Key_Left);
+    QTest::keyClick(h.editor(), Qt::Key_Left);
+    QCOMPARE(h.editor()->Caret().Pos, 63);
+    QCOMPARE(h.value(rU8), QString("17 (0x11)"));
+    QVERIFY(h.value(rU16).isEmpty());
+    QVERIFY(h.value(rFileTime).isEmpty());
+
+    const QString status = h.child<QLabel>("lbDataPosition")->text();
+    QVERIFY2(status.startsWith("Offset 63 (0x3F)"), qPrintable(status));
+    // A selection says where it starts and ends, and the rows read from its start.
+    for (int i = 0; i < 4; ++i)
+        QTest::keyClick(h.editor(), Qt::Key_Left, Qt::ShiftModifier);
+    QVERIFY2(h.child<QLabel>("lbDataPosition")
+                 ->text()
+                 .contains("Selection 61 (0x3D) to 62 (0x3E), 2 (0x2) bytes"),
+             qPrintable(h.child<QLabel>("lbDataPosition")->text()));
+}
+
+void TestDataInspector::anEditedRowIsOneUndoStep()
+{
+    THarness h;
+    h.editor()->setFocus();
+    h.caretTo(1);
+    const std::vector<uint8_t> before = h.bytes();
+    h.editRow(rU16, "65535");
+    std::vector<uint8_t> expected = before;
+    expected[1] = expected[2] = 0xFF;
+    QCOMPARE(h.bytes(), expected);
+    QCOMPARE(h.value(rU16), QString("65535 (0xFFFF)"));
+    QCOMPARE(h.editor()->Caret().Pos, 1);
+    QVERIFY(h.messages.isEmpty());
+    // One Ctrl+Z takes the whole value back.
+    h.editor()->setFocus();
+    QTest::keyClick(h.editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(h.bytes(), before);
+
+    // A longer wstring writes its length and its text over what follows.
+    h.caretTo(7);
+    h.editRow(rWString, "Vault");
+    QCOMPARE(QByteArray(reinterpret_cast<const char *>(h.bytes().data()) + 7, 7),
+             QByteArray("\x05\x00Vault", 7));
+    QCOMPARE(h.value(rWString), QString("Vault"));
+    h.editor()->setFocus();
+    QTest::keyClick(h.editor(), Qt::Key_Z, Qt::ControlModifier);
+    QCOMPARE(h.bytes(), before);
+}
+
+void TestDataInspector::aValueThatDoesNotFitIsRefused()
+{
+    THarness h;
+    h.editor()->setFocus();
+    h.caretTo(0);
+    const std::vector<uint8_t> before = h.bytes();
+    h.editRow(rU8, "300");
+    QCOMPARE(h.bytes(), before);
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].title, QString("Convert error"));
+    QCOMPARE(h.messages[0].text, QString("'300' does not fit in u8"));
+
+    // A text longer than the bytes left after the caret.
+    h.caretTo(7);
+    h.editRow(rWString, QString(60, 'x'));
+    QCOMPARE(h.bytes(), before);
+    QCOMPARE(h.messages.size(), 2);
+    QCOMPARE(h.messages[1].text,
+             QString("The wstring value takes 62 bytes; 57 are left after the caret"));
+}
+
+void TestDataInspector::goToOffsetMovesTheCaret()
+{
+    THarness h;
+    h.editor()->setFocus();
+    h.caretTo(10);
+    TestDialogs().textAnswers = {"0x20", "-2", "100"};
+    QTest::keyClick(h.editor(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(h.editor()->Caret().Pos, 32);
+    QVERIFY(h.child<QLabel>("lbDataPosition")->text().startsWith("Offset 32 (0x20)"));
+    QTest::keyClick(h.editor(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(h.editor()->Caret().Pos, 30);
+    // Past the end: refused, the caret stays.
+    QTest::keyClick(h.editor(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(h.editor()->Caret().Pos, 30);
+    QCOMPARE(h.messages.size(), 1);
+    QCOMPARE(h.messages[0].text, QString("Offset 100 is past the end of the data (64 bytes)"));
+    QCOMPARE(TestDialogs().textQuestions.size(), 3);
+    QVERIFY(TestDialogs().textQuestions[0].startsWith("Go to offset|"));
+}
+
+void TestDataInspector::theToggleIsRemembered()
+{
+    {
+        THarness h;
+        auto *toggle = h.child<QPushButton>("btnInspector");
+        QVERIFY(h.inspector()->isVisible());
+        QVERIFY(toggle->isChecked());
+        QTest::mouseClick(toggle, Qt::LeftButton);
+        QVERIFY(!h.inspector()->isVisible());
+    }
+    // The next page starts as the last was left.
+    THarness h;
+    QVERIFY(!h.inspector()->isVisible());
+    QVERIFY(!h.child<QPushButton>("btnInspector")->isChecked());
+    QTest::mouseClick(h.child<QPushButton>("btnInspector"), Qt::LeftButton);
+    QVERIFY(h.inspector()->isVisible());
+}
+
+QTEST_MAIN(TestDataInspector)
+#include "tst_datainspector.moc"
