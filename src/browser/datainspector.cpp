@@ -34,14 +34,17 @@ QVariant TInspectorModel::data(const QModelIndex &index, int role) const
     if (!index.isValid() || size_t(index.row()) >= kInspectKinds)
         return {};
     const auto kind = TInspectKind(index.row());
-    const TRow &row = m_rows[size_t(index.row())];
+    const std::optional<std::string> &text = m_rows[size_t(index.row())];
     if (index.column() == 0)
         return role == Qt::DisplayRole ? QVariant(QString::fromLatin1(InspectLabel(kind)))
                                        : QVariant();
-    if (role == Qt::DisplayRole && row.text)
-        return QString::fromStdString(*row.text);
-    if (role == Qt::EditRole && row.edit)
-        return QString::fromStdString(*row.edit);
+    // The whole line as a tip, for a value wider than its column.
+    if ((role == Qt::DisplayRole || role == Qt::ToolTipRole) && text)
+        return QString::fromStdString(*text);
+    // Made when an edit starts: a wstring's whole text is no cost of a caret step.
+    if (role == Qt::EditRole && text)
+        if (const std::optional<std::string> edit = InspectEditText(kind, inspected()))
+            return QString::fromStdString(*edit);
     return {};
 }
 
@@ -55,7 +58,7 @@ QVariant TInspectorModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags TInspectorModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.column() == 1 && m_editable && m_rows[size_t(index.row())].text)
+    if (index.column() == 1 && m_editable && m_rows[size_t(index.row())])
         flags |= Qt::ItemIsEditable;
     return flags;
 }
@@ -65,9 +68,8 @@ bool TInspectorModel::setData(const QModelIndex &index, const QVariant &value, i
     if (role != Qt::EditRole || index.column() != 1 || !(flags(index) & Qt::ItemIsEditable))
         return false;
     const auto kind = TInspectKind(index.row());
-    const TRow &row = m_rows[size_t(index.row())];
     // An edit left as it started writes nothing, so that it makes no undo step.
-    if (row.edit && value.toString() == QString::fromStdString(*row.edit))
+    if (value == data(index, Qt::EditRole))
         return false;
     const TInspectInput input = ParseInspectText(kind, value.toString().toStdString());
     if (!input.bytes) {
@@ -79,25 +81,28 @@ bool TInspectorModel::setData(const QModelIndex &index, const QVariant &value, i
     return true;
 }
 
+std::span<const uint8_t> TInspectorModel::inspected() const
+{
+    if (!m_editor || m_editor->IsEmpty())
+        return {};
+    const std::span<const uint8_t> all = m_editor->GetData();
+    return all.subspan(
+        size_t(std::min<int32_t>(InspectedPosition(*m_editor), int32_t(all.size()))));
+}
+
 void TInspectorModel::read(const THexEditor *editor, const TFOSFile *f)
 {
-    std::span<const uint8_t> bytes;
-    if (editor && !editor->IsEmpty()) {
-        const std::span<const uint8_t> all = editor->GetData();
-        bytes =
-            all.subspan(size_t(std::min<int32_t>(InspectedPosition(*editor), int32_t(all.size()))));
-    }
+    m_editor = editor;
+    const std::span<const uint8_t> bytes = inspected();
     m_editable = editor && !editor->ReadOnly() && !bytes.empty();
     // Only rows whose value changed are told of: telling the view of the others would put
     // their values back into a box the user is typing in.
     for (const TInspectKind kind : InspectKinds()) {
-        TRow row;
-        row.text = InspectText(kind, bytes, f);
-        row.edit = row.text ? InspectEditText(kind, bytes) : std::nullopt;
-        TRow &shown = m_rows[size_t(kind)];
-        if (row.text == shown.text && row.edit == shown.edit)
+        std::optional<std::string> text = InspectText(kind, bytes, f);
+        std::optional<std::string> &shown = m_rows[size_t(kind)];
+        if (text == shown)
             continue;
-        shown = std::move(row);
+        shown = std::move(text);
         const QModelIndex changed = index(int(kind), 1);
         emit dataChanged(changed, changed);
     }

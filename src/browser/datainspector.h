@@ -48,12 +48,11 @@ signals:
     void written(TInspectKind kind, const QByteArray &bytes);
 
 private:
-    struct TRow
-    {
-        std::optional<std::string> text;
-        std::optional<std::string> edit;
-    };
-    std::array<TRow, kInspectKinds> m_rows;
+    // The bytes the rows were read from, at the caret or the selection's start.
+    std::span<const uint8_t> inspected() const;
+
+    std::array<std::optional<std::string>, kInspectKinds> m_rows;
+    const THexEditor *m_editor = nullptr;
     bool m_editable = false;
 };
 

@@ -173,7 +173,7 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
 
     m_inspector = new TDataInspector(*heData);
     m_inspector->setObjectName("pnInspector");
-    m_inspector->setFixedWidth(300);
+    m_inspector->setFixedWidth(260);
     m_inspector->setVisible(QSettings().value(kInspectorKey, true).toBool());
     connect(m_inspector, &TDataInspector::refused, this, [this](const QString &error) {
         emit message(QMessageBox::Critical, "Convert error", error);

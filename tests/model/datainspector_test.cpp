@@ -91,6 +91,14 @@ TEST(DataInspector, ShowsNothingWhereTheBytesRunPastTheEnd)
     EXPECT_FALSE(InspectText(TKind::VsVal, TBytesList{0x03, 0, 0, 0}).has_value());
 }
 
+TEST(DataInspector, ALongTextIsCutForItsLineButEditedWhole)
+{
+    TBytesList bytes = {0x2C, 0x01}; // 300 bytes
+    bytes.resize(2 + 300, 'a');
+    EXPECT_EQ(Show(TKind::WString, bytes), std::string(200, 'a') + "… (300 bytes)");
+    EXPECT_EQ(InspectEditText(TKind::WString, bytes), std::string(300, 'a'));
+}
+
 TEST(DataInspector, NamesTheFormAndPluginOfARefIDAndAFormID)
 {
     const TFOSFile f = MakeSampleSave({.Forms = 50});

@@ -127,9 +127,20 @@ std::string RefIDBytesText(std::span<const uint8_t> b)
     return Hex(b[0], 2) + " " + Hex(b[1], 2) + " " + Hex(b[2], 2);
 }
 
+// "'TEXT' WHY". Built by appending: GCC 12 at -O3 warns wrongly of overlapping copies in a
+// chain of string additions.
+std::string Refusal(std::string_view text, std::string_view why)
+{
+    std::string message = "'";
+    message.append(text);
+    message.append("' ");
+    message.append(why);
+    return message;
+}
+
 std::string IntegerRefusal(std::string_view text)
 {
-    return "'" + std::string(text) + "' is not a valid integer value";
+    return Refusal(text, "is not a valid integer value");
 }
 
 // A decimal number, optionally signed, or hexadecimal after 0x; none for anything else or
@@ -298,8 +309,16 @@ std::optional<std::string> InspectText(TInspectKind kind, std::span<const uint8_
         const std::string text = FormIDText(uint32_t(raw));
         return f ? text + ", " + AnsiToUtf8(OwnerText(*f, OwnerOfFormID(*f, uint32_t(raw)))) : text;
     }
-    case TInspectKind::WString:
-        return AnsiToUtf8(std::string(bytes.begin() + 2, bytes.begin() + std::ptrdiff_t(*width)));
+    case TInspectKind::WString: {
+        // A line of a table, not a page: a long text is cut, its length said.
+        const size_t length = *width - 2;
+        const size_t shown = std::min(length, kInspectTextBytes);
+        std::string text =
+            AnsiToUtf8(std::string(bytes.begin() + 2, bytes.begin() + 2 + std::ptrdiff_t(shown)));
+        if (shown < length)
+            text += "… (" + std::to_string(length) + " bytes)";
+        return text;
+    }
     case TInspectKind::FileTime:
         return FileTimeText(raw) + " UTC";
     case TInspectKind::VsVal:
@@ -336,6 +355,8 @@ std::optional<std::string> InspectEditText(TInspectKind kind, std::span<const ui
         return FileTimeText(raw);
     case TInspectKind::VsVal:
         return std::to_string(raw >> 2);
+    case TInspectKind::WString:
+        return AnsiToUtf8(std::string(bytes.begin() + 2, bytes.begin() + std::ptrdiff_t(*width)));
     default:
         return InspectText(kind, bytes);
     }
@@ -374,7 +395,7 @@ TInspectInput ParseInspectText(TInspectKind kind, std::string_view typed)
         }
         if (!fits)
             return {std::nullopt,
-                    "'" + std::string(text) + "' does not fit in " + InspectLabel(kind)};
+                    Refusal(text, std::string("does not fit in ") + InspectLabel(kind))};
         return {ToLittleEndian(value, width), {}};
     }
     case TInspectKind::F32:
@@ -399,15 +420,15 @@ TInspectInput ParseInspectText(TInspectKind kind, std::string_view typed)
             return {std::vector<uint8_t>{1}, {}};
         if (text == "false" || text == "0")
             return {std::vector<uint8_t>{0}, {}};
-        return {std::nullopt, "'" + std::string(text) + "' is not true or false"};
+        return {std::nullopt, Refusal(text, "is not true or false")};
     case TInspectKind::RefID:
         if (auto bytes = HexBytes(text, 3))
             return {std::move(bytes), {}};
-        return {std::nullopt, "'" + std::string(text) + "' is not a RefID: three bytes in hex"};
+        return {std::nullopt, Refusal(text, "is not a RefID: three bytes in hex")};
     case TInspectKind::FormID: {
         const auto bytes = HexBytes(text, 4);
         if (!bytes)
-            return {std::nullopt, "'" + std::string(text) + "' is not a form ID: eight hex digits"};
+            return {std::nullopt, Refusal(text, "is not a form ID: eight hex digits")};
         // Typed most significant first, stored least significant first.
         return {std::vector<uint8_t>(bytes->rbegin(), bytes->rend()), {}};
     }
@@ -449,8 +470,7 @@ TInspectInput ParseInspectText(TInspectKind kind, std::string_view typed)
         CivilFromDays(days, checkY, checkM, checkD);
         if (!read || y < 1601 || y > 30827 || checkY != y || checkM != mo || checkD != d ||
             h > 23 || mi > 59 || se > 59)
-            return {std::nullopt,
-                    "'" + std::string(text) + "' is not a date: YYYY-MM-DD HH:MM:SS (UTC)"};
+            return {std::nullopt, Refusal(text, "is not a date: YYYY-MM-DD HH:MM:SS (UTC)")};
         const uint64_t seconds =
             uint64_t(days - kFileTimeEpochDays) * 86400 + h * 3600u + mi * 60u + se;
         return {ToLittleEndian(seconds * kTicksPerSecond + fraction, 8), {}};
@@ -461,7 +481,7 @@ TInspectInput ParseInspectText(TInspectKind kind, std::string_view typed)
             return {std::nullopt, IntegerRefusal(text)};
         const auto [negative, value] = *parsed;
         if ((negative && value != 0) || value > 0x3FFFFFFF)
-            return {std::nullopt, "'" + std::string(text) + "' does not fit in vsval"};
+            return {std::nullopt, Refusal(text, "does not fit in vsval")};
         const unsigned size = value <= 0x3F ? 0 : value <= 0x3FFF ? 1 : 2;
         return {ToLittleEndian(value << 2 | size, size_t(1) << size), {}};
     }

@@ -47,6 +47,9 @@ const char *InspectLabel(TInspectKind kind);
 // the end (a wstring's or a vsval's width depends on its first bytes).
 std::optional<size_t> InspectWidth(TInspectKind kind, std::span<const uint8_t> bytes);
 
+// A wstring is shown up to this many bytes, then "… (N bytes)".
+constexpr size_t kInspectTextBytes = 200;
+
 // The value at the start of `bytes` as the inspector shows it; none when its bytes run past
 // the end. Integers start with their decimal value, then their hexadecimal digits ("200
 // (0xC8)"); floats are the program's float text; a RefID and a form ID name their plugin
@@ -56,7 +59,7 @@ std::optional<std::string> InspectText(TInspectKind kind, std::span<const uint8_
 
 // The value as an edit box starts with it: what ParseInspectText reads back to the same bytes
 // (the decimal value of an integer, "true" or "false", a RefID's three bytes, a form ID's
-// digits, the text of a wstring, a FILETIME's date); none as for InspectText.
+// digits, the whole text of a wstring, a FILETIME's date); none as for InspectText.
 std::optional<std::string> InspectEditText(TInspectKind kind, std::span<const uint8_t> bytes);
 
 // What typed text stands for as the bytes of `kind`, or the message that refuses it.
