@@ -1,6 +1,7 @@
 #include "browser/nodetext.h"
 
 #include "model/text/codepage.h"
+#include "model/text/datainspector.h"
 #include "model/text/vocabulary.h"
 
 #include <cmath>
@@ -11,10 +12,7 @@ namespace {
 
 QString RefusedCharacterMessage(char32_t refused)
 {
-    const QString hex = QString::number(uint32_t(refused), 16).toUpper().rightJustified(4, '0');
-    const char32_t one[1] = {refused};
-    return QString("Character \"%1\" (U+%2) cannot be stored in the save's 8-bit text (%3).")
-        .arg(QString::fromUcs4(one, 1), hex, QString::fromLatin1(CodePageName(CurrentCodePage())));
+    return QString::fromStdString(RefusedCharacterText(refused));
 }
 
 // A lone surrogate has no UTF-8 form; the conversion would hide it behind a stand-in.
