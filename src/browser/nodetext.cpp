@@ -1,7 +1,6 @@
 #include "browser/nodetext.h"
 
 #include "model/text/codepage.h"
-#include "model/text/datainspector.h"
 #include "model/text/vocabulary.h"
 
 #include <cmath>

@@ -206,25 +206,6 @@ std::optional<double> ParseFloat(std::string_view s)
     return value;
 }
 
-void AppendUtf8(std::string &out, char32_t c)
-{
-    if (c < 0x80) {
-        out += char(c);
-    } else if (c < 0x800) {
-        out += char(0xC0 | c >> 6);
-        out += char(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-        out += char(0xE0 | c >> 12);
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    } else {
-        out += char(0xF0 | c >> 18);
-        out += char(0x80 | (c >> 12 & 0x3F));
-        out += char(0x80 | (c >> 6 & 0x3F));
-        out += char(0x80 | (c & 0x3F));
-    }
-}
-
 } // namespace
 
 const std::array<TInspectKind, kInspectKinds> &InspectKinds()
@@ -487,16 +468,6 @@ TInspectInput ParseInspectText(TInspectKind kind, std::string_view typed)
     }
     }
     return {std::nullopt, "Unknown kind"};
-}
-
-std::string RefusedCharacterText(char32_t refused)
-{
-    std::string character;
-    AppendUtf8(character, refused);
-    char code[16];
-    std::snprintf(code, sizeof code, "%04X", unsigned(refused));
-    return "Character \"" + character + "\" (U+" + code +
-           ") cannot be stored in the save's 8-bit text (" + CodePageName(CurrentCodePage()) + ").";
 }
 
 } // namespace quillmark

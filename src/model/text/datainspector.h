@@ -75,8 +75,4 @@ struct TInspectInput
 // FILETIME: "YYYY-MM-DD HH:MM:SS" (UTC); vsval: 0 to 1073741823, written in the fewest bytes.
 TInspectInput ParseInspectText(TInspectKind kind, std::string_view text);
 
-// The message for a character the code page cannot hold, as every page of the window words
-// it.
-std::string RefusedCharacterText(char32_t refused);
-
 } // namespace quillmark

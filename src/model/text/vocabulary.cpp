@@ -285,25 +285,43 @@ char32_t nextCodePoint(const std::string &utf8, size_t &i)
 }
 } // namespace
 
+void AppendUtf8(std::string &out, char32_t cp)
+{
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | cp >> 6);
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | cp >> 12);
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | cp >> 18);
+        out += static_cast<char>(0x80 | (cp >> 12 & 0x3F));
+        out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+std::string RefusedCharacterText(char32_t refused)
+{
+    char code[16];
+    std::snprintf(code, sizeof code, "%04X", unsigned(refused));
+    std::string text = "Character \"";
+    AppendUtf8(text, refused);
+    text.append("\" (U+").append(code).append(") cannot be stored in the save's 8-bit text (");
+    return text.append(CodePageName(CurrentCodePage())).append(").");
+}
+
 std::string AnsiToUtf8(const std::string &ansi)
 {
     std::string out;
     out.reserve(ansi.size());
     // One page for the whole text, whatever happens to the current one meanwhile.
     const TCodePage page = CurrentCodePage();
-    for (unsigned char c : ansi) {
-        const char32_t cp = CodePageChar(page, c);
-        if (cp < 0x80) {
-            out += static_cast<char>(cp);
-        } else if (cp < 0x800) {
-            out += static_cast<char>(0xC0 | cp >> 6);
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        } else {
-            out += static_cast<char>(0xE0 | cp >> 12);
-            out += static_cast<char>(0x80 | (cp >> 6 & 0x3F));
-            out += static_cast<char>(0x80 | (cp & 0x3F));
-        }
-    }
+    for (unsigned char c : ansi)
+        AppendUtf8(out, CodePageChar(page, c));
     return out;
 }
 

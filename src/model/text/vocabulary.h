@@ -70,6 +70,11 @@ struct TAnsiText
     std::optional<char32_t> refused;
 };
 TAnsiText Utf8ToAnsiStrict(const std::string &utf8);
+// The message for a character the code page cannot hold, as every part of the program words
+// it: "Character "Ж" (U+0416) cannot be stored in the save's 8-bit text (Windows-1252)."
+std::string RefusedCharacterText(char32_t refused);
+// `cp` appended to `out` as UTF-8.
+void AppendUtf8(std::string &out, char32_t cp);
 
 // "General format, 15 significant digits": plain notation for decimal exponents -5 to 14,
 // otherwise a mantissa and "E" with the exponent unpadded ("1.5E-7", "1E20"); "NAN", "INF",
