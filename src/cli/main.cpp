@@ -23,6 +23,7 @@
 #include "model/text/vocabulary.h"
 
 #include <algorithm>
+#include <atomic>
 #include <csignal>
 #include <cstdio>
 #include <filesystem>
@@ -31,6 +32,15 @@
 #include <map>
 #include <optional>
 #include <signal.h>
+#ifdef _WIN32
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
+#endif
 #include <sstream>
 #include <string>
 #include <unistd.h>
@@ -216,12 +226,25 @@ bool takeCodePage(std::vector<std::string> &args)
 // Set by SIGINT or SIGTERM while a command runs. Killing the process in the middle of a save
 // would leave the writer's hidden temporary file beside the target; instead the running load
 // or save is asked to stop at its next progress report, which removes the temporary.
+#ifdef _WIN32
+// The console calls its handler on a thread of its own.
+std::atomic<int> g_interrupted{0};
+
+BOOL WINAPI noteConsoleBreak(DWORD event)
+{
+    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
+        return FALSE;
+    g_interrupted = 1;
+    return TRUE;
+}
+#else
 volatile std::sig_atomic_t g_interrupted = 0;
 
 void noteInterrupt(int)
 {
     g_interrupted = 1;
 }
+#endif
 
 // Catches SIGINT and SIGTERM from here on. The handler stays in place after the first signal:
 // a second Ctrl+C usually comes before the save has reached its next progress report, and the
@@ -230,6 +253,14 @@ void noteInterrupt(int)
 // command is done: a signal on the way out would then end the process with a status that hides
 // the break just reported. A signal the caller ignores (a background job of a script) stays
 // ignored.
+#ifdef _WIN32
+// Ctrl+C and Ctrl+Break from here on, for the same reasons. Closing the console still ends the
+// process: Windows gives a handler only a few seconds then.
+void catchInterrupts()
+{
+    ::SetConsoleCtrlHandler(noteConsoleBreak, TRUE);
+}
+#else
 void catchInterrupts()
 {
     struct sigaction action
@@ -247,6 +278,7 @@ void catchInterrupts()
             ::sigaction(number, &action, nullptr);
     }
 }
+#endif
 
 // The progress callback of a load or save that draws nothing.
 void breakOnInterrupt(int, bool &breakFlag)

@@ -8,6 +8,7 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <stdexcept>
 
 #include <gtest/gtest.h>
@@ -16,10 +17,26 @@ namespace quillmark::test {
 
 TempDir::TempDir()
 {
+#ifdef _WIN32
+    // No mkdtemp here: a random name, made anew until one is free.
+    std::random_device seed;
+    for (int attempt = 0; attempt < 100 && m_path.empty(); ++attempt) {
+        const auto dir = std::filesystem::temp_directory_path() /
+                         ("qmtest-" + std::to_string(seed() % 1000000000u));
+        std::error_code ec;
+        if (std::filesystem::create_directory(dir, ec)) {
+            const std::u8string name = dir.u8string();
+            m_path.assign(name.begin(), name.end());
+        }
+    }
+    if (m_path.empty())
+        throw std::runtime_error("no temporary folder could be made");
+#else
     std::string tmpl = (std::filesystem::temp_directory_path() / "qmtest-XXXXXX").string();
     if (!::mkdtemp(tmpl.data()))
         throw std::runtime_error("mkdtemp failed");
     m_path = tmpl;
+#endif
 }
 
 TempDir::~TempDir()

@@ -4,12 +4,11 @@
 
 #include "model/save/headersteps.h"
 
+#include "model/save/platformfile.h"
+
 #include <algorithm>
-#include <cerrno>
 #include <cstdint>
 #include <memory>
-#include <sys/stat.h>
-#include <unistd.h>
 #include <vector>
 
 namespace quillmark {
@@ -25,11 +24,11 @@ public:
 
     explicit TFilePrefix(int fd) : m_fd(fd)
     {
-        struct stat st{};
-        if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-            m_end = static_cast<uint64_t>(st.st_size);
+        const int64_t size = RegularFileSize(fd);
+        if (size > 0)
+            m_end = static_cast<uint64_t>(size);
     }
-    ~TFilePrefix() { ::close(m_fd); }
+    ~TFilePrefix() { CloseFile(m_fd); }
     TFilePrefix(const TFilePrefix &) = delete;
     TFilePrefix &operator=(const TFilePrefix &) = delete;
 
@@ -50,12 +49,12 @@ public:
                     std::copy(m_buffer->data(), m_buffer->data() + m_length, bigger->data());
                 m_buffer = std::move(bigger);
             }
-            const ssize_t n = ::pread(m_fd, m_buffer->data() + m_length,
-                                      m_buffer->size() - m_length, static_cast<off_t>(m_length));
-            if (n < 0 && errno == EINTR)
+            const int64_t n = ReadFromFileAt(m_fd, m_buffer->data() + m_length,
+                                             m_buffer->size() - m_length, m_length);
+            if (n < 0 && WasInterrupted())
                 continue;
             if (n <= 0) {
-                m_readError = n < 0 ? errno : 0;
+                m_readError = n < 0 ? LastFileError() : 0;
                 m_ended = true;
                 return;
             }

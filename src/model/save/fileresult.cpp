@@ -1,10 +1,9 @@
 #include "model/save/fileresult.h"
 
 #include "model/save/fosio.h"
+#include "model/save/platformfile.h"
 
-#include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 
 namespace quillmark {
 
@@ -44,8 +43,7 @@ constexpr int kShotHeightStep = 17;
 
 bool isEmptyFile(const std::string &path)
 {
-    struct stat st{};
-    return ::stat(path.c_str(), &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0;
+    return RegularFileSizeAt(path) == 0;
 }
 
 // The sentence that names the file and says why it could not be loaded.
@@ -53,7 +51,7 @@ std::string loadFailure(const std::string &path, int step, int io, bool startsAs
 {
     if (step == kOpenStep)
         return "Can't open " + path + ": " + IOResultText(io) + ".";
-    if (io == EISDIR)
+    if (io == kErrorIsFolder)
         return path + " is a folder, not a save file.";
     if (io != 0 && io != kIOShortRead)
         return "Can't read " + path + ": " + IOResultText(io) + ".";
@@ -121,14 +119,14 @@ std::string FileErrorCaption(TFileError what)
 
 std::string FileErrorMessage(TFileError what, const std::string &fileName, int errorCode)
 {
-    // std::strerror and not IOResultText: these codes come straight from the system, and
-    // IOResultText gives two errno values (kIOShortRead, kIOShortWrite) the writers' meaning.
-    return FileErrorCaption(what) + "\n" + fileName + "\n" + std::strerror(errorCode);
+    // SystemErrorText and not IOResultText: these codes come straight from the system, and
+    // IOResultText gives two of its codes (kIOShortRead, kIOShortWrite) the writers' meaning.
+    return FileErrorCaption(what) + "\n" + fileName + "\n" + SystemErrorText(errorCode);
 }
 
 std::string CannotCreateFileText(const std::string &fileName, int errorCode)
 {
-    return "Cannot create file \"" + fileName + "\". " + std::strerror(errorCode);
+    return "Cannot create file \"" + fileName + "\". " + SystemErrorText(errorCode);
 }
 
 } // namespace quillmark

@@ -58,11 +58,11 @@ enum class TFileError { Open, Read, Create, Write };
 // file:" or "Can't write to selected file:".
 std::string FileErrorCaption(TFileError what);
 // The caption, a line break, the file name, a line break and the system's text for
-// `errorCode` (an errno value).
+// `errorCode` (a code of the system's, see platformfile.h).
 std::string FileErrorMessage(TFileError what, const std::string &fileName, int errorCode);
 
-// "Cannot create file "NAME". " and the system's text for `errorCode` (an errno value): what
-// the window's list exports say when their CSV file cannot be written. `fileName` is shown as
+// "Cannot create file "NAME". " and the system's text for `errorCode` (a code of the
+// system's): what the window's list exports say when their CSV file cannot be written. `fileName` is shown as
 // given, so the caller passes it as the user knows it (with the system's own separators).
 std::string CannotCreateFileText(const std::string &fileName, int errorCode);
 

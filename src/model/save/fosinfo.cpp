@@ -2,8 +2,9 @@
 #include "model/save/fosio.h"
 #include "model/save/headersteps.h"
 
+#include "model/save/platformfile.h"
+
 #include <cstdint>
-#include <fcntl.h>
 
 namespace quillmark {
 
@@ -19,10 +20,10 @@ void ClearFOSFileInfo(TFOSFileInfo &info)
 int ReadFOSFileInfo(TFOSFileInfo &info, const std::string &fileName, int *lastIOResult)
 {
     ClearFOSFileInfo(info);
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenFileForRead(fileName);
     if (fd < 0) {
         if (lastIOResult)
-            *lastIOResult = errno;
+            *lastIOResult = LastFileError();
         return 2;
     }
     TFilePrefix file(fd);

@@ -4,7 +4,7 @@
 // callback asked to stop, -2 (writers only) the model does not hold a save, -3 (writers only)
 // the save would not fit the format, any positive value the step number of the operation that
 // failed. Beside the result each call reports the last I/O result code: 0, the system's error
-// code (errno), kIOShortRead or kIOShortWrite.
+// code (see platformfile.h), kIOShortRead or kIOShortWrite.
 
 #include "model/save/fosfile.h"
 

@@ -2,14 +2,11 @@
 #include "model/save/fosio.h"
 #include "model/save/headersteps.h"
 #include "model/save/hugepages.h"
+#include "model/save/platformfile.h"
 #include "model/save/progress.h"
 
 #include <algorithm>
-#include <cerrno>
 #include <cmath>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
 
 namespace quillmark {
 
@@ -18,8 +15,8 @@ int ProgressPosition(size_t i, size_t n)
     if (n <= 1)
         return 0;
     // nearbyint rounds halves to even in the default rounding mode.
-    return static_cast<int>(std::nearbyint(100.0 * static_cast<double>(i) /
-                                           static_cast<double>(n - 1)));
+    return static_cast<int>(
+        std::nearbyint(100.0 * static_cast<double>(i) / static_cast<double>(n - 1)));
 }
 
 namespace {
@@ -51,10 +48,9 @@ private:
 TFileBytes readWholeFile(int fd)
 {
     TFileBytes result;
-    struct stat st{};
     size_t capacity = 1 << 16;
-    if (::fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size > 0)
-        capacity = static_cast<size_t>(st.st_size) + 1; // +1 sees EOF without growing
+    if (const int64_t size = RegularFileSize(fd); size > 0)
+        capacity = static_cast<size_t>(size) + 1; // +1 sees EOF without growing
     auto buf = std::make_shared<TFileBuffer>(capacity);
     size_t len = 0;
     for (;;) {
@@ -63,11 +59,11 @@ TFileBytes readWholeFile(int fd)
             std::copy(buf->data(), buf->data() + len, bigger->data());
             buf = std::move(bigger);
         }
-        const ssize_t n = ::read(fd, buf->data() + len, buf->capacity() - len);
+        const int64_t n = ReadFromFile(fd, buf->data() + len, buf->capacity() - len);
         if (n < 0) {
-            if (errno == EINTR)
+            if (WasInterrupted())
                 continue;
-            result.readError = errno;
+            result.readError = LastFileError();
             break;
         }
         if (n == 0)
@@ -274,8 +270,8 @@ bool failsInHeader(TFOSFile &f, TFilePrefix &file, int &step, int &io)
 
 } // namespace
 
-int LoadFOSFileFromMemory(TFOSFile &f, std::vector<uint8_t> bytes,
-                          const TProgressEvent &onProgress, int *lastIOResult)
+int LoadFOSFileFromMemory(TFOSFile &f, std::vector<uint8_t> bytes, const TProgressEvent &onProgress,
+                          int *lastIOResult)
 {
     ClearFOSFile(f);
     auto owner = std::make_shared<const std::vector<uint8_t>>(std::move(bytes));
@@ -290,10 +286,10 @@ int LoadFOSFile(TFOSFile &f, const std::string &fileName, const TProgressEvent &
                 int *lastIOResult)
 {
     ClearFOSFile(f);
-    const int fd = ::open(fileName.c_str(), O_RDONLY | O_CLOEXEC);
+    const int fd = OpenFileForRead(fileName);
     if (fd < 0) {
         if (lastIOResult)
-            *lastIOResult = errno;
+            *lastIOResult = LastFileError();
         return 2;
     }
     TFileBytes file;

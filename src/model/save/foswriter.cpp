@@ -3,13 +3,8 @@
 #include "model/save/progress.h"
 #include "model/save/workpool.h"
 
-#include <cerrno>
-#include <climits>
-#include <cstdlib>
-#include <cstring>
-#include <fcntl.h>
-#include <sys/stat.h>
-#include <unistd.h>
+#include "model/save/platformfile.h"
+
 #include <utility>
 
 namespace quillmark {
@@ -20,13 +15,13 @@ TWriteCalls g_writeCalls;
 
 ssize_t systemWrite(int fd, const void *data, size_t n)
 {
-    return g_writeCalls.Write ? g_writeCalls.Write(fd, data, n) : ::write(fd, data, n);
+    return g_writeCalls.Write ? g_writeCalls.Write(fd, data, n) : WriteToFile(fd, data, n);
 }
 
 ssize_t systemPWrite(int fd, const void *data, size_t n, off_t offset)
 {
     return g_writeCalls.PWrite ? g_writeCalls.PWrite(fd, data, n, offset)
-                               : ::pwrite(fd, data, n, offset);
+                               : WriteToFileAt(fd, data, n, static_cast<uint64_t>(offset));
 }
 
 // Buffered writes into a temporary file beside the target, numbered by the caller's steps.
@@ -42,39 +37,11 @@ public:
 
     bool create(const std::string &fileName)
     {
-        m_target = fileName;
-        char resolved[PATH_MAX];
-        struct stat lst{};
-        // Saving through a link writes the file it points to, as writing in place would.
-        if (::lstat(fileName.c_str(), &lst) == 0 && S_ISLNK(lst.st_mode) &&
-            ::realpath(fileName.c_str(), resolved))
-            m_target = resolved;
-        struct stat st{};
-        if (::stat(m_target.c_str(), &st) == 0) {
-            if (S_ISDIR(st.st_mode)) {
-                io = EISDIR;
-                return false;
-            }
-            // A file we may not write must not be replaced behind its owner's back.
-            if (::access(m_target.c_str(), W_OK) != 0) {
-                io = errno;
-                return false;
-            }
-            m_mode = st.st_mode & 07777;
-        } else {
-            const mode_t mask = ::umask(0);
-            ::umask(mask);
-            m_mode = 0666 & ~mask;
-        }
-        // A fixed short name, not one built from the target's: that would pass the file
-        // system's name limit for targets near it. The leading dot keeps it out of sight.
-        const size_t slash = m_target.rfind('/');
-        const std::string dir = slash == std::string::npos ? "" : m_target.substr(0, slash + 1);
-        m_temp = dir + ".quillmark-XXXXXX";
-        m_fd = ::mkostemp(m_temp.data(), O_CLOEXEC);
+        if (!PrepareReplace(fileName, m_target, io))
+            return false;
+        m_fd = CreateTemporaryBeside(m_target.Path, m_temp);
         if (m_fd < 0) {
-            io = errno;
-            m_temp.clear();
+            io = LastFileError();
             return false;
         }
         m_buf.reserve(kBufferSize);
@@ -123,7 +90,7 @@ public:
                 done += static_cast<size_t>(w);
                 continue;
             }
-            if (w < 0 && errno == EINTR)
+            if (w < 0 && WasInterrupted())
                 continue;
             failStep = step;
             io = failureCode(w, done);
@@ -137,20 +104,20 @@ public:
     {
         if (!flush())
             return false;
-        if (::fchmod(m_fd, m_mode) != 0 || ::fsync(m_fd) != 0) {
+        if (!FinishFile(m_fd, m_target)) {
             failStep = step;
-            io = errno;
+            io = LastFileError();
             return false;
         }
         const int fd = m_fd;
         m_fd = -1;
-        if (::close(fd) != 0 || ::rename(m_temp.c_str(), m_target.c_str()) != 0) {
+        if (!CloseFile(fd) || !MoveFileOver(m_temp, m_target.Path)) {
             failStep = step;
-            io = errno;
+            io = LastFileError();
             return false;
         }
         m_temp.clear();
-        syncDirectory();
+        SyncFolderOf(m_target.Path);
         return true;
     }
 
@@ -158,11 +125,11 @@ public:
     void abandon()
     {
         if (m_fd >= 0) {
-            ::close(m_fd);
+            CloseFile(m_fd);
             m_fd = -1;
         }
         if (!m_temp.empty()) {
-            ::unlink(m_temp.c_str());
+            RemoveFile(m_temp);
             m_temp.clear();
         }
     }
@@ -187,7 +154,7 @@ private:
                 done += static_cast<size_t>(w);
                 continue;
             }
-            if (w < 0 && errno == EINTR)
+            if (w < 0 && WasInterrupted())
                 continue;
             io = failureCode(w, done);
             failStep = marks ? stepAt(*marks, done) : step;
@@ -204,7 +171,7 @@ private:
     // without an error is a short write too.
     static int failureCode(ssize_t w, size_t done)
     {
-        return w < 0 && done == 0 ? errno : kIOShortWrite;
+        return w < 0 && done == 0 ? LastFileError() : kIOShortWrite;
     }
 
     static int stepAt(const std::vector<TMark> &marks, size_t offset)
@@ -218,21 +185,9 @@ private:
         return step;
     }
 
-    void syncDirectory()
-    {
-        const size_t slash = m_target.rfind('/');
-        const std::string dir = slash == std::string::npos ? "." : m_target.substr(0, slash + 1);
-        const int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-        if (dfd >= 0) {
-            ::fsync(dfd);
-            ::close(dfd);
-        }
-    }
-
-    std::string m_target;
+    TReplaceTarget m_target;
     std::string m_temp;
     int m_fd = -1;
-    mode_t m_mode = 0644;
     std::vector<uint8_t> m_buf;
     std::vector<TMark> m_marks;
     uint64_t m_flushed = 0;
@@ -371,8 +326,8 @@ int TWriter::run(const TProgressEvent &onProgress)
         !value(h.SaveNumber) || !text(h.PlayerName) || !value(h.PlayerLevel) ||
         !text(h.PlayerLocation) || !text(h.GameDate) || !text(h.PlayerRaceEditorID) ||
         !value(h.PlayerSex) || !value(h.PlayerCurrentExperience) ||
-        !value(h.PlayerLevelUpExperience) || !put(h.FileTime.data(), 8) ||
-        !value(h.ShotWidth) || !value(h.ShotHeight))
+        !value(h.PlayerLevelUpExperience) || !put(h.FileTime.data(), 8) || !value(h.ShotWidth) ||
+        !value(h.ShotHeight))
         return failed();
     if (!f.Screenshot.empty() && !put(f.Screenshot.data(), f.Screenshot.size()))
         return failed();
@@ -539,7 +494,7 @@ std::string IOResultText(int code)
     case kIOShortWrite:
         return "Not all data could be written (the disk may be full).";
     default:
-        return std::strerror(code);
+        return SystemErrorText(code);
     }
 }
 

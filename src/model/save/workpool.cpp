@@ -2,8 +2,8 @@
 
 #include <atomic>
 #include <csignal>
-#include <pthread.h>
 #include <cstdlib>
+#include <pthread.h>
 #include <string>
 #include <utility>
 
@@ -12,6 +12,30 @@ namespace quillmark {
 namespace {
 
 std::atomic<unsigned> g_threads{0};
+
+// Workers take no signals: a program's handler (Ctrl+C asking a save to stop) runs on the
+// thread that checks for it. They start with every signal blocked, and this thread's own mask
+// is put back once they run. Windows has no signal masks: its console handler runs on a thread
+// of its own anyway.
+class TSignalsBlocked
+{
+public:
+#ifndef _WIN32
+    TSignalsBlocked()
+    {
+        sigset_t all;
+        sigfillset(&all);
+        pthread_sigmask(SIG_BLOCK, &all, &m_old);
+    }
+    ~TSignalsBlocked()
+    {
+        pthread_sigmask(SIG_SETMASK, &m_old, nullptr);
+    }
+
+private:
+    sigset_t m_old;
+#endif
+};
 
 unsigned environmentThreads()
 {
@@ -62,24 +86,16 @@ TWorkAhead::TWorkAhead(size_t count, unsigned threads, const std::function<uint6
         m_runCosts.push_back(runCost);
     m_runStarts.push_back(count);
 
-    // Workers take no signals: a program's handler (Ctrl+C asking a save to stop) runs on the
-    // thread that checks for it. They start with every signal blocked, and this thread's own
-    // mask is put back once they run.
-    sigset_t all, old;
-    sigfillset(&all);
-    pthread_sigmask(SIG_BLOCK, &all, &old);
+    const TSignalsBlocked blocked;
     m_threads.reserve(threads);
     try {
         for (unsigned t = 0; t < threads; ++t)
             m_threads.emplace_back([this] { run(); });
     } catch (...) {
         // Fewer threads than asked still do all the work; none at all cannot.
-        if (m_threads.empty()) {
-            pthread_sigmask(SIG_SETMASK, &old, nullptr);
+        if (m_threads.empty())
             throw;
-        }
     }
-    pthread_sigmask(SIG_SETMASK, &old, nullptr);
 }
 
 TWorkAhead::~TWorkAhead()

@@ -1,11 +1,9 @@
 #include "model/text/csvfile.h"
 
+#include "model/save/platformfile.h"
 #include "model/text/csvrows.h"
 
-#include <cerrno>
 #include <cstring>
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace quillmark {
 
@@ -45,14 +43,14 @@ int writeAll(int fd, const char *data, size_t size)
 {
     size_t done = 0;
     while (done < size) {
-        const ssize_t w = ::write(fd, data + done, size - done);
-        if (w < 0 && errno == EINTR)
+        const int64_t w = WriteToFile(fd, data + done, size - done);
+        if (w < 0 && WasInterrupted())
             continue;
         if (w < 0)
-            return errno;
+            return LastFileError();
         // A regular file that takes no bytes has no room left.
         if (w == 0)
-            return ENOSPC;
+            return kErrorDiskFull;
         done += static_cast<size_t>(w);
     }
     return 0;
@@ -63,16 +61,16 @@ int writeAll(int fd, const char *data, size_t size)
 TFileWrite WriteWholeFile(const std::string &fileName, const void *data, size_t size)
 {
     TFileWrite result;
-    const int fd = ::open(fileName.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+    const int fd = CreateFileForWrite(fileName);
     if (fd < 0) {
-        result.Error = errno;
+        result.Error = LastFileError();
         return result;
     }
     result.Created = true;
     result.Error = writeAll(fd, static_cast<const char *>(data), size);
     // close reports what a network file system could only say once the data left.
-    if (::close(fd) != 0 && result.Error == 0)
-        result.Error = errno;
+    if (!CloseFile(fd) && result.Error == 0)
+        result.Error = LastFileError();
     return result;
 }
 
