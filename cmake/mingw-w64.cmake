@@ -1,0 +1,26 @@
+# Cross-builds for 64-bit Windows with MinGW-w64, the POSIX threads variant (std::thread needs
+# it): cmake -DCMAKE_TOOLCHAIN_FILE=cmake/mingw-w64.cmake -DQUILLMARK_BUILD_GUI=OFF ...
+set(CMAKE_SYSTEM_NAME Windows)
+set(CMAKE_SYSTEM_PROCESSOR x86_64)
+
+set(quillmark_mingw x86_64-w64-mingw32)
+set(CMAKE_C_COMPILER ${quillmark_mingw}-gcc-posix)
+set(CMAKE_CXX_COMPILER ${quillmark_mingw}-g++-posix)
+set(CMAKE_RC_COMPILER ${quillmark_mingw}-windres)
+
+set(CMAKE_FIND_ROOT_PATH /usr/${quillmark_mingw})
+set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
+set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
+set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+# The programs carry their runtimes and zlib, so that they start from any folder (and under
+# Wine) without DLLs beside them.
+set(ZLIB_LIBRARY /usr/${quillmark_mingw}/lib/libz.a CACHE FILEPATH "")
+set(ZLIB_INCLUDE_DIR /usr/${quillmark_mingw}/include CACHE PATH "")
+set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
+
+# A 64-bit off_t, as on the other systems: a save may pass 2 GiB.
+add_compile_definitions(_FILE_OFFSET_BITS=64)
+# The runtime's localtime_r and gmtime_r, which the model shares with the other systems.
+add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)
