@@ -8,6 +8,7 @@
 
 namespace quillmark {
 
+#if defined(__linux__)
 namespace {
 
 constexpr size_t kHugePage = size_t{2} << 20;
@@ -20,6 +21,7 @@ size_t Rounded(size_t bytes)
 }
 
 } // namespace
+#endif
 
 void *AllocateLarge(size_t bytes)
 {
@@ -50,7 +52,7 @@ void *AllocateLarge(size_t bytes)
     return ::operator new(bytes);
 }
 
-void FreeLarge(void *p, size_t bytes) noexcept
+void FreeLarge(void *p, [[maybe_unused]] size_t bytes) noexcept
 {
     if (!p)
         return;

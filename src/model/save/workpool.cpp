@@ -86,7 +86,7 @@ TWorkAhead::TWorkAhead(size_t count, unsigned threads, const std::function<uint6
         m_runCosts.push_back(runCost);
     m_runStarts.push_back(count);
 
-    const TSignalsBlocked blocked;
+    [[maybe_unused]] const TSignalsBlocked blocked;
     m_threads.reserve(threads);
     try {
         for (unsigned t = 0; t < threads; ++t)
