@@ -47,17 +47,17 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
 fi
 
+failures=0
 echo "== model tests under Wine"
 real_saves=${QUILLMARK_REAL_SAVES:-$root/../shared/real-saves}
+model_rc=0
 QUILLMARK_REAL_SAVES=$(winepath -w "$real_saves" 2>/dev/null || echo "$real_saves") \
-    wine "$win_dir/bin/model_tests.exe" --gtest_brief=1
+    wine "$win_dir/bin/model_tests.exe" --gtest_brief=1 || model_rc=$?
 
 echo "== the CLI, Windows against native"
 work=$win_dir/cli-compare
 rm -rf "$work"
 mkdir -p "$work/native" "$work/windows"
-failures=0
-
 # Runs one command with both programs; FILE arguments are relative to each side's folder.
 # Prints and exit codes must match (line ends aside), and so must every file written.
 compare() {
@@ -113,7 +113,7 @@ run_checks() {
         compare "$label-resave-$mode" resave --mode "$mode" --threads 2 "$save" "$label-$mode.fos"
     done
     local plugin
-    plugin=$(last_plugin "$save")
+    plugin=$(last_plugin "$work/native/$save")
     compare "$label-strip" strip "$save" "$label-stripped.fos" --plugin "$plugin"
     compare "$label-diff-same" diff "$save" "$label-normal.fos"
     compare "$label-diff-stripped" diff "$save" "$label-stripped.fos"
@@ -134,6 +134,10 @@ fi
 compare_files
 
 echo "test-windows.sh took $(($(date +%s) - started)) s"
+if [ "$model_rc" -ne 0 ]; then
+    echo "the model tests failed under Wine (exit $model_rc)"
+    failures=$((failures + 1))
+fi
 if [ "$failures" -ne 0 ]; then
     echo "$failures comparisons failed"
     exit 1
