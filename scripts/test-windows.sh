@@ -52,7 +52,14 @@ echo "== model tests under Wine"
 real_saves=${QUILLMARK_REAL_SAVES:-$root/../shared/real-saves}
 model_rc=0
 QUILLMARK_REAL_SAVES=$(winepath -w "$real_saves" 2>/dev/null || echo "$real_saves") \
-    wine "$win_dir/bin/model_tests.exe" --gtest_brief=1 || model_rc=$?
+    wine "$win_dir/bin/model_tests.exe" --gtest_brief=1 2>&1 | tee "$win_dir/model_tests.log" ||
+    model_rc=$?
+# Wine's debugger can end a crashed program with status 0: only GoogleTest's own closing lines
+# say that every test ran.
+if [ "$model_rc" -eq 0 ] && { ! grep -q '^\[==========\] .* ran\.' "$win_dir/model_tests.log" ||
+    grep -q '^\[  FAILED  \]' "$win_dir/model_tests.log"; }; then
+    model_rc=1
+fi
 
 echo "== the CLI, Windows against native"
 work=$win_dir/cli-compare
