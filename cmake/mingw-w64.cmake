@@ -19,8 +19,3 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(ZLIB_LIBRARY /usr/${quillmark_mingw}/lib/libz.a CACHE FILEPATH "")
 set(ZLIB_INCLUDE_DIR /usr/${quillmark_mingw}/include CACHE PATH "")
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static -static-libgcc -static-libstdc++")
-
-# A 64-bit off_t, as on the other systems: a save may pass 2 GiB.
-add_compile_definitions(_FILE_OFFSET_BITS=64)
-# The runtime's localtime_r and gmtime_r, which the model shares with the other systems.
-add_compile_definitions(_POSIX_THREAD_SAFE_FUNCTIONS=200112L)

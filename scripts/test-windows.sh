@@ -10,7 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
 
-packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest)
+packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest nsis unzip)
 missing=()
 for p in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
@@ -43,6 +43,9 @@ export WINEPREFIX=$win_dir/wineprefix
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="mscoree,mshtml="
 export DISPLAY=
+# Wine reads the command line's bytes in the locale's character set: UTF-8, for the names
+# beyond ASCII.
+export LC_ALL=C.UTF-8
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
 fi
@@ -140,13 +143,111 @@ else
 fi
 compare_files
 
+# Names beyond ASCII pass from the command line to the files and back into what is printed.
+compare names-sample sample "Сохранение 1.fos" --forms 50
+compare names-info info "Сохранение 1.fos"
+compare names-resave resave --mode max "Сохранение 1.fos" "Café.fos"
+compare names-diff diff "Сохранение 1.fos" "Café.fos"
+compare_files
+
+echo "== Ctrl+C under Wine"
+# Wine hands a SIGINT to the console handler as Ctrl+C. A save broken off must say so, exit 1
+# and leave the existing target as it was, with no temporary beside it.
+break_dir=$win_dir/ctrl-c
+rm -rf "$break_dir"
+mkdir -p "$break_dir"
+"$native_dir/bin/quillmark-cli" sample "$break_dir/big.fos" --forms 400000 --scripts 300000
+"$native_dir/bin/quillmark-cli" sample "$break_dir/target.fos" --forms 10
+cp "$break_dir/target.fos" "$break_dir/target.before"
+break_rc=0
+(cd "$break_dir" && exec wine "$win_dir/bin/quillmark-cli.exe" resave --mode max big.fos \
+    target.fos >break.out 2>break.err) &
+break_pid=$!
+sleep 3
+pkill -INT -f 'quillmark-cli.exe resave --mode max big.fos' || true
+wait "$break_pid" || break_rc=$?
+if [ "$break_rc" -eq 1 ] && [ "$(tr -d '\r' <"$break_dir/break.err")" = "User break" ] &&
+    cmp -s "$break_dir/target.fos" "$break_dir/target.before" &&
+    [ -z "$(find "$break_dir" -name '.quillmark-*')" ]; then
+    echo "ok   a save broken off with Ctrl+C says so and leaves the target as it was"
+else
+    echo "FAIL Ctrl+C: exit $break_rc, stderr: $(cat "$break_dir/break.err")"
+    ls -a "$break_dir"
+    failures=$((failures + 1))
+fi
+
+echo "== the packages"
+# The programs' ZIP and installer, and an installer of a stand-in window that carries the
+# Start menu entry and the .fos file type. Each installs silently; its uninstaller must take
+# back what it added and leave a file type that another program owns alone.
+check() { # WHAT COMMAND...: one check, a failure when COMMAND fails
+    local what=$1
+    shift
+    if "$@"; then
+        echo "ok   $what"
+    else
+        echo "FAIL $what"
+        failures=$((failures + 1))
+    fi
+}
+classes='HKLM\Software\Classes'
+default_value() { # KEY: its default value, empty when there is none
+    wine reg query "$1" /ve 2>/dev/null | tr -d '\r' | sed -n 's/^ *(Default) *REG_SZ *//p'
+}
+default_is() { [ "$(default_value "$1")" = "$2" ]; }
+has_key() { wine reg query "$@" >/dev/null 2>&1; }
+lacks_key() { ! has_key "$@"; }
+zip_holds() { unzip -l "$1" | grep -q "/$2\$"; }
+installed_cli_runs() { wine 'C:\Quillmark\quillmark-cli.exe' --version | grep -q '^quillmark-cli '; }
+install_dir=$WINEPREFIX/drive_c/Quillmark
+install() { wine "$1" /S '/D=C:\Quillmark'; }
+# Run in place (_?=), the uninstaller leaves itself and the folder, which go here.
+uninstall() {
+    wine 'C:\Quillmark\Uninstall.exe' /S '_?=C:\Quillmark'
+    rm -f "$install_dir/Uninstall.exe"
+    rmdir "$install_dir" 2>/dev/null || true
+}
+
+(cd "$win_dir" && cpack -G ZIP >/dev/null && cpack -G NSIS64 >/dev/null)
+check "the ZIP holds quillmark-cli.exe" zip_holds "$(ls "$win_dir"/quillmark-*-win64.zip)" \
+    quillmark-cli.exe
+standin=$win_dir/installer-standin
+cmake -S tests/windows -B "$standin" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release >/dev/null
+cmake --build "$standin" >/dev/null
+(cd "$standin" && cpack -G NSIS64 >/dev/null)
+wine reg delete "$classes\.fos" /f >/dev/null 2>&1 || true
+
+install "$(ls "$win_dir"/quillmark-*-win64.exe)"
+check "the installer puts quillmark-cli.exe in place, and it runs" installed_cli_runs
+uninstall
+check "its uninstaller takes it away" test ! -e "$install_dir/quillmark-cli.exe"
+
+install "$(ls "$standin"/quillmark-*-win64.exe)"
+check ".fos files open in the window" default_is "$classes\.fos" Quillmark.Save
+check "the file type's command names the window" \
+    default_is "$classes\Quillmark.Save\shell\open\command" '"C:\Quillmark\quillmark.exe" "%1"'
+check "the Start menu entry is made" \
+    test -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillmark/Quillmark.lnk"
+uninstall
+check "the uninstaller takes .fos back" lacks_key "$classes\.fos"
+check "and the file type" lacks_key "$classes\Quillmark.Save"
+
+wine reg add "$classes\.fos" /ve /d Other.Tool /f >/dev/null
+install "$(ls "$standin"/quillmark-*-win64.exe)"
+check "another program's .fos stays its own" default_is "$classes\.fos" Other.Tool
+check "with the window under Open with" has_key "$classes\.fos\OpenWithProgids" /v Quillmark.Save
+uninstall
+check "and after the uninstall too" default_is "$classes\.fos" Other.Tool
+wine reg delete "$classes\.fos" /f >/dev/null 2>&1 || true
+
 echo "test-windows.sh took $(($(date +%s) - started)) s"
 if [ "$model_rc" -ne 0 ]; then
     echo "the model tests failed under Wine (exit $model_rc)"
     failures=$((failures + 1))
 fi
 if [ "$failures" -ne 0 ]; then
-    echo "$failures comparisons failed"
+    echo "$failures checks failed"
     exit 1
 fi
-echo "all comparisons passed"
+echo "all checks passed"

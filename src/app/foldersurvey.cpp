@@ -2,6 +2,7 @@
 
 #include "app/surveywindow.h"
 #include "browser/dialogs.h"
+#include "browser/filenames.h"
 #include "browser/longwork.h"
 #include "model/insights/gameplaces.h"
 #include "model/insights/survey.h"
@@ -54,8 +55,8 @@ void TFolderSurvey::survey(const QString &folder)
         const TLoadOrderSource source = ReadLoadOrder(SystemGamePlaces());
         loadOrder = LoadOrderLine(source);
         bool stopped = false;
-        rows = SurveySaves(SaveFilesIn(PathOf(folder)), source.ok() ? &source : nullptr, progress,
-                           &stopped);
+        rows = SurveySaves(SaveFilesIn(ModelPath(folder)), source.ok() ? &source : nullptr,
+                           progress, &stopped);
         whole = !stopped;
     });
     if (!whole)

@@ -1,5 +1,6 @@
 #include "app/gamefolders.h"
 
+#include "browser/filenames.h"
 #include "model/insights/gameplaces.h"
 
 #include <QDir>
@@ -43,9 +44,8 @@ QStringList LibraryFoldersOf(const QByteArray &vdf)
 QStringList SteamLibraryRoots(const QString &home)
 {
     QStringList roots;
-    for (const std::filesystem::path &root :
-         SteamLibraryRoots(std::filesystem::path(home.toStdU16String())))
-        roots.append(QString::fromStdU16String(root.u16string()));
+    for (const std::filesystem::path &root : SteamLibraryRoots(ModelPath(home)))
+        roots.append(PathText(root));
     return roots;
 }
 

@@ -2,15 +2,16 @@
 
 #include "app/screenshot.h"
 #include "app/uhelper.h"
+#include "browser/filenames.h"
 #include "browser/nodetext.h"
-#include "model/save/fosio.h"
 #include "model/insights/summary.h"
+#include "model/save/fosio.h"
 
+#include <QAbstractItemView>
+#include <QDateTime>
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
-#include <QAbstractItemView>
-#include <QDateTime>
 #include <QFileSystemModel>
 #include <QGridLayout>
 #include <QHeaderView>
@@ -78,7 +79,7 @@ TPreviewResult ReadPreview(const QString &fileName)
     if (fileName.isEmpty() || !QFileInfo(fileName).isFile())
         return r;
     TFOSFileInfo info;
-    if (ReadFOSFileInfo(info, QFile::encodeName(fileName).toStdString()) != 0) {
+    if (ReadFOSFileInfo(info, ModelFileName(fileName)) != 0) {
         r.kind = TPreviewResult::Failed;
         return r;
     }

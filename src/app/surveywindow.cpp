@@ -1,6 +1,7 @@
 #include "app/surveywindow.h"
 
 #include "browser/dialogs.h"
+#include "browser/filenames.h"
 #include "edits/listviews.h"
 #include "model/text/vocabulary.h"
 
@@ -151,16 +152,6 @@ QString Count(size_t n, const char *one, const char *many)
 }
 
 } // namespace
-
-QString PathText(const std::filesystem::path &path)
-{
-    return QFile::decodeName(QByteArray::fromStdString(path.string()));
-}
-
-std::filesystem::path PathOf(const QString &fileName)
-{
-    return std::filesystem::path(QFile::encodeName(fileName).toStdString());
-}
 
 int TSurveyModel::rowCount(const QModelIndex &parent) const
 {

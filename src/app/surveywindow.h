@@ -96,8 +96,4 @@ private:
     bool m_ascending = true;
 };
 
-// A path of the model as the window writes file names, and back: the bytes the system uses.
-QString PathText(const std::filesystem::path &path);
-std::filesystem::path PathOf(const QString &fileName);
-
 } // namespace quillmark

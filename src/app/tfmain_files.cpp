@@ -8,6 +8,7 @@
 #include "app/unsavedwork.h"
 #include "browser/dialogs.h"
 #include "browser/editorhost.h"
+#include "browser/filenames.h"
 #include "browser/longwork.h"
 #include "browser/structuremodel.h"
 #include "browser/structureview.h"
@@ -22,15 +23,6 @@
 #include <QTreeView>
 
 namespace quillmark {
-
-namespace {
-
-std::string FileSystemName(const QString &name)
-{
-    return QFile::encodeName(name).toStdString();
-}
-
-} // namespace
 
 void TfMain::btnOpenClick()
 {
@@ -62,7 +54,7 @@ void TfMain::OpenFile(const QString &fileName)
     int result = 0;
     m_work->run(
         [&](const TProgressEvent &progress) {
-            result = LoadFOSFile(m_fos, FileSystemName(fileName), progress, &lastIO);
+            result = LoadFOSFile(m_fos, ModelFileName(fileName), progress, &lastIO);
         },
         [&](TLongWork::TEnd end) {
             if (end == TLongWork::TEnd::OutOfMemory)
@@ -98,7 +90,7 @@ bool TfMain::pmiClick(TSaveMode mode)
     bool written = false;
     m_work->run(
         [&](const TProgressEvent &progress) {
-            result = SaveFOSFileInMode(m_fos, FileSystemName(name), mode, progress, &lastIO);
+            result = SaveFOSFileInMode(m_fos, ModelFileName(name), mode, progress, &lastIO);
         },
         [&](TLongWork::TEnd end) {
             if (end == TLongWork::TEnd::OutOfMemory)
@@ -144,9 +136,9 @@ bool TfMain::isBusy() const
 
 void TfMain::setBusy(bool busy)
 {
-    for (QWidget *w : std::initializer_list<QWidget *>{pnStructure, pcEditors, btnOpen, btnSave,
-                                                       btnPlayerACHR, btnPlayerNPC, btnReport,
-                                                       btnDelete, btnAdd})
+    for (QWidget *w :
+         std::initializer_list<QWidget *>{pnStructure, pcEditors, btnOpen, btnSave, btnPlayerACHR,
+                                          btnPlayerNPC, btnReport, btnDelete, btnAdd})
         w->setEnabled(!busy);
     // The status line makes way for the progress display, and comes back only with a save:
     // work that runs without one (a survey) leaves no empty status line behind.

@@ -2,6 +2,7 @@
 
 #include "browser/datainspector.h"
 #include "browser/dialogs.h"
+#include "browser/filenames.h"
 #include "browser/hexport.h"
 #include "controls/hexcore/hexgoto.h"
 #include "controls/hexheadergrid.h"
@@ -78,8 +79,7 @@ QString ReadBinFile(const QString &fileName, TBytes &data)
 
 QString WriteBinFile(const QString &fileName, const uint8_t *data, size_t size)
 {
-    const TFileWrite written =
-        WriteWholeFile(QFile::encodeName(fileName).toStdString(), data, size);
+    const TFileWrite written = WriteWholeFile(ModelFileName(fileName), data, size);
     if (written.Error == 0)
         return {};
     return FileError(written.Created ? TFileError::Write : TFileError::Create, fileName,

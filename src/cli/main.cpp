@@ -1,6 +1,7 @@
 // quillmark-cli: batch work on saves from the command line. Every rule lives in the model
 // library; this file only parses arguments and prints.
 
+#include "console.h"
 #include "model/edits/formexport.h"
 #include "model/edits/fosedits.h"
 #include "model/edits/pluginrename.h"
@@ -15,6 +16,7 @@
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 #include "model/save/payloads.h"
+#include "model/save/platformfile.h"
 #include "model/save/refid.h"
 #include "model/save/workpool.h"
 #include "model/text/codepage.h"
@@ -24,29 +26,18 @@
 
 #include <algorithm>
 #include <atomic>
-#include <csignal>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
 #include <iostream>
 #include <map>
 #include <optional>
-#include <signal.h>
-#ifdef _WIN32
-#ifndef NOMINMAX
-#define NOMINMAX
-#endif
-#ifndef WIN32_LEAN_AND_MEAN
-#define WIN32_LEAN_AND_MEAN
-#endif
-#include <windows.h>
-#endif
 #include <sstream>
 #include <string>
-#include <unistd.h>
 #include <vector>
 
 using namespace quillmark;
+using namespace quillmark::cli;
 
 namespace {
 
@@ -223,67 +214,10 @@ bool takeCodePage(std::vector<std::string> &args)
     return true;
 }
 
-// Set by SIGINT or SIGTERM while a command runs. Killing the process in the middle of a save
-// would leave the writer's hidden temporary file beside the target; instead the running load
-// or save is asked to stop at its next progress report, which removes the temporary.
-#ifdef _WIN32
-// The console calls its handler on a thread of its own.
-std::atomic<int> g_interrupted{0};
-
-BOOL WINAPI noteConsoleBreak(DWORD event)
-{
-    if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
-        return FALSE;
-    g_interrupted = 1;
-    return TRUE;
-}
-#else
-volatile std::sig_atomic_t g_interrupted = 0;
-
-void noteInterrupt(int)
-{
-    g_interrupted = 1;
-}
-#endif
-
-// Catches SIGINT and SIGTERM from here on. The handler stays in place after the first signal:
-// a second Ctrl+C usually comes before the save has reached its next progress report, and the
-// default action would then kill it with the temporary still on disk. A process that is really
-// stuck can still be ended with Ctrl+\ or SIGKILL. Nor is the old handling put back when the
-// command is done: a signal on the way out would then end the process with a status that hides
-// the break just reported. A signal the caller ignores (a background job of a script) stays
-// ignored.
-#ifdef _WIN32
-// Ctrl+C and Ctrl+Break from here on, for the same reasons. Closing the console still ends the
-// process: Windows gives a handler only a few seconds then.
-void catchInterrupts()
-{
-    ::SetConsoleCtrlHandler(noteConsoleBreak, TRUE);
-}
-#else
-void catchInterrupts()
-{
-    struct sigaction action
-    {
-    };
-    action.sa_handler = noteInterrupt;
-    sigemptyset(&action.sa_mask);
-    // Only the flag matters; system calls that a signal cut short simply go on.
-    action.sa_flags = SA_RESTART;
-    for (const int number : {SIGINT, SIGTERM}) {
-        struct sigaction previous
-        {
-        };
-        if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
-            ::sigaction(number, &action, nullptr);
-    }
-}
-#endif
-
 // The progress callback of a load or save that draws nothing.
 void breakOnInterrupt(int, bool &breakFlag)
 {
-    if (g_interrupted)
+    if (Interrupted())
         breakFlag = true;
 }
 
@@ -291,7 +225,7 @@ void breakOnInterrupt(int, bool &breakFlag)
 // either way.
 TProgressEvent terminalProgress()
 {
-    if (!::isatty(STDERR_FILENO))
+    if (!ErrorIsTerminal())
         return breakOnInterrupt;
     return [](int position, bool &breakFlag) {
         const int width = 40;
@@ -332,7 +266,7 @@ int load(TFOSFile &f, const std::string &fileName, const TProgressEvent &progres
         result = kResultOutOfMemory;
     }
     // An interrupt after the last progress report still stops the command before it goes on.
-    if (result == 0 && g_interrupted)
+    if (result == 0 && Interrupted())
         result = kResultBreak;
     return reportMessage(LoadResultMessage(fileName, result, io, f.Magic));
 }
@@ -342,7 +276,7 @@ int save(TFOSFile &f, const std::string &fileName, TSaveMode mode,
 {
     int io = 0;
     const int result =
-        g_interrupted ? kResultBreak : SaveFOSFileInMode(f, fileName, mode, progress, &io);
+        Interrupted() ? kResultBreak : SaveFOSFileInMode(f, fileName, mode, progress, &io);
     return reportResult(TFileOperation::Write, result, io);
 }
 
@@ -653,7 +587,7 @@ int cmdDiff(const std::vector<std::string> &args)
     for (const TSaveDifference &d : found)
         std::cout << AnsiToUtf8(d.Text) << "\n";
     std::cout.flush();
-    if (stopped || g_interrupted)
+    if (stopped || Interrupted())
         return reportResult(TFileOperation::Read, kResultBreak, 0);
     return found.empty() ? kExitOk : kExitFailed;
 }
@@ -789,7 +723,7 @@ int cmdRenamePlugin(const std::vector<std::string> &args)
 // The load order of --load-order FILE, or the one the game reads.
 TLoadOrderSource loadOrderOf(const TArgs &a)
 {
-    return ReadLoadOrder(SystemGamePlaces(), std::filesystem::path(a.option("load-order", "")));
+    return ReadLoadOrder(SystemGamePlaces(), PathOf(a.option("load-order", "")));
 }
 
 // Where a report's own lines go: stdout when the CSV goes to a file, else stderr, so that
@@ -802,11 +736,11 @@ std::ostream &reportStream(const TArgs &a)
 
 void printLoadOrderSource(std::ostream &out, const TLoadOrderSource &source)
 {
-    out << "Load order: " << source.PluginsTxt.string() << "\n";
+    out << "Load order: " << FileNameOf(source.PluginsTxt) << "\n";
     if (source.GameFolder.empty())
         out << "Data folder: not found; every plugin counts as there\n";
     else
-        out << "Data folder: " << (source.GameFolder / "Data").string() << "\n";
+        out << "Data folder: " << FileNameOf(source.GameFolder / "Data") << "\n";
 }
 
 int cmdPlugins(const std::vector<std::string> &args)
@@ -862,7 +796,7 @@ int cmdSurvey(const std::vector<std::string> &args)
     if (a.has("load-order") && a.option("load-order", "").empty())
         return usageError("--load-order needs a FILE");
     std::error_code error;
-    if (!std::filesystem::is_directory(a.pos[0], error)) {
+    if (!std::filesystem::is_directory(PathOf(a.pos[0]), error)) {
         std::cerr << a.pos[0] << " is not a folder\n";
         return kExitFailed;
     }
@@ -876,9 +810,10 @@ int cmdSurvey(const std::vector<std::string> &args)
         std::cerr << "No load order: the Missing plugins column stays empty. " << source.Error
                   << "\n";
     bool stopped = false;
-    const std::vector<TSurveyRow> rows = SurveySaves(
-        SaveFilesIn(a.pos[0]), source.ok() ? &source : nullptr, terminalProgress(), &stopped);
-    if (stopped || g_interrupted)
+    const std::vector<TSurveyRow> rows =
+        SurveySaves(SaveFilesIn(PathOf(a.pos[0])), source.ok() ? &source : nullptr,
+                    terminalProgress(), &stopped);
+    if (stopped || Interrupted())
         return reportResult(TFileOperation::Read, kResultBreak, 0);
     TSizeCsv csv = SurveyCsv(rows, sep);
     return writeCsv(a, csv.Header, std::move(csv.Rows));
@@ -897,7 +832,7 @@ int cmdExportData(const std::vector<std::string> &args)
     if (dir.empty() || dir.back() != '/')
         dir += '/';
     std::error_code made;
-    std::filesystem::create_directories(dir, made);
+    std::filesystem::create_directories(PathOf(dir), made);
     if (made) {
         std::cerr << FileErrorMessage(TFileError::Create, a.pos[1], made.value()) << "\n";
         return kExitFailed;
@@ -1144,7 +1079,8 @@ void printHelp()
 
 int main(int argc, char **argv)
 {
-    std::vector<std::string> args(argv + 1, argv + argc);
+    PrepareConsole();
+    std::vector<std::string> args = CommandArguments(argc, argv);
     if (!takeCodePage(args))
         return kExitUsage;
     if (args.empty())
@@ -1169,7 +1105,7 @@ int main(int argc, char **argv)
         }
     }
     try {
-        catchInterrupts();
+        CatchInterrupts();
         return it->second.run(args);
     } catch (const std::bad_alloc &) {
         // Most commands run out while loading; the text is the same for a save.

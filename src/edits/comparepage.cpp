@@ -1,10 +1,11 @@
 #include "edits/comparepage.h"
 
 #include "browser/dialogs.h"
+#include "browser/filenames.h"
 #include "browser/longwork.h"
 #include "edits/listviews.h"
-#include "model/structure/nodetable.h"
 #include "model/insights/sizereport.h"
+#include "model/structure/nodetable.h"
 #include "model/text/vocabulary.h"
 
 #include <QDir>
@@ -116,8 +117,7 @@ bool TComparePage::compareWith(const TFOSFile &open, const QString &fileName)
         try {
             // Read-only and gone with this call: the page keeps the lines only.
             TFOSFile other;
-            result = LoadFOSFile(other, QFile::encodeName(fileName).toStdString(), progress,
-                                 &lastIO);
+            result = LoadFOSFile(other, ModelFileName(fileName), progress, &lastIO);
             magicRead = other.Magic;
             if (result == 0)
                 differences = CompareSaves(open, other, progress, &stopped);

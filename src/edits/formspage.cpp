@@ -1,14 +1,15 @@
 #include "edits/formspage.h"
 
 #include "browser/dialogs.h"
+#include "browser/filenames.h"
 #include "browser/longwork.h"
 
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
 #include "model/edits/formexport.h"
-#include "model/structure/formviews.h"
 #include "model/save/refid.h"
+#include "model/structure/formviews.h"
 #include "model/text/vocabulary.h"
 
 #include <QDir>
@@ -501,9 +502,8 @@ void TFormsPage::btnFormsClick()
 
 void TFormsPage::exportList(const QString &fileName, const TProgressEvent &onProgress)
 {
-    const TFormsCsvResult result =
-        ExportFormsCsv(m_model->rows(), QFile::encodeName(fileName).toStdString(), ListSeparator(),
-                       false, onProgress);
+    const TFormsCsvResult result = ExportFormsCsv(m_model->rows(), ModelFileName(fileName),
+                                                  ListSeparator(), false, onProgress);
     if (result.Error != 0)
         emit message(QMessageBox::Critical, "Error", CsvWriteErrorText(fileName, result.Error));
 }
@@ -515,7 +515,7 @@ void TFormsPage::btnFormsDataClick()
         return;
     if (!folder.endsWith(QDir::separator()) && !folder.endsWith('/'))
         folder += QDir::separator();
-    const std::string where = QFile::encodeName(folder).toStdString();
+    const std::string where = ModelFileName(folder);
     TFormExportResult result;
     workRunner().runWithProgress([this, &where, &result](const TProgressEvent &onProgress) {
         result = exportData(where, onProgress);

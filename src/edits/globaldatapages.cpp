@@ -1,6 +1,7 @@
 #include "edits/globaldatapages.h"
 
 #include "browser/dialogs.h"
+#include "browser/filenames.h"
 #include "browser/nodetext.h"
 #include "browser/pagecommits.h"
 #include "controls/styled/glassimages.h"
@@ -248,8 +249,7 @@ void TGlobalDataPage::exportList(const TGlobalDataList *list)
     if (fileName.isEmpty())
         return;
     int error = 0;
-    if (!WriteCsvFile(QFile::encodeName(fileName).toStdString(), list->csvLines(ListSeparator()),
-                      &error))
+    if (!WriteCsvFile(ModelFileName(fileName), list->csvLines(ListSeparator()), &error))
         emit message(QMessageBox::Critical, "Error", CsvWriteErrorText(fileName, error));
 }
 

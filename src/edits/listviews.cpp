@@ -1,5 +1,6 @@
 #include "edits/listviews.h"
 
+#include "browser/filenames.h"
 #include "model/save/fileresult.h"
 
 #include <QAbstractItemView>
@@ -162,8 +163,8 @@ std::string ListSeparator()
 
 QString CsvWriteErrorText(const QString &fileName, int errorCode)
 {
-    return QString::fromLocal8Bit(CannotCreateFileText(
-        QFile::encodeName(QDir::toNativeSeparators(fileName)).toStdString(), errorCode));
+    return QString::fromLocal8Bit(
+        CannotCreateFileText(ModelFileName(QDir::toNativeSeparators(fileName)), errorCode));
 }
 
 QString ChooseCsvFile(QWidget *owner)

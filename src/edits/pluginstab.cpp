@@ -1,5 +1,6 @@
 #include "edits/pluginstab.h"
 
+#include "browser/filenames.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/listviews.h"
@@ -24,11 +25,6 @@ enum TColumn { colIndex, colPlugin, colForms, colScripts, colState, colLoadIndex
 QString Number(uint64_t value)
 {
     return QLocale().toString(static_cast<qulonglong>(value));
-}
-
-QString PathText(const std::filesystem::path &path)
-{
-    return QString::fromStdU16String(path.u16string());
 }
 
 } // namespace
@@ -176,8 +172,7 @@ void TPluginsTab::compare(const TPapyrusIndex *scripts)
 {
     if (!m_file)
         return;
-    const TLoadOrderSource source =
-        ReadLoadOrder(SystemGamePlaces(), std::filesystem::path(m_chosen.toStdU16String()));
+    const TLoadOrderSource source = ReadLoadOrder(SystemGamePlaces(), ModelPath(m_chosen));
     TPluginReport report = source.compare(*m_file, scripts);
     // The counts do not depend on the load order: kept by the save's plugin, in its order,
     // for a load order chosen later, when the index is gone.

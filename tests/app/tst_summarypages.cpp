@@ -6,12 +6,12 @@
 #include "app/uhelper.h"
 #include "testwindow.h"
 
+#include "../realsaves.h"
 #include "browser/nodetext.h"
 #include "browser/structuremodel.h"
+#include "model/insights/summary.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
-#include "model/insights/summary.h"
-#include "../realsaves.h"
 
 #include <QAbstractItemView>
 #include <QAction>
@@ -56,13 +56,13 @@ TFOSFile SampleWithShot(uint32_t width, uint32_t height, uint32_t forms = 20)
     return f;
 }
 
-ssize_t FailingWrite(int, const void *, size_t)
+int64_t FailingWrite(int, const void *, size_t)
 {
     errno = ENOSPC;
     return -1;
 }
 
-ssize_t FailingPWrite(int, const void *, size_t, off_t)
+int64_t FailingPWrite(int, const void *, size_t, uint64_t)
 {
     errno = ENOSPC;
     return -1;
@@ -170,7 +170,7 @@ void TestSummaryPages::mainPagePictureAreaFollowsTheShot_data()
     QTest::addColumn<uint>("width");
     QTest::addColumn<uint>("height");
     QTest::addColumn<QSize>("window"); // empty: the size the window starts with
-    QTest::addColumn<bool>("fits");     // the picture area is the shot's height + 16
+    QTest::addColumn<bool>("fits");    // the picture area is the shot's height + 16
     QTest::newRow("0 x 0: an empty area 16 high") << 0u << 0u << QSize() << true;
     QTest::newRow("small shot: its height + 16") << 8u << 5u << QSize() << true;
     QTest::newRow("1024 x 576 at the starting size") << 1024u << 576u << QSize() << false;
@@ -205,11 +205,10 @@ void TestSummaryPages::mainPagePictureAreaFollowsTheShot()
 
     // The six lines, as the label draws them, lie inside the page and inside the editor area.
     QCOMPARE(page->lbMain->text().count('\n'), 5);
-    const QRect lines =
-        QFontMetrics(page->lbMain->font())
-            .boundingRect(page->lbMain->contentsRect(), int(page->lbMain->alignment()),
-                          page->lbMain->text())
-            .translated(page->lbMain->pos());
+    const QRect lines = QFontMetrics(page->lbMain->font())
+                            .boundingRect(page->lbMain->contentsRect(),
+                                          int(page->lbMain->alignment()), page->lbMain->text())
+                            .translated(page->lbMain->pos());
     QVERIFY2(lines.top() >= area && lines.bottom() < page->height(),
              qPrintable(QString("lines %1..%2 in a page %3 high")
                             .arg(lines.top())

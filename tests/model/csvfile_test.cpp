@@ -55,12 +55,12 @@ TEST(CsvFile, FailureReportsTheSystemsCode)
     TempDir dir;
     int error = 0;
     EXPECT_FALSE(WriteCsvFile(dir.file("missing/list.csv"), {"a"}, &error));
-    EXPECT_EQ(error, ENOENT);
+    EXPECT_EQ(error, test::kNoFolderError);
     EXPECT_FALSE(std::filesystem::exists(dir.file("missing")));
 
     std::filesystem::create_directory(dir.file("folder"));
     EXPECT_FALSE(WriteCsvFile(dir.file("folder"), {"a"}, &error));
-    EXPECT_EQ(error, EISDIR);
+    EXPECT_EQ(error, test::kIsAFolderError);
 
     EXPECT_FALSE(WriteCsvFile(dir.file("missing/list.csv"), {"a"})); // no code wanted
 }

@@ -79,7 +79,9 @@ TEST(FileResult, LoadErrorNamesTheFileAndWhyItCannotBeRead)
         {"missing.fos", {}, 2, std::string(": ") + std::strerror(ENOENT) + "."},
         {"folder", {}, 3, " is a folder, not a save file."},
         {"empty.fos", {}, 3, " is empty: it is not a Fallout 4 save."},
-        {"tiny.fos", {'F', 'O', '4'}, 3,
+        {"tiny.fos",
+         {'F', 'O', '4'},
+         3,
          " is not a Fallout 4 save: it does not start with FO4_SAVEGAME."},
         {"passwd", std::vector<uint8_t>(text.begin(), text.end()), 7,
          " is not a Fallout 4 save: it does not start with FO4_SAVEGAME."},
@@ -156,13 +158,13 @@ TEST(FileResult, FailedSaveSaysWhatItLeftOnDisk)
     }
 }
 
-ssize_t FailingWrite(int, const void *, size_t)
+int64_t FailingWrite(int, const void *, size_t)
 {
     errno = ENOSPC;
     return -1;
 }
 
-ssize_t FailingPWrite(int, const void *, size_t, off_t)
+int64_t FailingPWrite(int, const void *, size_t, uint64_t)
 {
     errno = ENOSPC;
     return -1;

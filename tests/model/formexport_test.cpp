@@ -1,4 +1,5 @@
 #include "model/edits/formexport.h"
+#include "model/save/platformfile.h"
 #include "model/save/workpool.h"
 #include "model/text/csvfile.h"
 #include "testutil.h"
@@ -72,10 +73,12 @@ TEST_P(FormExport, FailuresAreCountedAndTheFirstIsKept)
         int error;
     };
     const Case cases[] = {
-        {"a file, not a folder", m_dir.file("plain/"), 0, m_dir.file("plain/000014.BIN"), ENOTDIR},
-        {"a missing folder", m_dir.file("none/"), 0, m_dir.file("none/000014.BIN"), ENOENT},
+        {"a file, not a folder", m_dir.file("plain/"), 0, m_dir.file("plain/000014.BIN"),
+         test::kNotAFolderError},
+        {"a missing folder", m_dir.file("none/"), 0, m_dir.file("none/000014.BIN"),
+         test::kNoFolderError},
         {"folders in the names' way", m_dir.file("clash/"), 1, m_dir.file("clash/01C21C.BIN"),
-         EISDIR},
+         test::kIsAFolderError},
     };
     for (const Case &c : cases) {
         SCOPED_TRACE(c.name);
@@ -90,7 +93,7 @@ TEST_P(FormExport, FailuresAreCountedAndTheFirstIsKept)
                   std::to_string(c.written) + " of 3 files written to " + c.folder + ", " +
                       std::to_string(3 - c.written) +
                       " failed.\nThe first failure:\nCan't create selected file:\n" + c.firstFile +
-                      "\n" + std::strerror(c.error));
+                      "\n" + SystemErrorText(c.error));
     }
     EXPECT_EQ(test::readFile(m_dir.file("clash/000014.BIN")), test::pattern(20, 7));
 }
@@ -164,12 +167,12 @@ TEST(FormExportReport, SaysCountsBreakAndFirstFailure)
     both.Broken = true;
     both.FirstFailedFile = "out/000014.BIN";
     both.FirstFailure = TFileError::Write;
-    both.FirstError = ENOSPC;
+    both.FirstError = kErrorDiskFull;
     EXPECT_EQ(FormExportReport(both, "out/"),
               "Export broken off after 46501 of 100000 files.\n"
               "46499 of 46501 files written to out/, 2 failed.\nThe first failure:\n"
               "Can't write to selected file:\nout/000014.BIN\n" +
-                  std::string(std::strerror(ENOSPC)));
+                  SystemErrorText(kErrorDiskFull));
 }
 
 // n rows of the change-forms list, each with a form ID of its own.
@@ -279,7 +282,11 @@ TEST(FormsCsv, ExportWritesAllReportsFailureAndWritesNothingAfterABreak)
     const Case cases[] = {
         {"written without a header", dir.file("plain.csv"), -1, false, {4, false, 0}},
         {"written under a header", dir.file("header.csv"), -1, true, {4, false, 0}},
-        {"a missing folder", dir.file("none/list.csv"), -1, false, {0, false, ENOENT}},
+        {"a missing folder",
+         dir.file("none/list.csv"),
+         -1,
+         false,
+         {0, false, test::kNoFolderError}},
         {"a break at the start", dir.file("start.csv"), 0, true, {0, true, 0}},
         {"a break half-way", dir.file("half.csv"), 50, false, {0, true, 0}},
         {"a break at the last report", dir.file("last.csv"), 100, false, {0, true, 0}},

@@ -4,6 +4,7 @@
 #include "model/papyrus/papyrusblock.h"
 #include "model/papyrus/papyrussizes.h"
 #include "model/save/fossample.h"
+#include "model/save/platformfile.h"
 #include "model/save/refid.h"
 #include "model/save/workpool.h"
 #include "model/text/csvfile.h"
@@ -22,10 +23,22 @@ namespace fs = std::filesystem;
 
 namespace {
 
+// A path as Steam writes it into its key-value files: UTF-8, each backslash doubled.
+std::string VdfPath(const fs::path &path)
+{
+    std::string text;
+    for (const char c : FileNameOf(path)) {
+        if (c == '\\')
+            text += '\\';
+        text += c;
+    }
+    return text;
+}
+
 void WriteText(const fs::path &file, const std::string &text)
 {
     fs::create_directories(file.parent_path());
-    test::writeFile(file.string(), std::vector<uint8_t>(text.begin(), text.end()));
+    test::writeFile(FileNameOf(file), std::vector<uint8_t>(text.begin(), text.end()));
 }
 
 // A plugin file: its TES4 record's type, size and flags, then nothing the reader looks at.
@@ -88,7 +101,7 @@ TEST(GamePlaces, FindsTheLoadOrderAndTheGameUnderProtonAndOnWindows)
             // The game in a second library that Steam's own folder lists.
             const fs::path library = fs::path(dir.path()) / "D/SteamLibrary";
             WriteText(places.ProgramFilesX86 / "Steam/steamapps/libraryfolders.vdf",
-                      "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + library.string() +
+                      "\"libraryfolders\"\n{\n\t\"1\"\n\t{\n\t\t\"path\"\t\t\"" + VdfPath(library) +
                           "\"\n\t}\n}\n");
             InstallGame(library);
             expectedTxt = places.LocalAppData / "Fallout4/plugins.txt";
@@ -96,7 +109,7 @@ TEST(GamePlaces, FindsTheLoadOrderAndTheGameUnderProtonAndOnWindows)
             // Steam's own folder, and the game and its prefix in another library.
             const fs::path library = fs::path(dir.path()) / "games";
             WriteText(home / ".local/share/Steam/steamapps/libraryfolders.vdf",
-                      "\"libraryfolders\" { \"0\" { \"path\" \"" + library.string() + "\" } }");
+                      "\"libraryfolders\" { \"0\" { \"path\" \"" + VdfPath(library) + "\" } }");
             InstallGame(library);
             expectedTxt = fs::canonical(library) /
                           "steamapps/compatdata/377160/pfx/drive_c/users/steamuser/AppData/"
@@ -143,7 +156,7 @@ TEST(GamePlaces, AChosenFileOverridesAndFailuresAreNamed)
     const fs::path missing = fs::path(dir.path()) / "nowhere.txt";
     const TLoadOrderSource failed = ReadLoadOrder(places, missing);
     EXPECT_FALSE(failed.ok());
-    EXPECT_NE(failed.Error.find(missing.string()), std::string::npos) << failed.Error;
+    EXPECT_NE(failed.Error.find(FileNameOf(missing)), std::string::npos) << failed.Error;
 }
 
 TEST(PluginReportCsv, CountsScriptInstancesByPluginAndQuotesNames)
@@ -279,8 +292,8 @@ TEST_F(Survey, ABreakStopsBeforeTheSavesNotBegun)
         SetWorkerThreads(threads);
         bool stopped = false;
         // A break at the first report: each worker ends the save it may have begun.
-        const std::vector<TSurveyRow> rows =
-            SurveySaves(saves, nullptr, [](int, bool &stop) { stop = true; }, &stopped);
+        const std::vector<TSurveyRow> rows = SurveySaves(
+            saves, nullptr, [](int, bool &stop) { stop = true; }, &stopped);
         EXPECT_TRUE(stopped);
         EXPECT_LE(rows.size(), threads == 1 ? 0u : threads);
         for (const TSurveyRow &row : rows) {

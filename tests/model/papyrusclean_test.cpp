@@ -4,11 +4,12 @@
 #include "model/papyrus/papyrussample.h"
 #include "model/papyrus/papyrussizes.h"
 
+#include "../realsaves.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 #include "model/save/refid.h"
 #include "model/text/vocabulary.h"
-#include "../realsaves.h"
+#include "testutil.h"
 
 #include <gtest/gtest.h>
 
@@ -62,8 +63,8 @@ void ExpectKeptUnchanged(std::span<const uint8_t> before, const TPapyrusIndex &x
     // Strings are never taken out, and what follows the instances' data stays byte for byte.
     EXPECT_EQ(Bytes(after, {0, y.ScriptCountAt}), Bytes(before, {0, x.ScriptCountAt}));
     const auto tail = [](std::span<const uint8_t> b, const TPapyrusIndex &i) {
-        const uint32_t from = i.StructInstances.empty() ? i.Other.Offset
-                                                        : i.StructInstances.front().Data.Offset;
+        const uint32_t from =
+            i.StructInstances.empty() ? i.Other.Offset : i.StructInstances.front().Data.Offset;
         return std::vector<uint8_t>(b.begin() + from, b.end());
     };
     EXPECT_EQ(tail(after, y), tail(before, x));
@@ -207,9 +208,8 @@ TEST(PapyrusClean, SizesAddUpToTheInstances)
 
     const auto byPlugin = PapyrusSizes(f, block, x.Index, TPapyrusGroup::Plugin);
     EXPECT_EQ(sum(byPlugin, false), x.Index.Instances.size());
-    const auto unattached = std::find_if(byPlugin.begin(), byPlugin.end(), [](const auto &r) {
-        return r.Name == kUnattachedGroup;
-    });
+    const auto unattached = std::find_if(byPlugin.begin(), byPlugin.end(),
+                                         [](const auto &r) { return r.Name == kUnattachedGroup; });
     ASSERT_NE(unattached, byPlugin.end());
     EXPECT_EQ(unattached->Instances, 1u);
 
@@ -276,9 +276,8 @@ TEST(PapyrusClean, NotUnderstoodBlockSavesByteForByte)
     EXPECT_EQ(Block(g).size(), Block(f).size());
     EXPECT_TRUE(std::equal(Block(g).begin(), Block(g).end(), Block(f).begin()));
     ASSERT_EQ(SaveFOSFileInMode(g, b, TSaveMode::Normal), 0);
-    std::ifstream fa(a, std::ios::binary), fb(b, std::ios::binary);
-    const std::string bytesA((std::istreambuf_iterator<char>(fa)), {});
-    const std::string bytesB((std::istreambuf_iterator<char>(fb)), {});
+    const std::string bytesA = test::readText(a);
+    const std::string bytesB = test::readText(b);
     EXPECT_EQ(bytesA.size(), bytesB.size());
     EXPECT_TRUE(bytesA == bytesB);
     EXPECT_FALSE(CleanPapyrus(g, {true, true, {}}, true).Understood);

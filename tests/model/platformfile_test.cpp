@@ -1,6 +1,8 @@
 // The promises of a save that rest on the system's file calls, on every system the model
 // builds for: names beyond ASCII, and a target that another program holds open.
 
+#include "model/insights/gameplaces.h"
+#include "model/insights/survey.h"
 #include "model/save/fileresult.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
@@ -19,29 +21,6 @@ namespace {
 
 using test::TempDir;
 
-// Paths are UTF-8 in the model; the standard library's narrow paths are not on Windows.
-std::filesystem::path NativePath(const std::string &utf8)
-{
-    return std::filesystem::path(std::u8string(utf8.begin(), utf8.end()));
-}
-
-std::vector<uint8_t> ReadBytes(const std::string &utf8)
-{
-    std::ifstream in(NativePath(utf8), std::ios::binary);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
-std::vector<std::string> Entries(const TempDir &dir)
-{
-    std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(NativePath(dir.path()))) {
-        const std::u8string name = e.path().filename().u8string();
-        names.emplace_back(name.begin(), name.end());
-    }
-    std::sort(names.begin(), names.end());
-    return names;
-}
-
 // Saving under a name (new, then over itself), reading it back and seeing only that one file.
 TEST(PlatformFile, SavesLoadsAndReplacesUnderNamesBeyondAscii)
 {
@@ -52,7 +31,7 @@ TEST(PlatformFile, SavesLoadsAndReplacesUnderNamesBeyondAscii)
         TFOSFile first = MakeSampleSave({.Forms = 20});
         int io = -1;
         ASSERT_EQ(SaveFOSFile(first, path, {}, &io), 0) << IOResultText(io);
-        const std::vector<uint8_t> firstBytes = ReadBytes(path);
+        const std::vector<uint8_t> firstBytes = test::readFile(path);
         ASSERT_FALSE(firstBytes.empty());
 
         TFOSFile loaded;
@@ -63,10 +42,88 @@ TEST(PlatformFile, SavesLoadsAndReplacesUnderNamesBeyondAscii)
 
         // Over the existing file, in another mode, so that the bytes must change.
         ASSERT_EQ(SaveFOSFileUncompressed(loaded, path, {}, &io), 0) << IOResultText(io);
-        EXPECT_NE(ReadBytes(path), firstBytes);
+        EXPECT_NE(test::readFile(path), firstBytes);
         TFOSFile again;
         EXPECT_EQ(LoadFOSFile(again, path, {}, &io), 0) << IOResultText(io);
-        EXPECT_EQ(Entries(dir), std::vector<std::string>{name});
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{name});
+    }
+}
+
+// The folder survey and the load order go through std::filesystem, whose narrow strings are in
+// the ANSI code page on Windows: the model's names must pass it whole both ways.
+TEST(PlatformFile, SurveyAndLoadOrderKeepNamesBeyondAscii)
+{
+    TempDir dir;
+    const std::vector<std::string> names = {"Café.fos", "Сохранение 1.fos"};
+    for (const std::string &name : names) {
+        TFOSFile f = MakeSampleSave({.Forms = 5});
+        ASSERT_EQ(SaveFOSFile(f, dir.file(name)), 0);
+    }
+    const std::string list = dir.file("Ladereihenfolge ü.txt");
+    const std::string lines = "*Ünïcode.esp\r\n";
+    test::writeFile(list, std::vector<uint8_t>(lines.begin(), lines.end()));
+
+    std::vector<std::string> found;
+    for (const std::filesystem::path &file : SaveFilesIn(PathOf(dir.path()))) {
+        found.push_back(FileNameOf(file.filename()));
+        const TSurveyRow row = SurveySave(file, nullptr);
+        EXPECT_EQ(row.Error, "") << found.back();
+        EXPECT_EQ(row.ChangeForms, 5u) << found.back();
+    }
+    EXPECT_EQ(found, names);
+
+    const TLoadOrderSource source = ReadLoadOrder(TGamePlaces{}, PathOf(list));
+    ASSERT_TRUE(source.ok()) << source.Error;
+    EXPECT_EQ(FileNameOf(source.PluginsTxt), list);
+    ASSERT_EQ(source.Lines.size(), 1u);
+    EXPECT_TRUE(source.Lines[0].Active);
+}
+
+// Writes that stop taking bytes after the first few kilobytes, as a full disk does.
+constexpr uint64_t kRoomOnDisk = 4096;
+uint64_t g_written = 0;
+
+int64_t FillingWrite(int fd, const void *data, size_t n)
+{
+    const uint64_t room = g_written < kRoomOnDisk ? kRoomOnDisk - g_written : 0;
+    const int64_t w = room == 0 ? 0 : WriteToFile(fd, data, std::min<uint64_t>(n, room));
+    g_written += w > 0 ? uint64_t(w) : 0;
+    return w;
+}
+
+int64_t FillingPWrite(int, const void *, size_t, uint64_t)
+{
+    return 0;
+}
+
+// A save that fails or is broken off leaves an existing target as it was and nothing beside
+// it, in every mode, and a new one is not made.
+TEST(PlatformFile, FailedAndBrokenSavesLeaveTheTargetAndNoTemporary)
+{
+    for (const TSaveMode mode :
+         {TSaveMode::Normal, TSaveMode::Uncompressed, TSaveMode::MaxCompress}) {
+        SCOPED_TRACE(static_cast<int>(mode));
+        TempDir dir;
+        const std::string target = dir.file("Сохранение.fos");
+        TFOSFile old = MakeSampleSave({.Forms = 10});
+        ASSERT_EQ(SaveFOSFile(old, target), 0);
+        const std::vector<uint8_t> before = test::readFile(target);
+        TFOSFile next = MakeSampleSave({.Forms = 200});
+
+        g_written = 0;
+        const TWriteCalls saved = SetWriteCalls({&FillingWrite, &FillingPWrite});
+        int io = 0;
+        const int full = SaveFOSFileInMode(next, target, mode, {}, &io);
+        const int fresh = SaveFOSFileInMode(next, dir.file("new.fos"), mode, {}, &io);
+        SetWriteCalls(saved);
+        EXPECT_GT(full, 0);
+        EXPECT_GT(fresh, 0);
+
+        const int broken = SaveFOSFileInMode(
+            next, target, mode, [](int position, bool &stop) { stop = position >= 50; });
+        EXPECT_EQ(broken, kResultBreak);
+        EXPECT_EQ(test::readFile(target), before);
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"Сохранение.fos"});
     }
 }
 
@@ -92,9 +149,9 @@ TEST(PlatformFile, SaveOverATargetThatAnotherHandleReads)
         const std::string path = dir.file("held.fos");
         TFOSFile old = MakeSampleSave({.Forms = 10});
         ASSERT_EQ(SaveFOSFileUncompressed(old, path), 0);
-        const std::vector<uint8_t> oldBytes = ReadBytes(path);
+        const std::vector<uint8_t> oldBytes = test::readFile(path);
 
-        std::ifstream reader(NativePath(path), std::ios::binary);
+        std::ifstream reader(PathOf(path), std::ios::binary);
         ASSERT_TRUE(reader.is_open());
         char firstByte = 0;
         ASSERT_TRUE(reader.get(firstByte));
@@ -106,7 +163,7 @@ TEST(PlatformFile, SaveOverATargetThatAnotherHandleReads)
         if (rc != 0) {
             EXPECT_GT(rc, 0);
             EXPECT_NE(io, 0);
-            EXPECT_EQ(ReadBytes(path), oldBytes);
+            EXPECT_EQ(test::readFile(path), oldBytes);
             const TResultMessage m = SaveResultMessage(rc, io, TSaveTarget::Existing);
             EXPECT_EQ(m.Reason, SystemErrorText(io));
             EXPECT_FALSE(m.Reason.empty());
@@ -116,7 +173,7 @@ TEST(PlatformFile, SaveOverATargetThatAnotherHandleReads)
         EXPECT_EQ(rc, 0) << IOResultText(io);
 #endif
         if (rc == 0) {
-            EXPECT_NE(ReadBytes(path), oldBytes);
+            EXPECT_NE(test::readFile(path), oldBytes);
             TFOSFile back;
             EXPECT_EQ(LoadFOSFile(back, path), 0);
             EXPECT_EQ(back.ChangeForms.size(), next.ChangeForms.size());
@@ -126,7 +183,7 @@ TEST(PlatformFile, SaveOverATargetThatAnotherHandleReads)
                         std::istreambuf_iterator<char>());
             EXPECT_EQ(seen, oldBytes);
         }
-        EXPECT_EQ(Entries(dir), std::vector<std::string>{"held.fos"});
+        EXPECT_EQ(dir.entries(), std::vector<std::string>{"held.fos"});
     }
 }
 

@@ -2,9 +2,11 @@
 
 #include "model/save/compression.h"
 #include "model/save/fosio.h"
+#include "model/save/platformfile.h"
 #include "model/text/vocabulary.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
@@ -15,6 +17,16 @@
 
 namespace quillmark::test {
 
+#ifdef _WIN32
+const int kNoFolderError = 3;   // ERROR_PATH_NOT_FOUND
+const int kNotAFolderError = 3; // ERROR_PATH_NOT_FOUND
+const int kIsAFolderError = 5;  // ERROR_ACCESS_DENIED
+#else
+const int kNoFolderError = ENOENT;
+const int kNotAFolderError = ENOTDIR;
+const int kIsAFolderError = EISDIR;
+#endif
+
 TempDir::TempDir()
 {
 #ifdef _WIN32
@@ -24,10 +36,8 @@ TempDir::TempDir()
         const auto dir = std::filesystem::temp_directory_path() /
                          ("qmtest-" + std::to_string(seed() % 1000000000u));
         std::error_code ec;
-        if (std::filesystem::create_directory(dir, ec)) {
-            const std::u8string name = dir.u8string();
-            m_path.assign(name.begin(), name.end());
-        }
+        if (std::filesystem::create_directory(dir, ec))
+            m_path = FileNameOf(dir);
     }
     if (m_path.empty())
         throw std::runtime_error("no temporary folder could be made");
@@ -42,21 +52,21 @@ TempDir::TempDir()
 TempDir::~TempDir()
 {
     std::error_code ec;
-    std::filesystem::remove_all(m_path, ec);
+    std::filesystem::remove_all(PathOf(m_path), ec);
 }
 
 std::vector<std::string> TempDir::entries() const
 {
     std::vector<std::string> names;
-    for (const auto &e : std::filesystem::directory_iterator(m_path))
-        names.push_back(e.path().filename().string());
+    for (const auto &e : std::filesystem::directory_iterator(PathOf(m_path)))
+        names.push_back(FileNameOf(e.path().filename()));
     std::sort(names.begin(), names.end());
     return names;
 }
 
 std::vector<uint8_t> readFile(const std::string &path)
 {
-    std::ifstream in(path, std::ios::binary);
+    std::ifstream in(PathOf(path), std::ios::binary);
     return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
 }
 
@@ -68,7 +78,7 @@ std::string readText(const std::string &path)
 
 void writeFile(const std::string &path, const std::vector<uint8_t> &bytes)
 {
-    std::ofstream out(path, std::ios::binary | std::ios::trunc);
+    std::ofstream out(PathOf(path), std::ios::binary | std::ios::trunc);
     out.write(reinterpret_cast<const char *>(bytes.data()),
               static_cast<std::streamsize>(bytes.size()));
 }

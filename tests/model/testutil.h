@@ -25,6 +25,12 @@ private:
     std::string m_path;
 };
 
+// The system's codes for the failures tests bring about when creating a file: errno values on
+// POSIX, CreateFileW's on Windows (which says "path not found" for both folder cases).
+extern const int kNoFolderError;   // the folder is missing
+extern const int kNotAFolderError; // a file stands where the folder should
+extern const int kIsAFolderError;  // a folder stands where the file should
+
 std::vector<uint8_t> readFile(const std::string &path);
 std::string readText(const std::string &path); // the bytes of readFile as a string
 void writeFile(const std::string &path, const std::vector<uint8_t> &bytes);

@@ -1,8 +1,8 @@
 #include "model/save/compression.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
-#include "testutil.h"
 #include "model/text/vocabulary.h"
+#include "testutil.h"
 
 #include <algorithm>
 #include <cerrno>
@@ -73,9 +73,9 @@ struct WidthCase
 TEST(Writer, WritesTheSmallestLengthWidth)
 {
     const WidthCase cases[] = {
-        {"300 bytes", 300, 0, 1},   {"255 bytes, length 2 256", 255, 256, 1},
+        {"300 bytes", 300, 0, 1},     {"255 bytes, length 2 256", 255, 256, 1},
         {"255 and 255", 255, 255, 0}, {"70000 bytes", 70000, 0, 2},
-        {"no data", 0, 0, 0},       {"small data, length 2 70000", 10, 70000, 2},
+        {"no data", 0, 0, 0},         {"small data, length 2 70000", 10, 70000, 2},
     };
     for (const WidthCase &c : cases) {
         SCOPED_TRACE(c.what);
@@ -173,9 +173,9 @@ TEST(Writer, TableHoldsWhereTheSectionsBegin)
     };
     const size_t flt = t.GlobalDataTable1Offset - 100;
     EXPECT_EQ(u32(flt + 8), t.GlobalDataTable1Offset);
-    EXPECT_EQ(u32(flt + 52), 77u); // unused words written back as they were
-    EXPECT_EQ(u32(t.GlobalDataTable1Offset), 0u);   // first type of table 1
-    EXPECT_EQ(u32(t.GlobalDataTable2Offset), 100u); // first type of table 2
+    EXPECT_EQ(u32(flt + 52), 77u);                   // unused words written back as they were
+    EXPECT_EQ(u32(t.GlobalDataTable1Offset), 0u);    // first type of table 1
+    EXPECT_EQ(u32(t.GlobalDataTable2Offset), 100u);  // first type of table 2
     EXPECT_EQ(bytes[t.ChangeFormsOffset + 2], 0x14); // first change form's ID
     EXPECT_EQ(u32(t.GlobalDataTable3Offset), 1000u);
     EXPECT_EQ(u32(t.FormIDArrayCountOffset), 2u);
@@ -381,7 +381,7 @@ struct CallScript
 CallScript g_writeScript;
 CallScript g_pwriteScript;
 
-ssize_t scripted(CallScript &s, size_t n, const std::function<ssize_t(size_t)> &call)
+int64_t scripted(CallScript &s, size_t n, const std::function<int64_t(size_t)> &call)
 {
     ++s.calls;
     uint64_t cap = n;
@@ -398,20 +398,21 @@ ssize_t scripted(CallScript &s, size_t n, const std::function<ssize_t(size_t)> &
     cap = std::min({cap, uint64_t{n}, s.budget - s.written});
     if (cap == 0)
         return 0;
-    const ssize_t w = call(static_cast<size_t>(cap));
+    const int64_t w = call(static_cast<size_t>(cap));
     if (w > 0)
         s.written += static_cast<uint64_t>(w);
     return w;
 }
 
-ssize_t scriptedWrite(int fd, const void *data, size_t n)
+int64_t scriptedWrite(int fd, const void *data, size_t n)
 {
     return scripted(g_writeScript, n, [&](size_t k) { return ::write(fd, data, k); });
 }
 
-ssize_t scriptedPWrite(int fd, const void *data, size_t n, off_t offset)
+int64_t scriptedPWrite(int fd, const void *data, size_t n, uint64_t offset)
 {
-    return scripted(g_pwriteScript, n, [&](size_t k) { return ::pwrite(fd, data, k, offset); });
+    return scripted(g_pwriteScript, n,
+                    [&](size_t k) { return ::pwrite(fd, data, k, static_cast<off_t>(offset)); });
 }
 
 // The writers use the scripted calls for the life of the object.
@@ -457,13 +458,22 @@ TEST(Writer, ShortCountsAreWrittenOnUntilACallFailsOrStalls)
     const ShortCallCase cases[] = {
         {"one byte per call", {{1}, true}, {{1}, true}, 0, 0, expected.size(), 100},
         {"odd counts", {{7, 1, 300, 13}, true}, {{3, 97}}, 0, 0},
-        {"interrupted calls", {{-EINTR, 5, -EINTR, -EINTR, 1}, true}, {{-EINTR, 1, -EINTR}, true},
-         0, 0},
+        {"interrupted calls",
+         {{-EINTR, 5, -EINTR, -EINTR, 1}, true},
+         {{-EINTR, 1, -EINTR}, true},
+         0,
+         0},
         {"nothing written by the first call", {{0}}, {}, 2, kIOShortWrite},
-        {"stalls in the table placeholder", {{1, 7, 3}, true, uint64_t(flt) + 10}, {},
-         kTinyPlaceholderStep, kIOShortWrite},
+        {"stalls in the table placeholder",
+         {{1, 7, 3}, true, uint64_t(flt) + 10},
+         {},
+         kTinyPlaceholderStep,
+         kIOShortWrite},
         {"interrupted, then stalls in the magic", {{-EINTR, 5, -EINTR, 0}}, {}, 2, kIOShortWrite},
-        {"fails after part was written", {{flt + 100 + 9, -EIO}}, {}, kTinyPlaceholderStep + 3,
+        {"fails after part was written",
+         {{flt + 100 + 9, -EIO}},
+         {},
+         kTinyPlaceholderStep + 3,
          kIOShortWrite},
         {"fails before anything was written", {{-EIO}}, {}, 2, EIO},
         {"table rewrite stalls", {}, {{40, 0}}, kTinyTableRewriteStep, kIOShortWrite},

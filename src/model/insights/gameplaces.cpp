@@ -1,11 +1,9 @@
 #include "model/insights/gameplaces.h"
 
 #include "model/save/fileresult.h"
+#include "model/save/platformfile.h"
 
 #include <algorithm>
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
 #include <optional>
 
 namespace quillmark {
@@ -94,36 +92,29 @@ void AddExisting(std::vector<fs::path> &roots, const fs::path &folder)
 }
 
 // The whole of a small file; none when it cannot be read or is larger than a list can be,
-// with the system's error code in `error` (EFBIG for a file too large).
+// with the system's error code in `error` (kErrorTooLarge for a file too large).
 std::optional<std::string> ReadListFile(const fs::path &file, int &error)
 {
-    std::error_code size;
-    const uintmax_t bytes = fs::file_size(file, size);
-    if (size) {
-        error = size.value();
+    const int fd = OpenFileForRead(FileNameOf(file));
+    if (fd < 0) {
+        error = LastFileError();
         return std::nullopt;
     }
-    if (bytes > kMaxListFile) {
-        error = EFBIG;
-        return std::nullopt;
+    std::string text;
+    char buffer[1 << 16];
+    int64_t n = 0;
+    while ((n = ReadFromFile(fd, buffer, sizeof buffer)) != 0) {
+        if (n < 0 && WasInterrupted())
+            continue;
+        if (n < 0 || text.size() + size_t(n) > kMaxListFile) {
+            error = n < 0 ? LastFileError() : kErrorTooLarge;
+            CloseFile(fd);
+            return std::nullopt;
+        }
+        text.append(buffer, size_t(n));
     }
-    std::ifstream in(file, std::ios::binary);
-    if (!in) {
-        error = errno != 0 ? errno : EACCES;
-        return std::nullopt;
-    }
-    std::string text(size_t(bytes), '\0');
-    if (!in.read(text.data(), std::streamsize(text.size()))) {
-        error = errno != 0 ? errno : EIO;
-        return std::nullopt;
-    }
+    CloseFile(fd);
     return text;
-}
-
-fs::path FromEnvironment(const char *name)
-{
-    const char *value = std::getenv(name);
-    return value && *value ? fs::path(value) : fs::path();
 }
 
 } // namespace
@@ -132,12 +123,12 @@ TGamePlaces SystemGamePlaces()
 {
     TGamePlaces places;
 #ifdef _WIN32
-    places.Home = FromEnvironment("USERPROFILE");
-    places.LocalAppData = FromEnvironment("LOCALAPPDATA");
-    places.ProgramFilesX86 = FromEnvironment("ProgramFiles(x86)");
+    places.Home = EnvironmentPath("USERPROFILE");
+    places.LocalAppData = EnvironmentPath("LOCALAPPDATA");
+    places.ProgramFilesX86 = EnvironmentPath("ProgramFiles(x86)");
     places.Windows = true;
 #else
-    places.Home = FromEnvironment("HOME");
+    places.Home = EnvironmentPath("HOME");
 #endif
     return places;
 }
@@ -182,7 +173,7 @@ void AddLibraries(std::vector<fs::path> &roots, const std::vector<fs::path> &ins
         if (!vdf)
             continue;
         for (const std::string &library : LibraryFoldersOf(*vdf))
-            AddExisting(roots, fs::path(library));
+            AddExisting(roots, PathOf(library));
     }
 }
 
@@ -264,7 +255,7 @@ TLoadOrderSource ReadLoadOrder(const TGamePlaces &places, const fs::path &chosen
     source.PluginsTxt = chosen.empty() ? FindPluginsTxt(places) : chosen;
     source.GameFolder = FindGameFolder(places);
     if (!source.GameFolder.empty()) {
-        source.Files = DataFolderFiles((source.GameFolder / "Data").string());
+        source.Files = DataFolderFiles(FileNameOf(source.GameFolder / "Data"));
         int error = 0;
         if (const std::optional<std::string> list =
                 ReadListFile(source.GameFolder / kCccList, error))
@@ -279,7 +270,7 @@ TLoadOrderSource ReadLoadOrder(const TGamePlaces &places, const fs::path &chosen
     int error = 0;
     const std::optional<std::string> text = ReadListFile(source.PluginsTxt, error);
     if (!text) {
-        source.Error = FileErrorMessage(TFileError::Open, source.PluginsTxt.string(), error);
+        source.Error = FileErrorMessage(TFileError::Open, FileNameOf(source.PluginsTxt), error);
         return source;
     }
     source.Lines = ParsePluginsTxt(*text);

@@ -1,6 +1,7 @@
 #include "model/insights/loadorder.h"
 
 #include "model/papyrus/papyrusblock.h"
+#include "model/save/platformfile.h"
 #include "model/text/csvfile.h"
 
 #include <algorithm>
@@ -132,9 +133,9 @@ TPluginFiles DataFolderFiles(const std::string &dataFolder)
     // The folder's names once, so that a lookup in any case costs no system call.
     auto names = std::make_shared<std::vector<std::string>>();
     std::error_code error;
-    for (const auto &entry : std::filesystem::directory_iterator(dataFolder, error))
+    for (const auto &entry : std::filesystem::directory_iterator(PathOf(dataFolder), error))
         if (entry.is_regular_file(error))
-            names->push_back(entry.path().filename().string());
+            names->push_back(FileNameOf(entry.path().filename()));
     const auto find = [names](const std::string &name) -> const std::string * {
         for (const std::string &n : *names)
             if (SamePluginName(n, name))
@@ -150,8 +151,7 @@ TPluginFiles DataFolderFiles(const std::string &dataFolder)
         const std::string *stored = find(name);
         if (!stored)
             return false;
-        const std::optional<uint32_t> flags =
-            HeaderFlags(std::filesystem::path(dataFolder) / *stored);
+        const std::optional<uint32_t> flags = HeaderFlags(PathOf(dataFolder) / PathOf(*stored));
         return flags && (*flags & kLightFlag) != 0;
     };
     return files;

@@ -2,6 +2,7 @@
 
 #include "model/papyrus/papyrusblock.h"
 #include "model/save/fileresult.h"
+#include "model/save/platformfile.h"
 #include "model/save/refid.h"
 #include "model/save/workpool.h"
 #include "model/text/csvfile.h"
@@ -22,7 +23,7 @@ namespace {
 
 bool IsSaveName(const fs::path &file)
 {
-    const std::string extension = file.extension().string();
+    const std::string extension = FileNameOf(file.extension());
     return SamePluginName(extension, ".fos");
 }
 
@@ -83,21 +84,22 @@ TSurveyRow SurveySave(const fs::path &file, const TLoadOrderSource *loadOrder)
     row.FileSize = fs::file_size(file, sized);
     if (sized)
         row.FileSize = 0;
+    const std::string name = FileNameOf(file);
     TFOSFile f;
     int io = 0;
     int result = 0;
     try {
-        result = LoadFOSFile(f, file.string(), {}, &io);
+        result = LoadFOSFile(f, name, {}, &io);
         if (result == 0 && HoldsSave(f))
             Describe(row, f, loadOrder);
     } catch (const std::bad_alloc &) {
         result = kResultOutOfMemory;
     }
     if (result != 0) {
-        const TResultMessage message = LoadResultMessage(file.string(), result, io, f.Magic);
+        const TResultMessage message = LoadResultMessage(name, result, io, f.Magic);
         row.Error = message.Text;
     } else if (!HoldsSave(f)) {
-        row.Error = NotASaveText(file.string());
+        row.Error = NotASaveText(name);
     }
     return row;
 }
@@ -180,7 +182,7 @@ TSizeCsv SurveyCsv(const std::vector<TSurveyRow> &rows, const std::string &separ
     for (const TSurveyRow &row : rows) {
         const bool read = row.Error.empty();
         const auto known = [&](uint64_t n) { return read ? number(n) : std::string(); };
-        std::string line = CsvField(Utf8ToAnsi(row.File.filename().string()), sep);
+        std::string line = CsvField(Utf8ToAnsi(FileNameOf(row.File.filename())), sep);
         line += sep + CsvField(row.Character, sep);
         line += sep + known(row.Level);
         line += sep + CsvField(row.Location, sep);

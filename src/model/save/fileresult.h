@@ -62,8 +62,9 @@ std::string FileErrorCaption(TFileError what);
 std::string FileErrorMessage(TFileError what, const std::string &fileName, int errorCode);
 
 // "Cannot create file "NAME". " and the system's text for `errorCode` (a code of the
-// system's): what the window's list exports say when their CSV file cannot be written. `fileName` is shown as
-// given, so the caller passes it as the user knows it (with the system's own separators).
+// system's): what the window's list exports say when their CSV file cannot be written. `fileName`
+// is shown as given, so the caller passes it as the user knows it (with the system's own
+// separators).
 std::string CannotCreateFileText(const std::string &fileName, int errorCode);
 
 } // namespace quillmark

@@ -8,9 +8,9 @@
 
 #include "model/save/fosfile.h"
 
+#include <cstdint>
 #include <functional>
 #include <string>
-#include <sys/types.h>
 #include <vector>
 
 namespace quillmark {
@@ -74,13 +74,13 @@ enum class TSaveMode { Normal, Uncompressed, MaxCompress };
 int SaveFOSFileInMode(TFOSFile &f, const std::string &fileName, TSaveMode mode,
                       const TProgressEvent &onProgress = {}, int *lastIOResult = nullptr);
 
-// The calls the writers put their bytes into the file with; null means the system's own
-// ::write and ::pwrite. Tests install calls that come up short or are interrupted, as the
+// The calls the writers put their bytes into the file with; null means the file layer's
+// WriteToFile and WriteToFileAt. Tests install calls that come up short or are interrupted, as the
 // system's may be on any write.
 struct TWriteCalls
 {
-    ssize_t (*Write)(int fd, const void *data, size_t n) = nullptr;
-    ssize_t (*PWrite)(int fd, const void *data, size_t n, off_t offset) = nullptr;
+    int64_t (*Write)(int fd, const void *data, size_t n) = nullptr;
+    int64_t (*PWrite)(int fd, const void *data, size_t n, uint64_t offset) = nullptr;
 };
 
 // Makes every later save use `calls` and returns the calls it replaces. Not while a save runs.

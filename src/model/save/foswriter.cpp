@@ -13,15 +13,15 @@ namespace {
 
 TWriteCalls g_writeCalls;
 
-ssize_t systemWrite(int fd, const void *data, size_t n)
+int64_t systemWrite(int fd, const void *data, size_t n)
 {
     return g_writeCalls.Write ? g_writeCalls.Write(fd, data, n) : WriteToFile(fd, data, n);
 }
 
-ssize_t systemPWrite(int fd, const void *data, size_t n, off_t offset)
+int64_t systemPWrite(int fd, const void *data, size_t n, uint64_t offset)
 {
     return g_writeCalls.PWrite ? g_writeCalls.PWrite(fd, data, n, offset)
-                               : WriteToFileAt(fd, data, n, static_cast<uint64_t>(offset));
+                               : WriteToFileAt(fd, data, n, offset);
 }
 
 // Buffered writes into a temporary file beside the target, numbered by the caller's steps.
@@ -84,8 +84,7 @@ public:
         const auto *p = static_cast<const uint8_t *>(data);
         size_t done = 0;
         while (done < n) {
-            const ssize_t w =
-                systemPWrite(m_fd, p + done, n - done, static_cast<off_t>(offset + done));
+            const int64_t w = systemPWrite(m_fd, p + done, n - done, offset + done);
             if (w > 0) {
                 done += static_cast<size_t>(w);
                 continue;
@@ -149,7 +148,7 @@ private:
     {
         size_t done = 0;
         while (done < n) {
-            const ssize_t w = systemWrite(m_fd, p + done, n - done);
+            const int64_t w = systemWrite(m_fd, p + done, n - done);
             if (w > 0) {
                 done += static_cast<size_t>(w);
                 continue;
@@ -169,7 +168,7 @@ private:
     // says (a full disk or file size limit shows first as a short count, then as an error);
     // one that got nothing in fails with the system's code, and a call that writes nothing
     // without an error is a short write too.
-    static int failureCode(ssize_t w, size_t done)
+    static int failureCode(int64_t w, size_t done)
     {
         return w < 0 && done == 0 ? LastFileError() : kIOShortWrite;
     }

@@ -11,13 +11,17 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <ctime>
+#include <filesystem>
 #include <string>
 
 namespace quillmark {
 
-// The code for "this path is a folder" and for "the disk is full" in the system's numbering.
+// Codes the model sets itself, in the system's numbering.
 extern const int kErrorIsFolder;
 extern const int kErrorDiskFull;
+// A file larger than the reader takes.
+extern const int kErrorTooLarge;
 
 int LastFileError();
 
@@ -85,5 +89,19 @@ bool MoveFileOver(const std::string &from, const std::string &to);
 void SyncFolderOf(const std::string &path);
 
 bool RemoveFile(const std::string &path);
+
+// A file name as the model holds it (the system's bytes on POSIX, UTF-8 on Windows) as a
+// path, and back. A path's plain string() is in the ANSI code page on Windows, which cannot
+// hold most names; these keep every character.
+std::filesystem::path PathOf(const std::string &fileName);
+std::string FileNameOf(const std::filesystem::path &path);
+
+// The value of an environment variable as a path; empty when it is unset or empty. On
+// Windows read wide, so that a user name outside the ANSI code page survives.
+std::filesystem::path EnvironmentPath(const char *name);
+
+// `t` in the local time zone, from any thread; false when the system cannot say (Windows
+// knows no time before 1970).
+bool LocalTimeOf(std::time_t t, std::tm &local);
 
 } // namespace quillmark

@@ -11,6 +11,7 @@
 namespace quillmark {
 
 const int kErrorIsFolder = EISDIR;
+const int kErrorTooLarge = EFBIG;
 const int kErrorDiskFull = ENOSPC;
 
 int LastFileError()
@@ -150,6 +151,27 @@ void SyncFolderOf(const std::string &path)
 bool RemoveFile(const std::string &path)
 {
     return ::unlink(path.c_str()) == 0;
+}
+
+std::filesystem::path PathOf(const std::string &fileName)
+{
+    return std::filesystem::path(fileName);
+}
+
+std::string FileNameOf(const std::filesystem::path &path)
+{
+    return path.string();
+}
+
+std::filesystem::path EnvironmentPath(const char *name)
+{
+    const char *value = std::getenv(name);
+    return value && *value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+bool LocalTimeOf(std::time_t t, std::tm &local)
+{
+    return ::localtime_r(&t, &local) != nullptr;
 }
 
 } // namespace quillmark

@@ -9,6 +9,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cstdlib>
 #include <fcntl.h>
 #include <io.h>
 #include <random>
@@ -17,6 +18,7 @@
 namespace quillmark {
 
 const int kErrorIsFolder = ERROR_DIRECTORY;
+const int kErrorTooLarge = ERROR_FILE_TOO_LARGE;
 const int kErrorDiskFull = ERROR_DISK_FULL;
 
 namespace {
@@ -275,6 +277,28 @@ void SyncFolderOf(const std::string &)
 bool RemoveFile(const std::string &path)
 {
     return ::DeleteFileW(Wide(path).c_str()) != 0;
+}
+
+std::filesystem::path PathOf(const std::string &fileName)
+{
+    return std::filesystem::path(Wide(fileName));
+}
+
+std::string FileNameOf(const std::filesystem::path &path)
+{
+    const std::wstring &wide = path.native();
+    return Utf8(wide.data(), static_cast<int>(wide.size()));
+}
+
+std::filesystem::path EnvironmentPath(const char *name)
+{
+    const wchar_t *value = ::_wgetenv(Wide(name).c_str());
+    return value && *value ? std::filesystem::path(value) : std::filesystem::path();
+}
+
+bool LocalTimeOf(std::time_t t, std::tm &local)
+{
+    return ::localtime_s(&local, &t) == 0;
 }
 
 } // namespace quillmark

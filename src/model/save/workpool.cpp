@@ -1,11 +1,13 @@
 #include "model/save/workpool.h"
 
 #include <atomic>
-#include <csignal>
 #include <cstdlib>
-#include <pthread.h>
 #include <string>
 #include <utility>
+#ifndef _WIN32
+#include <csignal>
+#include <pthread.h>
+#endif
 
 namespace quillmark {
 

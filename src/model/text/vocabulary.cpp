@@ -1,5 +1,6 @@
 #include "model/text/vocabulary.h"
 
+#include "model/save/platformfile.h"
 #include "model/text/codepage.h"
 
 #include <algorithm>
@@ -16,11 +17,10 @@ namespace {
 // Fallout 4 has no NOTE change-form type: from 28 on the codes follow one lower than in the
 // sister game's table.
 constexpr std::array<const char *, 48> kChangeFormTypeNames = {
-    "REFR", "ACHR", "PMIS", "PGRE", "PBEA", "PFLA", "CELL", "INFO", "QUST", "NPC_",
-    "ACTI", "TACT", "ARMO", "BOOK", "CONT", "DOOR", "INGR", "LIGH", "MISC", "APPA",
-    "STAT", "MSTT", "FURN", "WEAP", "AMMO", "KEYM", "ALCH", "IDLM", "ECZN", "CLAS",
-    "FACT", "PACK", "NAVM", "WOOP", "MGEF", "SMQN", "SCEN", "LCTN", "RELA", "PHZD",
-    "PBAR", "PCON", "FLST", "LVLN", "LVLI", "LVSP", "PARW", "ENCH",
+    "REFR", "ACHR", "PMIS", "PGRE", "PBEA", "PFLA", "CELL", "INFO", "QUST", "NPC_", "ACTI", "TACT",
+    "ARMO", "BOOK", "CONT", "DOOR", "INGR", "LIGH", "MISC", "APPA", "STAT", "MSTT", "FURN", "WEAP",
+    "AMMO", "KEYM", "ALCH", "IDLM", "ECZN", "CLAS", "FACT", "PACK", "NAVM", "WOOP", "MGEF", "SMQN",
+    "SCEN", "LCTN", "RELA", "PHZD", "PBAR", "PCON", "FLST", "LVLN", "LVLI", "LVSP", "PARW", "ENCH",
 };
 } // namespace
 
@@ -235,11 +235,11 @@ std::string FileTimeToStr(const std::array<uint8_t, 8> &fileTime)
         return {};
     const std::time_t t = static_cast<std::time_t>(seconds);
     std::tm local{};
-    if (!localtime_r(&t, &local))
+    if (!LocalTimeOf(t, local))
         return {};
     char buf[128];
-    const bool midnight = local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 &&
-                          ticks % 10000000 == 0;
+    const bool midnight =
+        local.tm_hour == 0 && local.tm_min == 0 && local.tm_sec == 0 && ticks % 10000000 == 0;
     const size_t n = std::strftime(buf, sizeof buf, midnight ? "%x" : "%x %X", &local);
     return std::string(buf, n);
 }
