@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# Installs everything the build and the tests need from Debian's packages.
+# Installs everything the build and the tests need from Debian's packages, and the packages
+# named as arguments (scripts/test-windows.sh names its cross tools).
 # Safe to run again: packages already present are left alone.
 set -euo pipefail
 
@@ -11,6 +12,7 @@ packages=(
     xvfb xauth fonts-dejavu-core
     desktop-file-utils libxml2-utils shared-mime-info man-db
     time
+    "$@"
 )
 
 missing=()

@@ -10,23 +10,7 @@ cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
 
-packages=(g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest nsis unzip)
-missing=()
-for p in "${packages[@]}"; do
-    if ! dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q "install ok installed"; then
-        missing+=("$p")
-    fi
-done
-if [ ${#missing[@]} -gt 0 ]; then
-    SUDO=""
-    if [ "$(id -u)" -ne 0 ]; then
-        SUDO="sudo"
-    fi
-    export DEBIAN_FRONTEND=noninteractive
-    $SUDO apt-get update -q
-    $SUDO apt-get install -y -q --no-install-recommends "${missing[@]}"
-fi
-bash scripts/setup.sh
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest nsis unzip
 
 win_dir=$root/build-windows
 native_dir=$root/${QUILLMARK_BUILD_DIR:-build}
