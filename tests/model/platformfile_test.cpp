@@ -127,7 +127,7 @@ TEST(PlatformFile, FailedAndBrokenSavesLeaveTheTargetAndNoTemporary)
     }
 }
 
-TEST(PlatformFile, MissingFileIsReportedWithTheSystemsText)
+TEST(PlatformFile, MissingFileAndFolderAreReportedAsWhatTheyAre)
 {
     TempDir dir;
     TFOSFile f;
@@ -136,6 +136,13 @@ TEST(PlatformFile, MissingFileIsReportedWithTheSystemsText)
     EXPECT_NE(io, 0);
     EXPECT_FALSE(IOResultText(io).empty());
     EXPECT_EQ(IOResultText(io), SystemErrorText(io));
+
+    const std::string folder = dir.file("Ordner.fos");
+    std::filesystem::create_directory(PathOf(folder));
+    const int result = LoadFOSFile(f, folder, {}, &io);
+    EXPECT_GT(result, 0);
+    EXPECT_EQ(LoadResultMessage(folder, result, io, f.Magic).Text,
+              folder + " is a folder, not a save file.");
 }
 
 // Another program reading the save while it is written over. POSIX replaces the name and the

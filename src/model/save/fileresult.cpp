@@ -49,10 +49,11 @@ bool isEmptyFile(const std::string &path)
 // The sentence that names the file and says why it could not be loaded.
 std::string loadFailure(const std::string &path, int step, int io, bool startsAsSave)
 {
-    if (step == kOpenStep)
-        return "Can't open " + path + ": " + IOResultText(io) + ".";
+    // A folder fails at the open on Windows and at the first read elsewhere.
     if (io == kErrorIsFolder)
         return path + " is a folder, not a save file.";
+    if (step == kOpenStep)
+        return "Can't open " + path + ": " + IOResultText(io) + ".";
     if (io != 0 && io != kIOShortRead)
         return "Can't read " + path + ": " + IOResultText(io) + ".";
     if (step == kMagicStep && io == kIOShortRead && isEmptyFile(path))

@@ -138,7 +138,17 @@ std::string SystemErrorText(int code)
 
 int OpenFileForRead(const std::string &path)
 {
-    return Descriptor(Create(path, GENERIC_READ, kShareAll, OPEN_EXISTING), _O_RDONLY);
+    const int fd = Descriptor(Create(path, GENERIC_READ, kShareAll, OPEN_EXISTING), _O_RDONLY);
+    // Windows opens no folder as a file and calls it "access denied"; say what it is, as a
+    // read of one does on POSIX.
+    if (fd < 0 && ::GetLastError() == ERROR_ACCESS_DENIED) {
+        const DWORD attributes = ::GetFileAttributesW(Wide(path).c_str());
+        ::SetLastError(attributes != INVALID_FILE_ATTRIBUTES &&
+                               (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                           ? kErrorIsFolder
+                           : ERROR_ACCESS_DENIED);
+    }
+    return fd;
 }
 
 int CreateFileForWrite(const std::string &path)
