@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <memory>
+#include <mutex>
+#include <vector>
 #include <zlib.h>
 
 namespace quillmark {
@@ -23,7 +25,7 @@ int ZlibLevel(int level)
 namespace {
 
 // Setting up a level-9 deflater allocates and clears about 256 KiB; a save has tens of
-// thousands of small change forms, so one stream per thread is reset rather than rebuilt.
+// thousands of small change forms, so streams are reset and used again rather than rebuilt.
 class TDeflater
 {
 public:
@@ -76,6 +78,54 @@ private:
     bool m_ready = false;
 };
 
+// Streams lent out for one call and then kept for the next. Not thread_local objects: with
+// MinGW-w64's emulated thread-local storage a thread's storage can be freed before its
+// thread_local destructors run, and a stream's destructor then calls through freed memory.
+// As many streams are made, and kept, as calls ever ran at once: one per thread that
+// compressed, as before.
+template <typename TStream> class TStreamPool
+{
+public:
+    std::unique_ptr<TStream> take()
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        if (m_idle.empty())
+            return std::make_unique<TStream>();
+        std::unique_ptr<TStream> stream = std::move(m_idle.back());
+        m_idle.pop_back();
+        return stream;
+    }
+    void give(std::unique_ptr<TStream> stream)
+    {
+        const std::lock_guard<std::mutex> lock(m_mutex);
+        m_idle.push_back(std::move(stream));
+    }
+
+private:
+    std::mutex m_mutex;
+    std::vector<std::unique_ptr<TStream>> m_idle;
+};
+
+template <typename TStream> TStreamPool<TStream> &StreamPool()
+{
+    static TStreamPool<TStream> pool;
+    return pool;
+}
+
+// A stream of the pool for the life of the object.
+template <typename TStream> class TLentStream
+{
+public:
+    TLentStream() : m_stream(StreamPool<TStream>().take()) {}
+    ~TLentStream() { StreamPool<TStream>().give(std::move(m_stream)); }
+    TLentStream(const TLentStream &) = delete;
+    TLentStream &operator=(const TLentStream &) = delete;
+    TStream *operator->() const { return m_stream.get(); }
+
+private:
+    std::unique_ptr<TStream> m_stream;
+};
+
 // zlib's largest expansion is about 1032:1; a wanted length far beyond that cannot come out
 // of the stream, and growing the output in steps keeps a lying length from allocating it all.
 constexpr uint64_t kMaxInflateRatio = 1100;
@@ -108,13 +158,13 @@ bool DecompressData(TBytes &data, uint32_t wantedLength)
         return false;
     if (wantedLength > uint64_t{data.size()} * kMaxInflateRatio + 64)
         return false;
-    thread_local TInflater inflater;
-    z_stream *z = inflater.get();
+    const TLentStream<TInflater> inflater;
+    z_stream *z = inflater->get();
     if (!z)
         return false;
     std::vector<uint8_t> out;
-    out.resize(std::min<uint64_t>(wantedLength, std::max<uint64_t>(uint64_t{data.size()} * 4,
-                                                                     1u << 16)));
+    out.resize(
+        std::min<uint64_t>(wantedLength, std::max<uint64_t>(uint64_t{data.size()} * 4, 1u << 16)));
     z->next_in = const_cast<Bytef *>(data.data());
     z->avail_in = static_cast<uInt>(data.size());
     size_t produced = 0;
@@ -124,8 +174,8 @@ bool DecompressData(TBytes &data, uint32_t wantedLength)
         const int rc = inflate(z, Z_NO_FLUSH);
         produced = out.size() - z->avail_out;
         if (produced >= wantedLength) {
-            const bool sound = rc == Z_STREAM_END ||
-                               ((rc == Z_OK || rc == Z_BUF_ERROR) && finishStream(z));
+            const bool sound =
+                rc == Z_STREAM_END || ((rc == Z_OK || rc == Z_BUF_ERROR) && finishStream(z));
             if (!sound)
                 return false;
             // Growing in steps may have left room beyond the wanted length.
@@ -145,8 +195,8 @@ bool CompressData(TBytes &data, int level)
 {
     if (data.empty())
         return false;
-    thread_local TDeflater deflater;
-    z_stream *z = deflater.get(ZlibLevel(level));
+    const TLentStream<TDeflater> deflater;
+    z_stream *z = deflater->get(ZlibLevel(level));
     if (!z)
         return false;
     // The stream is kept only when strictly shorter, so an output buffer one byte shorter
