@@ -15,6 +15,8 @@ std::string ModelFileName(const QString &name)
 #endif
 }
 
+namespace {
+
 QString FileNameText(const std::string &name)
 {
 #ifdef _WIN32
@@ -23,6 +25,8 @@ QString FileNameText(const std::string &name)
     return QFile::decodeName(QByteArray::fromStdString(name));
 #endif
 }
+
+} // namespace
 
 std::filesystem::path ModelPath(const QString &name)
 {

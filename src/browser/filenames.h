@@ -13,7 +13,6 @@
 namespace quillmark {
 
 std::string ModelFileName(const QString &name);
-QString FileNameText(const std::string &name);
 
 std::filesystem::path ModelPath(const QString &name);
 QString PathText(const std::filesystem::path &path);

@@ -25,7 +25,6 @@
 #include "model/text/vocabulary.h"
 
 #include <algorithm>
-#include <atomic>
 #include <cstdio>
 #include <filesystem>
 #include <functional>
