@@ -1,13 +1,15 @@
 #!/usr/bin/env bash
-# Sets up the machine, builds what the tests need and runs every test through CTest.
-# Extra arguments go to the CMake configure step (for example -DQUILLMARK_SANITIZE=ON).
+# Sets up the machine, builds what the tests need and runs every test through CTest, then the
+# same model tests and quillmark-cli checks built for Windows under Wine (scripts/test-windows.sh;
+# QUILLMARK_WINDOWS=0 leaves them out). Extra arguments go to the CMake configure step (for
+# example -DQUILLMARK_SANITIZE=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
 build_dir=${QUILLMARK_BUILD_DIR:-build}
 if [ ! -f "$build_dir/build.ninja" ]; then
-    echo "First run: about 10 minutes on 2 cores, nearly all of it building the programs, the" \
-        "tests and a ThreadSanitizer build of the threaded ones."
+    echo "First run: about 20 minutes on 2 cores, nearly all of it building the programs, the" \
+        "tests, a ThreadSanitizer build of the threaded ones and the Windows build."
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_TESTS=ON \
     -DQUILLMARK_WERROR=ON "$@"
@@ -30,4 +32,8 @@ if g++ -fsanitize=thread -pthread "$probe_dir/probe.cpp" -o "$probe_dir/probe" 2
     "$tsan_dir/bin/model_tests" --gtest_filter='OrderedWork.*:ParallelSaves.*:SaveDiff.*'
 else
     echo "ThreadSanitizer cannot run on this machine; its run of the threaded tests is skipped."
+fi
+
+if [ "${QUILLMARK_WINDOWS:-1}" != 0 ]; then
+    bash scripts/test-windows.sh
 fi
