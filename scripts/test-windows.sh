@@ -181,8 +181,16 @@ default_value() { # KEY: its default value, empty when there is none
 default_is() { [ "$(default_value "$1")" = "$2" ]; }
 has_key() { wine reg query "$@" >/dev/null 2>&1; }
 lacks_key() { ! has_key "$@"; }
-zip_holds() { unzip -l "$1" | grep -q "/$2\$"; }
-installed_cli_runs() { wine 'C:\Quillmark\quillmark-cli.exe' --version | grep -q '^quillmark-cli '; }
+# The listing is read whole first: grep -q stops at its first match, and under pipefail the
+# SIGPIPE that unzip then gets would fail the check at random.
+zip_holds() {
+    local listing
+    listing=$(unzip -l "$1") && grep -q "/$2\$" <<<"$listing"
+}
+installed_cli_runs() {
+    local version
+    version=$(wine 'C:\Quillmark\quillmark-cli.exe' --version) && grep -q '^quillmark-cli ' <<<"$version"
+}
 install_dir=$WINEPREFIX/drive_c/Quillmark
 install() { wine "$1" /S '/D=C:\Quillmark'; }
 # Run in place (_?=), the uninstaller leaves itself and the folder, which go here.
