@@ -222,7 +222,7 @@ bool TDataPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
 {
     auto *data = std::get_if<TBytes *>(&rec.Data);
     const int32_t unpacked = rec.Kind == nkFormData ? rec.UnpackedSize : 0;
-    if (!data || !LoadNodeBytes(**data, m_hexBuffer, rec.Size, *m_hex, unpacked)) {
+    if (!data || !LoadNodeBytes(**data, m_hexBuffer, rec.Size, *m_hex, unpacked, &m_shown)) {
         m_hexBuffer.clear();
         return false;
     }
@@ -238,13 +238,14 @@ bool TDataPage::showNode(TFOSFile &f, const TNodePath &path, const TMyRec &rec)
 
 std::vector<TNodePath> TDataPage::commit(TFOSFile &f, const TNodePath &path, const TMyRec &)
 {
-    return CommitNodeBytes(f, path, m_hexBuffer, *m_hex);
+    return CommitNodeBytes(f, path, m_hexBuffer, *m_hex, m_shown);
 }
 
 void TDataPage::release()
 {
     m_hexBuffer.clear();
     m_hex->ClearData();
+    m_shown.reset();
     m_file = nullptr;
     m_node.reset();
     m_inflated = false;

@@ -107,6 +107,9 @@ private:
     std::unique_ptr<THexPort> m_hex;
     // Carries bytes between the model and the editor; empty between operations.
     TBytes m_hexBuffer;
+    // The bytes the editor was loaded with or last wrote: a commit of the same bytes writes
+    // nothing.
+    std::optional<TBytes> m_shown;
 };
 
 } // namespace quillmark

@@ -23,24 +23,32 @@ void GetEditorBytes(TBytes &hexBuffer, const TBytesEditor &editor)
 }
 
 bool LoadNodeBytes(const TBytes &source, TBytes &hexBuffer, int32_t size, TBytesEditor &editor,
-                   int32_t unpackedSize)
+                   int32_t unpackedSize, std::optional<TBytes> *shown)
 {
     const size_t n = std::min(size_t(std::max(size, 0)), source.size());
     // Shares the model's storage until something writes to it.
     hexBuffer = n == source.size() ? source : TBytes(source.data(), n);
     if (size < unpackedSize && !DecompressData(hexBuffer, uint32_t(unpackedSize))) {
         hexBuffer.clear();
+        if (shown)
+            shown->reset();
         return false;
     }
     SetEditorBytes(hexBuffer, editor);
+    if (shown)
+        *shown = std::move(hexBuffer);
     hexBuffer.clear();
     return true;
 }
 
 void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compress,
-                    const TBytesEditor &editor, int32_t &unpackedSize)
+                    const TBytesEditor &editor, int32_t &unpackedSize,
+                    std::optional<TBytes> *shown)
 {
     GetEditorBytes(hexBuffer, editor);
+    // Shares the plain bytes: deflating gives the buffer storage of its own.
+    if (shown)
+        *shown = hexBuffer;
     unpackedSize = 0;
     if (compress) {
         const auto plain = int32_t(hexBuffer.size());
@@ -59,22 +67,29 @@ std::vector<TNodePath> GlobalDataBytesNodes(const TNodePath &entry)
 }
 
 std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, TBytes &hexBuffer,
-                                       const TBytesEditor &editor)
+                                       const TBytesEditor &editor, std::optional<TBytes> &shown)
 {
     const TMyRec rec = InitNode(f, {}, dataPath);
     auto *bytes = std::get_if<TBytes *>(&rec.Data);
     if (!bytes || (rec.Kind != nkRawData && rec.Kind != nkFormData))
         return {};
+    if (shown && editor.DataSize() == shown->size()) {
+        GetEditorBytes(hexBuffer, editor);
+        const bool same = hexBuffer == *shown;
+        hexBuffer.clear();
+        if (same)
+            return {};
+    }
     const TNodePath entry = dataPath.parent();
     const auto entryPos = size_t(entry.position());
     int32_t size = rec.Size;
     int32_t unpacked = 0;
     if (rec.Kind == nkRawData) {
-        StoreNodeBytes(**bytes, hexBuffer, size, false, editor, unpacked);
+        StoreNodeBytes(**bytes, hexBuffer, size, false, editor, unpacked, &shown);
         (*GlobalDataList(f, entry.section()))[entryPos].Length = uint32_t(size);
         return GlobalDataBytesNodes(entry);
     }
-    StoreNodeBytes(**bytes, hexBuffer, size, true, editor, unpacked);
+    StoreNodeBytes(**bytes, hexBuffer, size, true, editor, unpacked, &shown);
     TChangeForm &cf = f.ChangeForms[entryPos];
     cf.Length1 = uint32_t(size);
     cf.Length2 = uint32_t(unpacked);

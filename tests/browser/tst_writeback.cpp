@@ -48,6 +48,8 @@ private slots:
     void changeFormDataIsRecompressedWithBothLengths();
     void changeFormDataThatDoesNotShrinkIsStoredPlain();
     void uncompressedFormBecomesCompressedWhenShorter();
+    void bytesAsShownAreNotWritten_data();
+    void bytesAsShownAreNotWritten();
     void storedFormOpensAsStored();
     void damagedFormDataDoesNotLoad();
     void otherNodesAreNotWritten();
@@ -74,7 +76,8 @@ void TestWriteBack::rawDataSetsOnlyItsEntryLength()
         TMemoryEditor editor;
         editor.bytes = c.bytes;
         TBytes hexBuffer;
-        const auto refreshed = CommitNodeBytes(f, P({10, 3, gdData}), hexBuffer, editor);
+        std::optional<TBytes> shown;
+        const auto refreshed = CommitNodeBytes(f, P({10, 3, gdData}), hexBuffer, editor, shown);
         QCOMPARE(refreshed, (std::vector<TNodePath>{P({10, 3, gdLength}), P({10, 3, gdData})}));
         QCOMPARE(f.GlobalDataTable2[3].Data.toVector(), c.bytes);
         QCOMPARE(f.GlobalDataTable2[3].Length, uint32_t(c.bytes.size()));
@@ -98,13 +101,15 @@ void TestWriteBack::changeFormDataIsRecompressedWithBothLengths()
 
     TMemoryEditor editor;
     TBytes hexBuffer;
-    QVERIFY(LoadNodeBytes(cf.Data, hexBuffer, int32_t(cf.Data.size()), editor, int32_t(cf.Length2)));
+    std::optional<TBytes> shown;
+    QVERIFY(LoadNodeBytes(cf.Data, hexBuffer, int32_t(cf.Data.size()), editor, int32_t(cf.Length2),
+                          &shown));
     QCOMPARE(editor.bytes.size(), size_t(cf.Length2));
     editor.bytes[0] ^= 0xFF; // an edit in the hex editor
     editor.bytes.insert(editor.bytes.end(), 64, 0);
     const std::vector<uint8_t> edited = editor.bytes;
 
-    const auto refreshed = CommitNodeBytes(f, data, hexBuffer, editor);
+    const auto refreshed = CommitNodeBytes(f, data, hexBuffer, editor, shown);
     QCOMPARE(refreshed, (std::vector<TNodePath>{P({11, int(pos), cfLength1}),
                                                 P({11, int(pos), cfLength2})}));
     QCOMPARE(cf.Length2, uint32_t(edited.size()));
@@ -125,7 +130,8 @@ void TestWriteBack::changeFormDataThatDoesNotShrinkIsStoredPlain()
         TMemoryEditor editor;
         editor.bytes = bytes;
         TBytes hexBuffer;
-        CommitNodeBytes(f, P({11, 1, cfData}), hexBuffer, editor);
+        std::optional<TBytes> shown;
+        CommitNodeBytes(f, P({11, 1, cfData}), hexBuffer, editor, shown);
         QCOMPARE(f.ChangeForms[1].Length2, 0u);
         QCOMPARE(f.ChangeForms[1].Length1, uint32_t(bytes.size()));
         QCOMPARE(f.ChangeForms[1].Data.toVector(), bytes);
@@ -141,10 +147,71 @@ void TestWriteBack::uncompressedFormBecomesCompressedWhenShorter()
     cf.Length2 = 0;
     TMemoryEditor editor;
     TBytes hexBuffer;
-    QVERIFY(LoadNodeBytes(cf.Data, hexBuffer, 500, editor, 0));
-    CommitNodeBytes(f, P({11, 2, cfData}), hexBuffer, editor);
+    std::optional<TBytes> shown;
+    QVERIFY(LoadNodeBytes(cf.Data, hexBuffer, 500, editor, 0, &shown));
+    editor.bytes[10] = 0; // an edit in the hex editor
+    CommitNodeBytes(f, P({11, 2, cfData}), hexBuffer, editor, shown);
     QCOMPARE(cf.Length2, 500u);
     QVERIFY(cf.Length1 < 100);
+}
+
+void TestWriteBack::bytesAsShownAreNotWritten_data()
+{
+    QTest::addColumn<int>("section");
+    QTest::addColumn<bool>("compressed");
+    // The sample deflates its forms at a weaker level than a commit would, so writing the
+    // shown bytes back would change them.
+    QTest::newRow("deflated form") << 11 << true;
+    QTest::newRow("plain form") << 11 << false;
+    QTest::newRow("global data") << 10 << false;
+}
+
+void TestWriteBack::bytesAsShownAreNotWritten()
+{
+    QFETCH(int, section);
+    QFETCH(bool, compressed);
+    TFOSFile f = MakeSampleSave({60, 2, 68});
+    size_t pos = 0;
+    if (section == 11)
+        while (f.ChangeForms[pos].isCompressed() != compressed || f.ChangeForms[pos].Data.empty())
+            ++pos;
+    else
+        while (f.GlobalDataTable2[pos].Data.empty())
+            ++pos;
+    const TNodePath data = P({section, int(pos), section == 11 ? cfData : gdData});
+    const TFOSFile before = f;
+    const auto stored = [&] {
+        return section == 11 ? std::pair(f.ChangeForms[pos].Data, f.ChangeForms[pos].Length2)
+                             : std::pair(f.GlobalDataTable2[pos].Data, uint32_t(0));
+    };
+
+    TMemoryEditor editor;
+    TBytes hexBuffer;
+    std::optional<TBytes> shown;
+    const TMyRec rec = InitNode(f, {}, data);
+    QVERIFY(LoadNodeBytes(*std::get<TBytes *>(rec.Data), hexBuffer, rec.Size, editor,
+                          rec.UnpackedSize, &shown));
+    QVERIFY(CommitNodeBytes(f, data, hexBuffer, editor, shown).empty());
+    QVERIFY(stored() == (section == 11 ? std::pair(before.ChangeForms[pos].Data,
+                                                   before.ChangeForms[pos].Length2)
+                                       : std::pair(before.GlobalDataTable2[pos].Data, 0u)));
+
+    // An edit typed and typed back leaves the bytes as shown.
+    const uint8_t first = editor.bytes.at(0);
+    editor.bytes[0] = uint8_t(first ^ 0x5A);
+    editor.bytes[0] = first;
+    QVERIFY(CommitNodeBytes(f, data, hexBuffer, editor, shown).empty());
+
+    // A real edit is written, and committing it once more writes nothing new.
+    editor.bytes[0] = uint8_t(first ^ 0x5A);
+    QVERIFY(!CommitNodeBytes(f, data, hexBuffer, editor, shown).empty());
+    const auto written = stored();
+    QVERIFY(written != (section == 11 ? std::pair(before.ChangeForms[pos].Data,
+                                                  before.ChangeForms[pos].Length2)
+                                      : std::pair(before.GlobalDataTable2[pos].Data, 0u)));
+    QVERIFY(CommitNodeBytes(f, data, hexBuffer, editor, shown).empty());
+    QVERIFY(stored() == written);
+    QVERIFY(hexBuffer.empty());
 }
 
 void TestWriteBack::storedFormOpensAsStored()
@@ -184,8 +251,9 @@ void TestWriteBack::otherNodesAreNotWritten()
     TMemoryEditor editor;
     editor.bytes = {1, 2, 3};
     TBytes hexBuffer;
+    std::optional<TBytes> shown;
     for (const TNodePath &p : {P({3}), P({11, 0, cfLength1}), P({11, 0}), P({11, 9, cfData})})
-        QVERIFY(CommitNodeBytes(f, p, hexBuffer, editor).empty());
+        QVERIFY(CommitNodeBytes(f, p, hexBuffer, editor, shown).empty());
     QCOMPARE(f.Screenshot, before.Screenshot);
     QCOMPARE(f.ChangeForms[0].Data, before.ChangeForms[0].Data);
     QCOMPARE(f.ChangeForms[0].Length1, before.ChangeForms[0].Length1);
