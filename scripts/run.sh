@@ -5,6 +5,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/tools.sh
+need_tools cmake:cmake ninja:ninja-build g++:g++
 build_dir=${QUILLMARK_BUILD_DIR:-build}
 if [ -f "$build_dir/CMakeCache.txt" ]; then
     # A folder configured before keeps its generator and build type (test.sh's, or a

@@ -10,12 +10,9 @@ save=$(realpath "${1:-${QUILLMARK_REAL_SAVES:-../shared/real-saves}/launch-era-s
 out=$(realpath -m "${2:-docs/screenshot.png}")
 [ -f "$save" ] || { echo "no save at $save" >&2; exit 1; }
 
-bash scripts/setup.sh
-if ! command -v import >/dev/null || ! import -version >/dev/null 2>&1; then
-    SUDO=""
-    [ "$(id -u)" -eq 0 ] || SUDO="sudo"
-    $SUDO apt-get install -y -q --no-install-recommends imagemagick >/dev/null
-fi
+bash scripts/setup.sh imagemagick
+source scripts/tools.sh
+need_tools cmake:cmake ninja:ninja-build xvfb-run:xvfb import:imagemagick
 build_dir=${QUILLMARK_BUILD_DIR:-build}
 if [ -f "$build_dir/CMakeCache.txt" ]; then
     cmake -S . -B "$build_dir" >/dev/null

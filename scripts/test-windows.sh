@@ -10,7 +10,12 @@ cd "$(dirname "$0")/.."
 root=$PWD
 started=$(date +%s)
 
-bash scripts/setup.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine64 googletest nsis unzip
+# wine64 holds the 64-bit loader; the wine package has the wine, wineboot and winepath commands.
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest nsis unzip \
+    procps
+source scripts/tools.sh
+need_tools cmake:cmake cpack:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
+    wine:wine wineboot:wine winepath:wine makensis:nsis unzip:unzip pkill:procps
 
 win_dir=$root/build-windows
 native_dir=$root/${QUILLMARK_BUILD_DIR:-build}

@@ -6,6 +6,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 bash scripts/setup.sh
+source scripts/tools.sh
+need_tools cmake:cmake ctest:cmake ninja:ninja-build g++:g++
 build_dir=${QUILLMARK_BUILD_DIR:-build}
 if [ ! -f "$build_dir/build.ninja" ]; then
     echo "First run: about 20 minutes on 2 cores, nearly all of it building the programs, the" \
