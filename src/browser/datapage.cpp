@@ -181,8 +181,10 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
     area->addWidget(m_inspector);
     layout->addLayout(area, 1);
 
-    auto *goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), heData);
-    goTo->setContext(Qt::WidgetShortcut);
+    // Wherever the focus is while the page is shown (the inspector, a button, the tree): a
+    // shortcut of a hidden page does not fire.
+    auto *goTo = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_G), this);
+    goTo->setContext(Qt::WindowShortcut);
     connect(goTo, &QShortcut::activated, this, &TDataPage::goToOffset);
     connect(heData, &THexEditor::caretPositionChanged, this, &TDataPage::showPosition);
 

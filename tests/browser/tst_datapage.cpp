@@ -15,6 +15,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QSettings>
+#include <QTableView>
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
@@ -165,6 +166,7 @@ private slots:
     void importFailuresLeaveNodeAndEditor();
     void exportFailuresAreReported();
     void cancelledDialogsChangeNothing();
+    void goToOffsetFromAnyControlOfThePage();
 };
 
 void TestDataPage::init()
@@ -497,6 +499,32 @@ void TestDataPage::cancelledDialogsChangeNothing()
     QVERIFY(h.messages.isEmpty());
     QCOMPARE(h.f.ChangeForms[kCompressedForm].Data.toVector(), before.Data.toVector());
     QCOMPARE(h.editorBytes(), Pattern(kCompressedLength));
+}
+
+// Ctrl+G belongs to the page, not to the hex editor: it works from the inspector and the
+// buttons too, and does nothing while another page is shown.
+void TestDataPage::goToOffsetFromAnyControlOfThePage()
+{
+    THarness h;
+    h.host->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(h.host.get()));
+    h.select(FormData(kPlainForm));
+    auto *hex = h.page->hexEditor();
+    TestDialogs().reset();
+    TestDialogs().textAnswers = {"0x20", "7"};
+    QWidget *inspector = h.child<QTableView>("tvInspector");
+    for (QWidget *focus : {inspector, static_cast<QWidget *>(h.child<QPushButton>("Export"))}) {
+        focus->setFocus();
+        QTest::keyClick(focus, Qt::Key_G, Qt::ControlModifier);
+    }
+    QCOMPARE(TestDialogs().textQuestions.size(), 2);
+    QCOMPARE(hex->Caret().Pos, 7);
+
+    h.host->selectNode(h.tree.indexOf(P({secHeader, 3})));
+    QVERIFY(!h.page->isVisible());
+    TestDialogs().textAnswers = {"0x10"};
+    QTest::keyClick(h.host.get(), Qt::Key_G, Qt::ControlModifier);
+    QCOMPARE(TestDialogs().textQuestions.size(), 2);
 }
 
 QTEST_MAIN(TestDataPage)
