@@ -977,10 +977,11 @@ const std::map<std::string, TCommand> &commands()
           "\"Removed N script instances\", \"Removed N references\", and when there are "
           "any \"Kept N elements named by running scripts\" (active scripts, function "
           "messages and suspended stacks are never touched, nor what they name), \"Kept N "
-          "undefined scripts that other scripts extend\" and \"Left N names of removed "
-          "elements in other data\" (variables that still name a removed element stay as "
-          "they are). The string table never shrinks. With --dry-run prints \"Would "
-          "remove ...\" and writes nothing. Fails when the script data does not read "
+          "undefined scripts whose kept instances need them\", \"Kept N undefined scripts "
+          "that other scripts extend\" (each kept element under one reason) and \"Left N "
+          "names of removed elements in other data\" (variables that still name a removed "
+          "element stay as they are); one is said in the singular. The string table never "
+          "shrinks. With --dry-run prints \"Would remove ...\" and writes nothing. Fails when the script data does not read "
           "exactly, or when nothing to clean was asked.",
           cmdClean}},
         {"plugins",

@@ -368,7 +368,7 @@ if [ -f "$REAL" ]; then
     check "clean, dry run writes nothing" test ! -e "$T/c.fos"
     check "clean --unattached" status 0 "$CLI" clean "$REAL" "$T/c.fos" --unattached
     check "clean: its lines" test "$(tr '\n' '|' <"$T/out")" = \
-        "Removed 0 undefined scripts|Removed 1 script instances|Removed 0 references|Left 1 names of removed elements in other data|"
+        "Removed 0 undefined scripts|Removed 1 script instance|Removed 0 references|Left 1 name of removed elements in other data|"
     check "the cleaned save reads" status 0 "$CLI" papyrus "$T/c.fos"
     check "the cleaned save: one instance less, none unattached" test "$(grep -E '^(Script|Unattached) instances' "$T/out" | tr '\n' '|')" = \
         "Script instances: 15954|Unattached instances: 0|"
@@ -390,7 +390,14 @@ check "clean --undefined: its lines" test "$(tr '\n' '|' <"$T/out")" = \
 check "clean --undefined: none left" bash -c "'$CLI' papyrus '$T/c4.fos' | grep -qx 'Undefined scripts: 0'"
 check "clean --unattached, sample" status 0 "$CLI" clean "$T/s.fos" "$T/c5.fos" --unattached
 check "clean --unattached: the running scripts' one stays" test "$(tr '\n' '|' <"$T/out")" = \
-    "Removed 0 undefined scripts|Removed 0 script instances|Removed 0 references|Kept 1 elements named by running scripts|"
+    "Removed 0 undefined scripts|Removed 0 script instances|Removed 0 references|Kept 1 element named by running scripts|"
+# With four instances the stubs' two are the ones the stacks run on: each kept element is
+# counted once, under the reason it stays for.
+check "tiny sample" status 0 "$CLI" sample "$T/tiny.fos" --forms 4 --scripts 4
+check "clean --undefined --dry-run, tiny sample" status 0 "$CLI" clean "$T/tiny.fos" "$T/c7.fos" --undefined --dry-run
+check "clean --dry-run: one reason a line" test "$(tr '\n' '|' <"$T/out")" = \
+    "Would remove 0 undefined scripts|Would remove 0 script instances|Would remove 0 references|Would keep 2 elements named by running scripts|Would keep 2 undefined scripts whose kept instances need them|"
+check "clean --dry-run: nothing written" test ! -e "$T/c7.fos"
 check "clean --plugin and --undefined together" status 0 "$CLI" clean "$T/s.fos" "$T/c6.fos" --plugin DLCCoast.esm --undefined
 check "clean together: both counted" test "$(sed -n 2p "$T/out")" = "Removed $((gone + 2)) script instances"
 check "clean together: the result reads" status 0 "$CLI" papyrus "$T/c6.fos"

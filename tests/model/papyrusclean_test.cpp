@@ -93,7 +93,7 @@ TEST(PapyrusClean, EachChoiceRemovesItsElementsAndKeepsWhatRunningScriptsName)
         EXPECT_EQ(PapyrusCleanLines(r, false),
                   (std::vector<std::string>{"Removed 0 undefined scripts",
                                             "Removed 0 script instances", "Removed 0 references",
-                                            "Kept 1 elements named by running scripts"}));
+                                            "Kept 1 element named by running scripts"}));
 
         // The two stubs and their two instances go; nothing else names them.
         r = CleanPapyrus(f, {true, false, {}}, true);
@@ -144,6 +144,59 @@ TEST(PapyrusClean, EachChoiceRemovesItsElementsAndKeepsWhatRunningScriptsName)
         EXPECT_EQ(dry.BytesAfter, r.BytesAfter);
         EXPECT_TRUE(dry.Block.empty());
     }
+}
+
+// With four instances the two of the stubs are the ones the stacks run on: the instances stay
+// for the running scripts and the stubs for their instances, each counted once, under its own
+// reason.
+TEST(PapyrusClean, EachKeptElementIsCountedUnderOneReason)
+{
+    const TFOSFile f = SampleWithScripts(68, 4);
+    const TPapyrusCleanResult r = CleanPapyrus(f, {true, false, {}}, false);
+    ASSERT_TRUE(r.Understood) << r.Reason;
+    EXPECT_EQ(r.removed(), 0u);
+    EXPECT_EQ(r.KeptRunning, 2u);
+    EXPECT_EQ(r.KeptForInstances, kSampleUndefinedScripts);
+    EXPECT_EQ(r.KeptParents, 0u);
+    EXPECT_EQ(PapyrusCleanLines(r, true),
+              (std::vector<std::string>{
+                  "Would remove 0 undefined scripts", "Would remove 0 script instances",
+                  "Would remove 0 references", "Would keep 2 elements named by running scripts",
+                  "Would keep 2 undefined scripts whose kept instances need them"}));
+}
+
+// One of a kind is said in the singular, on every line; none and many in the plural.
+TEST(PapyrusClean, LinesSayOneInTheSingular)
+{
+    const struct
+    {
+        size_t n;
+        std::vector<std::string> lines;
+    } cases[] = {
+        {1,
+         {"Removed 1 undefined script", "Removed 1 script instance", "Removed 1 reference",
+          "Kept 1 element named by running scripts",
+          "Kept 1 undefined script whose kept instances need them",
+          "Kept 1 undefined script that other scripts extend",
+          "Left 1 name of removed elements in other data"}},
+        {3,
+         {"Removed 3 undefined scripts", "Removed 3 script instances", "Removed 3 references",
+          "Kept 3 elements named by running scripts",
+          "Kept 3 undefined scripts whose kept instances need them",
+          "Kept 3 undefined scripts that other scripts extend",
+          "Left 3 names of removed elements in other data"}},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.n);
+        TPapyrusCleanResult r;
+        r.Understood = true;
+        r.UndefinedScripts = r.Instances = r.References = c.n;
+        r.KeptRunning = r.KeptForInstances = r.KeptParents = r.DanglingNames = c.n;
+        EXPECT_EQ(PapyrusCleanLines(r, false), c.lines);
+    }
+    EXPECT_EQ(PapyrusCleanLines(TPapyrusCleanResult(), false),
+              (std::vector<std::string>{"Removed 0 undefined scripts", "Removed 0 script instances",
+                                        "Removed 0 references"}));
 }
 
 // Applied, the cleaned block goes into the save with its length, and the save writes and

@@ -180,10 +180,9 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
     std::vector<bool> instanceGoes(x.Instances.size());
     for (size_t n = 0; n < x.Instances.size(); ++n) {
         const TPapyrusInstance &i = x.Instances[n];
-        instanceGoes[n] = decide(i, undefinedName[i.Script] ||
-                                        (choice.Unattached && i.RefID == 0) ||
-                                        (!choice.Plugins.empty() && i.RefID != 0 &&
-                                         plugins.owns(f, i.RefID)));
+        instanceGoes[n] =
+            decide(i, undefinedName[i.Script] || (choice.Unattached && i.RefID == 0) ||
+                          (!choice.Plugins.empty() && i.RefID != 0 && plugins.owns(f, i.RefID)));
         result.Instances += instanceGoes[n];
     }
     std::vector<bool> referenceGoes(x.References.size());
@@ -201,8 +200,12 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
         const uint32_t name = x.Scripts[n].Name;
         if (!undefinedName[name])
             continue;
-        if (scriptInUse[name] || running.namesScript(name))
+        // An instance of it that stays is counted already where it was kept: its script is
+        // kept for it, a reason of its own.
+        if (running.namesScript(name))
             ++result.KeptRunning;
+        else if (scriptInUse[name])
+            ++result.KeptForInstances;
         else if (extended[name])
             ++result.KeptParents;
         else
@@ -225,8 +228,7 @@ TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &c
     for (size_t n = 0; n < x.Instances.size(); ++n)
         if (instanceGoes[n])
             edits.push_back(TBlockEdit::drop(x.Instances[n].Where));
-    edits.push_back(
-        TBlockEdit::count(x.ReferenceCountAt, x.References.size() - result.References));
+    edits.push_back(TBlockEdit::count(x.ReferenceCountAt, x.References.size() - result.References));
     for (size_t n = 0; n < x.References.size(); ++n)
         if (referenceGoes[n])
             edits.push_back(TBlockEdit::drop(x.References[n].Where));
@@ -281,24 +283,35 @@ bool ApplyPapyrusClean(TFOSFile &f, TPapyrusCleanResult &&result)
     return false;
 }
 
+std::string CountedText(size_t n, const char *one, const char *many)
+{
+    return std::to_string(n) + " " + (n == 1 ? one : many);
+}
+
 std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bool dryRun)
 {
     const std::string verb = dryRun ? "Would remove " : "Removed ";
+    const std::string keep = dryRun ? "Would keep " : "Kept ";
     std::vector<std::string> lines = {
-        verb + std::to_string(result.UndefinedScripts) + " undefined scripts",
-        verb + std::to_string(result.Instances) + " script instances",
-        verb + std::to_string(result.References) + " references",
+        verb + CountedText(result.UndefinedScripts, "undefined script", "undefined scripts"),
+        verb + CountedText(result.Instances, "script instance", "script instances"),
+        verb + CountedText(result.References, "reference", "references"),
     };
     if (result.KeptRunning != 0)
-        lines.push_back((dryRun ? "Would keep " : "Kept ") + std::to_string(result.KeptRunning) +
-                        " elements named by running scripts");
+        lines.push_back(keep + CountedText(result.KeptRunning, "element", "elements") +
+                        " named by running scripts");
+    if (result.KeptForInstances != 0)
+        lines.push_back(
+            keep + CountedText(result.KeptForInstances, "undefined script", "undefined scripts") +
+            " whose kept instances need them");
     if (result.KeptParents != 0)
-        lines.push_back((dryRun ? "Would keep " : "Kept ") + std::to_string(result.KeptParents) +
-                        " undefined scripts that other scripts extend");
+        lines.push_back(keep +
+                        CountedText(result.KeptParents, "undefined script", "undefined scripts") +
+                        " that other scripts extend");
     if (result.DanglingNames != 0)
         lines.push_back((dryRun ? "Would leave " : "Left ") +
-                        std::to_string(result.DanglingNames) +
-                        " names of removed elements in other data");
+                        CountedText(result.DanglingNames, "name", "names") +
+                        " of removed elements in other data");
     return lines;
 }
 

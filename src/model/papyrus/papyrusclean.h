@@ -43,6 +43,9 @@ struct TPapyrusCleanResult
     // Elements that the choice would remove but that an active script, a function message or a
     // suspended stack names: kept.
     size_t KeptRunning = 0;
+    // Undefined scripts kept because instances or references of theirs stay (those are counted
+    // in KeptRunning).
+    size_t KeptForInstances = 0;
     // Undefined scripts kept because a script that stays extends them.
     size_t KeptParents = 0;
     // Names of removed instances and references left in other data (variables, lists, unbinds).
@@ -58,17 +61,19 @@ struct TPapyrusCleanResult
 
 // What cleaning the 1001 block of `f` by `choice` removes; with `write`, also the new block,
 // which is checked to read exactly.
-TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice,
-                                 bool write);
+TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write);
 
 // Puts the cleaned block of `result` into `f`'s 1001 entry; false (and `f` unchanged) when
 // there is none to put.
 bool ApplyPapyrusClean(TFOSFile &f, TPapyrusCleanResult &&result);
 
 // "Removed 2 undefined scripts", "Removed 40 script instances", "Removed 3 references",
-// "Kept 1 elements named by running scripts", "Kept 1 undefined scripts that other scripts
-// extend", "Left 5 names of removed elements in other data"; "Would remove …" for a dry run. A line for every count that is not zero, the removed
-// ones always.
+// "Kept 1 element named by running scripts", "Kept 2 undefined scripts whose kept instances
+// need them", "Kept 1 undefined script that other scripts extend", "Left 5 names of removed
+// elements in other data"; "Would remove …" for a dry run. A line for every count that is not
+// zero, the removed ones always; each line one reason, the singular for one.
 std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bool dryRun);
 
+// "1 script", "2 scripts": `n` with the word that fits it.
+std::string CountedText(size_t n, const char *one, const char *many);
 } // namespace quillmark
