@@ -3,6 +3,9 @@
 #include "controls/thexeditor.h"
 
 #include <QHeaderView>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -16,6 +19,53 @@ int32_t InspectedPosition(const THexEditor &editor)
 {
     return editor.SelLength().bytes > 0 ? editor.SelStart().Pos : editor.Caret().Pos;
 }
+
+// Keeps the box open on a refused value, so that the user can mend what they typed: the
+// model is asked before the view would commit and close.
+class TInspectorDelegate : public QStyledItemDelegate
+{
+public:
+    TInspectorDelegate(TInspectorModel &model, QObject *parent)
+        : QStyledItemDelegate(parent), m_model(model)
+    {
+    }
+
+protected:
+    bool eventFilter(QObject *object, QEvent *event) override
+    {
+        auto *box = qobject_cast<QLineEdit *>(object);
+        if (box && event->type() == QEvent::KeyPress) {
+            const int key = static_cast<QKeyEvent *>(event)->key();
+            const bool commits = key == Qt::Key_Return || key == Qt::Key_Enter ||
+                                 key == Qt::Key_Tab || key == Qt::Key_Backtab;
+            const auto kind = TInspectKind(box->property("inspectRow").toInt());
+            if (commits && !m_model.unchanged(kind, box->text())) {
+                const TInspectInput input = m_model.parse(kind, box->text());
+                if (!input.bytes) {
+                    emit m_model.refused(QString::fromStdString(input.error));
+                    box->setFocus();
+                    return true;
+                }
+            }
+        }
+        // The message box of a refusal takes the focus from the box: that is no leaving it.
+        if (box && event->type() == QEvent::FocusOut &&
+            static_cast<QFocusEvent *>(event)->reason() == Qt::ActiveWindowFocusReason)
+            return false;
+        return QStyledItemDelegate::eventFilter(object, event);
+    }
+
+    QWidget *createEditor(QWidget *parent, const QStyleOptionViewItem &option,
+                          const QModelIndex &index) const override
+    {
+        QWidget *editor = QStyledItemDelegate::createEditor(parent, option, index);
+        editor->setProperty("inspectRow", index.row());
+        return editor;
+    }
+
+private:
+    TInspectorModel &m_model;
+};
 
 } // namespace
 
@@ -58,9 +108,39 @@ QVariant TInspectorModel::headerData(int section, Qt::Orientation orientation, i
 Qt::ItemFlags TInspectorModel::flags(const QModelIndex &index) const
 {
     Qt::ItemFlags flags = QAbstractTableModel::flags(index);
-    if (index.column() == 1 && m_editable && m_rows[size_t(index.row())])
+    // A row that cannot be read is written all the same: a wstring whose length runs past
+    // the end is what the user came to mend.
+    if (index.column() == 1 && m_editable)
         flags |= Qt::ItemIsEditable;
     return flags;
+}
+
+QModelIndex TInspectorModel::buddy(const QModelIndex &index) const
+{
+    return index.isValid() ? index.siblingAtColumn(1) : index;
+}
+
+bool TInspectorModel::unchanged(TInspectKind kind, const QString &text) const
+{
+    const QVariant start = data(index(int(kind), 1), Qt::EditRole);
+    return start.isValid() ? text == start.toString() : text.isEmpty();
+}
+
+TInspectInput TInspectorModel::parse(TInspectKind kind, const QString &text) const
+{
+    TInspectInput input = ParseInspectText(kind, text.toStdString());
+    if (!input.bytes)
+        return input;
+    const int64_t left = int64_t(inspected().size());
+    if (int64_t(input.bytes->size()) > left) {
+        input.error = QString("The %1 value takes %2 bytes; %3 are left after the caret")
+                          .arg(QString::fromLatin1(InspectLabel(kind)))
+                          .arg(input.bytes->size())
+                          .arg(left)
+                          .toStdString();
+        input.bytes.reset();
+    }
+    return input;
 }
 
 bool TInspectorModel::setData(const QModelIndex &index, const QVariant &value, int role)
@@ -69,9 +149,9 @@ bool TInspectorModel::setData(const QModelIndex &index, const QVariant &value, i
         return false;
     const auto kind = TInspectKind(index.row());
     // An edit left as it started writes nothing, so that it makes no undo step.
-    if (value == data(index, Qt::EditRole))
+    if (unchanged(kind, value.toString()))
         return false;
-    const TInspectInput input = ParseInspectText(kind, value.toString().toStdString());
+    const TInspectInput input = parse(kind, value.toString());
     if (!input.bytes) {
         emit refused(QString::fromStdString(input.error));
         return false;
@@ -126,6 +206,7 @@ TDataInspector::TDataInspector(THexEditor &editor, QWidget *parent)
     tvInspector->setEditTriggers(QAbstractItemView::EditKeyPressed |
                                  QAbstractItemView::DoubleClicked);
     tvInspector->setWordWrap(false);
+    tvInspector->setItemDelegate(new TInspectorDelegate(*m_model, tvInspector));
     layout->addWidget(tvInspector);
 
     connect(m_model, &TInspectorModel::refused, this, &TDataInspector::refused);
@@ -154,17 +235,9 @@ void TDataInspector::refresh()
         m_model->read(&m_editor, m_file);
 }
 
-void TDataInspector::write(TInspectKind kind, const QByteArray &bytes)
+void TDataInspector::write(TInspectKind, const QByteArray &bytes)
 {
     const int32_t at = InspectedPosition(m_editor);
-    const int64_t left = int64_t(m_editor.Size()) - at;
-    if (bytes.size() > left) {
-        emit refused(QString("The %1 value takes %2 bytes; %3 are left after the caret")
-                         .arg(QString::fromLatin1(InspectLabel(kind)))
-                         .arg(bytes.size())
-                         .arg(left));
-        return;
-    }
     // The bytes under the value replaced in one step: selected, then pasted over.
     m_editor.SetAnchor({at, 0});
     m_editor.SetCaret({at + int32_t(bytes.size()), 0});

@@ -2,9 +2,10 @@
 
 // The data inspector beside the Data page's hex editor: the bytes at the caret (the
 // selection's start) read as every common type and as the save's own, one row a kind, kept
-// in step as the caret moves or the bytes change. A row edits in place (F2, a double-click):
-// the typed value is written over the bytes at the caret as one undo step of the editor, or
-// refused with the reason, nothing written.
+// in step as the caret moves or the bytes change. A row edits in place (F2, a double-click on
+// either of its cells), even one whose bytes cannot be read as its kind: the typed value is
+// written over the bytes at the caret as one undo step of the editor, or refused with the
+// reason, nothing written and the box left open with what was typed.
 
 #include "model/save/fosfile.h"
 #include "model/text/datainspector.h"
@@ -36,6 +37,15 @@ public:
                         int role = Qt::DisplayRole) const override;
     Qt::ItemFlags flags(const QModelIndex &index) const override;
     bool setData(const QModelIndex &index, const QVariant &value, int role = Qt::EditRole) override;
+    // A row's type edits its value.
+    QModelIndex buddy(const QModelIndex &index) const override;
+
+    // What `text` typed into row `kind` writes at the caret, or why it is refused: it must
+    // read as the kind and fit in the bytes left after the caret.
+    TInspectInput parse(TInspectKind kind, const QString &text) const;
+    // Whether `text` in row `kind` would leave the bytes as they are: the box's text at start
+    // or, on a row that could not be read, nothing typed.
+    bool unchanged(TInspectKind kind, const QString &text) const;
 
     // Reads the rows from the editor's bytes at its caret; `f` names the plugins of RefIDs and
     // form IDs.

@@ -73,19 +73,43 @@ struct THarness : testhost::TPageHost
             QTest::keyClick(editor(), Qt::Key_Right);
         QCOMPARE(editor()->Caret().Pos, offset);
     }
-    // F2 on the row, the text typed over what the box starts with, Enter.
-    void editRow(int row, const QString &text)
+    // The ways a row's box opens: F2 on the row (clicked on its type or its value), or a
+    // double-click on either cell.
+    enum Opening { F2OnValue, F2OnType, DoubleClickOnValue, DoubleClickOnType };
+    QLineEdit *openRow(int row, Opening how = F2OnValue)
     {
         QTableView *view = inspector();
-        const QRect cell = view->visualRect(view->model()->index(row, 1));
-        QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, cell.center());
-        QTest::keyClick(view, Qt::Key_F2);
-        QPointer<QLineEdit> box = view->viewport()->findChild<QLineEdit *>();
-        QVERIFY(box);
+        const int column = how == F2OnType || how == DoubleClickOnType ? 0 : 1;
+        const QPoint at = view->visualRect(view->model()->index(row, column)).center();
+        if (how == F2OnValue || how == F2OnType) {
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::keyClick(view, Qt::Key_F2);
+        } else {
+            // The first click of a double-click comes as a click of its own.
+            QTest::mouseClick(view->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(view->viewport(), Qt::LeftButton, {}, at);
+        }
+        return view->viewport()->findChild<QLineEdit *>();
+    }
+    // The row's box opened, the text typed over what it starts with, Enter; the box is left
+    // as Enter left it.
+    QPointer<QLineEdit> typeIntoRow(int row, const QString &text)
+    {
+        QPointer<QLineEdit> box = openRow(row);
+        if (!box)
+            return box;
         box->selectAll();
         QTest::keyClicks(box, text);
         QTest::keyClick(box, Qt::Key_Return);
-        // The view commits and closes the box once the key is handled.
+        // A closed box is deleted later: let it be, so that a test sees it gone.
+        QApplication::processEvents();
+        QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return box;
+    }
+    // As typeIntoRow, for a value that is taken: the view commits and closes the box.
+    void editRow(int row, const QString &text)
+    {
+        QPointer<QLineEdit> box = typeIntoRow(row, text);
         QTRY_VERIFY(box.isNull());
     }
 };
@@ -118,7 +142,10 @@ private slots:
     void init();
     void rowsFollowTheCaret();
     void anEditedRowIsOneUndoStep();
+    void anyCellOfARowOpensItsValue_data();
+    void anyCellOfARowOpensItsValue();
     void aValueThatDoesNotFitIsRefused();
+    void aRowThatCannotBeReadIsWritten();
     void goToOffsetMovesTheCaret();
     void theToggleIsRemembered();
 };
@@ -199,25 +226,105 @@ void TestDataInspector::anEditedRowIsOneUndoStep()
     QCOMPARE(h.bytes(), before);
 }
 
+void TestDataInspector::anyCellOfARowOpensItsValue_data()
+{
+    QTest::addColumn<int>("how");
+    QTest::newRow("F2 on the value") << int(THarness::F2OnValue);
+    QTest::newRow("F2 on the type") << int(THarness::F2OnType);
+    QTest::newRow("double-click on the value") << int(THarness::DoubleClickOnValue);
+    QTest::newRow("double-click on the type") << int(THarness::DoubleClickOnType);
+}
+
+void TestDataInspector::anyCellOfARowOpensItsValue()
+{
+    QFETCH(int, how);
+    THarness h;
+    h.editor()->setFocus();
+    h.caretTo(1);
+    QPointer<QLineEdit> box = h.openRow(rU16, THarness::Opening(how));
+    QVERIFY(box);
+    QCOMPARE(box->text(), QString("4660"));
+    // The box covers the value, not the type.
+    const QModelIndex value = h.inspector()->model()->index(rU16, 1);
+    QVERIFY(h.inspector()->visualRect(value).contains(box->geometry().center()));
+    box->selectAll();
+    QTest::keyClicks(box, "1");
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(box.isNull());
+    QCOMPARE(h.bytes()[1], uint8_t(1));
+    QCOMPARE(h.bytes()[2], uint8_t(0));
+}
+
 void TestDataInspector::aValueThatDoesNotFitIsRefused()
+{
+    struct Case
+    {
+        int caret;
+        int row;
+        QString typed;
+        QString message;
+    };
+    const Case cases[] = {
+        {0, rU8, "300", "'300' does not fit in u8"},
+        // A text longer than the bytes left after the caret.
+        {7, rWString, QString(60, 'x'),
+         "The wstring value takes 62 bytes; 57 are left after the caret"},
+        {60, rU64, "1", "The u64 value takes 8 bytes; 4 are left after the caret"},
+    };
+    THarness h;
+    const std::vector<uint8_t> before = h.bytes();
+    for (const Case &c : cases) {
+        h.messages.clear();
+        h.editor()->setFocus();
+        h.caretTo(c.caret);
+        QPointer<QLineEdit> box = h.typeIntoRow(c.row, c.typed);
+        QCOMPARE(h.bytes(), before);
+        QCOMPARE(h.messages.size(), 1);
+        QCOMPARE(h.messages[0].title, QString("Convert error"));
+        QCOMPARE(h.messages[0].text, c.message);
+        // The box stays with what was typed, to be mended; Escape gives up.
+        QVERIFY2(box, qPrintable(c.message));
+        QCOMPARE(box->text(), c.typed);
+        QVERIFY(box->hasFocus());
+        QTest::keyClick(box, Qt::Key_Escape);
+        QTRY_VERIFY(box.isNull());
+        QCOMPARE(h.bytes(), before);
+        QCOMPARE(h.messages.size(), 1);
+    }
+    // Mended in the box that stayed open, the value is written.
+    h.editor()->setFocus();
+    h.caretTo(0);
+    QPointer<QLineEdit> box = h.typeIntoRow(rU8, "300");
+    QVERIFY(box);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Backspace);
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(box.isNull());
+    QCOMPARE(h.bytes()[0], uint8_t(3));
+}
+
+void TestDataInspector::aRowThatCannotBeReadIsWritten()
 {
     THarness h;
     h.editor()->setFocus();
-    h.caretTo(0);
+    // The filler read as a wstring's length runs far past the end.
+    h.caretTo(60);
+    QVERIFY(h.value(rWString).isEmpty());
+    // Opened and left empty, the row writes nothing.
+    QPointer<QLineEdit> box = h.openRow(rWString);
+    QVERIFY(box);
+    QVERIFY(box->text().isEmpty());
+    QTest::keyClick(box, Qt::Key_Return);
+    QTRY_VERIFY(box.isNull());
     const std::vector<uint8_t> before = h.bytes();
-    h.editRow(rU8, "300");
-    QCOMPARE(h.bytes(), before);
-    QCOMPARE(h.messages.size(), 1);
-    QCOMPARE(h.messages[0].title, QString("Convert error"));
-    QCOMPARE(h.messages[0].text, QString("'300' does not fit in u8"));
-
-    // A text longer than the bytes left after the caret.
-    h.caretTo(7);
-    h.editRow(rWString, QString(60, 'x'));
-    QCOMPARE(h.bytes(), before);
-    QCOMPARE(h.messages.size(), 2);
-    QCOMPARE(h.messages[1].text,
-             QString("The wstring value takes 62 bytes; 57 are left after the caret"));
+    QVERIFY(h.messages.isEmpty());
+    h.editRow(rWString, "ab");
+    QVERIFY(h.messages.isEmpty());
+    std::vector<uint8_t> expected = before;
+    const uint8_t written[] = {2, 0, 'a', 'b'};
+    std::copy(std::begin(written), std::end(written), expected.begin() + 60);
+    QCOMPARE(h.bytes(), expected);
+    QCOMPARE(h.value(rWString), QString("ab"));
 }
 
 void TestDataInspector::goToOffsetMovesTheCaret()
