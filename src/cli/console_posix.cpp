@@ -1,6 +1,9 @@
 #include "console.h"
 
+#include <algorithm>
+#include <atomic>
 #include <csignal>
+#include <cstring>
 #include <signal.h>
 #include <unistd.h>
 
@@ -8,11 +11,37 @@ namespace quillmark::cli {
 
 namespace {
 
-volatile std::sig_atomic_t g_interrupted = 0;
+// The handler may run on any thread, the model's workers' included: atomics that need no lock
+// are what it may read and write.
+std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_windows{0};
+std::atomic<bool> g_lineOpen{false};
+static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
-void noteInterrupt(int)
+// Filled before the handler is installed and never changed afterwards.
+char g_message[128];
+size_t g_messageSize = 0;
+
+void writeAll(const char *text, size_t size)
 {
-    g_interrupted = 1;
+    while (size != 0) {
+        const ssize_t n = ::write(STDERR_FILENO, text, size);
+        if (n <= 0)
+            return;
+        text += n;
+        size -= size_t(n);
+    }
+}
+
+void onInterrupt(int)
+{
+    if (g_interrupted.exchange(true) || g_windows.load() != 0)
+        return;
+    // Only what may run in a signal handler: write and _exit.
+    if (g_lineOpen.load())
+        writeAll("\n", 1);
+    writeAll(g_message, g_messageSize);
+    ::_exit(1);
 }
 
 } // namespace
@@ -24,14 +53,17 @@ std::vector<std::string> CommandArguments(int argc, char **argv)
 
 void PrepareConsole() {}
 
-void CatchInterrupts()
+void CatchInterrupts(const std::string &breakMessage)
 {
+    const std::string line = breakMessage + "\n";
+    g_messageSize = std::min(line.size(), sizeof g_message);
+    std::memcpy(g_message, line.data(), g_messageSize);
     struct sigaction action
     {
     };
-    action.sa_handler = noteInterrupt;
+    action.sa_handler = onInterrupt;
     sigemptyset(&action.sa_mask);
-    // Only the flag matters; system calls that a signal cut short simply go on.
+    // Inside a break window only the flag matters, and system calls a signal cut short go on.
     action.sa_flags = SA_RESTART;
     for (const int number : {SIGINT, SIGTERM}) {
         struct sigaction previous
@@ -44,7 +76,22 @@ void CatchInterrupts()
 
 bool Interrupted()
 {
-    return g_interrupted != 0;
+    return g_interrupted.load();
+}
+
+TBreakWindow::TBreakWindow()
+{
+    ++g_windows;
+}
+
+TBreakWindow::~TBreakWindow()
+{
+    --g_windows;
+}
+
+void SetProgressLineOpen(bool open)
+{
+    g_lineOpen = open;
 }
 
 bool ErrorIsTerminal()

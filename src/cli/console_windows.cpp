@@ -20,12 +20,32 @@ namespace {
 
 // The console calls its handler on a thread of its own.
 std::atomic<bool> g_interrupted{false};
+std::atomic<int> g_windows{0};
+std::atomic<bool> g_lineOpen{false};
+
+// Filled before the handler is installed and never changed afterwards.
+std::string g_message;
+
+void writeError(const char *text, size_t size)
+{
+    const HANDLE error = ::GetStdHandle(STD_ERROR_HANDLE);
+    DWORD written = 0;
+    if (error != INVALID_HANDLE_VALUE && error != nullptr)
+        ::WriteFile(error, text, DWORD(size), &written, nullptr);
+}
 
 BOOL WINAPI noteConsoleBreak(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
-    g_interrupted = true;
+    if (g_interrupted.exchange(true) || g_windows.load() != 0)
+        return TRUE;
+    if (g_lineOpen.load())
+        writeError("\n", 1);
+    writeError(g_message.data(), g_message.size());
+    // At once, as SIGINT does elsewhere: the main thread may hold any lock of the runtime, so
+    // nothing of the process's own shutdown (atexit, stream flushes) may run.
+    ::TerminateProcess(::GetCurrentProcess(), 1);
     return TRUE;
 }
 
@@ -60,14 +80,30 @@ void PrepareConsole()
     ::SetConsoleOutputCP(CP_UTF8);
 }
 
-void CatchInterrupts()
+void CatchInterrupts(const std::string &breakMessage)
 {
+    g_message = breakMessage + "\n";
     ::SetConsoleCtrlHandler(noteConsoleBreak, TRUE);
 }
 
 bool Interrupted()
 {
     return g_interrupted;
+}
+
+TBreakWindow::TBreakWindow()
+{
+    ++g_windows;
+}
+
+TBreakWindow::~TBreakWindow()
+{
+    --g_windows;
+}
+
+void SetProgressLineOpen(bool open)
+{
+    g_lineOpen = open;
 }
 
 bool ErrorIsTerminal()

@@ -213,7 +213,8 @@ bool takeCodePage(std::vector<std::string> &args)
     return true;
 }
 
-// The progress callback of a load or save that draws nothing.
+// The progress callback of a load or save that draws nothing. Outside a TBreakWindow a Ctrl+C
+// never gets here: it has ended the program already.
 void breakOnInterrupt(int, bool &breakFlag)
 {
     if (Interrupted())
@@ -233,9 +234,11 @@ TProgressEvent terminalProgress()
                      std::string(width - filled, ' ').c_str(), position);
         breakOnInterrupt(position, breakFlag);
         // A break ends the bar's line too, so that "User break" starts a line of its own.
-        if (position == 100 || breakFlag)
+        const bool ends = position == 100 || breakFlag;
+        if (ends)
             std::fputc('\n', stderr);
         std::fflush(stderr);
+        SetProgressLineOpen(!ends);
     };
 }
 
@@ -274,8 +277,12 @@ int save(TFOSFile &f, const std::string &fileName, TSaveMode mode,
          const TProgressEvent &progress = breakOnInterrupt)
 {
     int io = 0;
-    const int result =
-        Interrupted() ? kResultBreak : SaveFOSFileInMode(f, fileName, mode, progress, &io);
+    int result = 0;
+    {
+        // A break must not leave the writer's hidden temporary beside the target.
+        TBreakWindow cleansUp;
+        result = Interrupted() ? kResultBreak : SaveFOSFileInMode(f, fileName, mode, progress, &io);
+    }
     return reportResult(TFileOperation::Write, result, io);
 }
 
@@ -581,8 +588,9 @@ int cmdDiff(const std::vector<std::string> &args)
     if (const int rc = load(y, a.pos[1]))
         return rc;
     bool stopped = false;
-    const std::vector<TSaveDifference> found = CompareSaves(x, y, breakOnInterrupt, &stopped);
     // What was found before an interrupt is printed all the same: each line holds on its own.
+    TBreakWindow printsWhatWasFound;
+    const std::vector<TSaveDifference> found = CompareSaves(x, y, breakOnInterrupt, &stopped);
     for (const TSaveDifference &d : found)
         std::cout << AnsiToUtf8(d.Text) << "\n";
     std::cout.flush();
@@ -839,7 +847,9 @@ int cmdExportData(const std::vector<std::string> &args)
     std::vector<size_t> all(f.ChangeForms.size());
     for (size_t i = 0; i < all.size(); ++i)
         all[i] = i;
-    // Every file is whole once written; those written before an interrupt stay.
+    // Every file is whole once written; those written before an interrupt stay, and the user is
+    // told how many.
+    TBreakWindow writesWholeFiles;
     const TFormExportResult result = ExportFormData(f, all, dir, breakOnInterrupt);
     if (result.Broken)
         reportResult(TFileOperation::Write, kResultBreak, 0);
@@ -981,8 +991,8 @@ const std::map<std::string, TCommand> &commands()
           "that other scripts extend\" (each kept element under one reason) and \"Left N "
           "names of removed elements in other data\" (variables that still name a removed "
           "element stay as they are); one is said in the singular. The string table never "
-          "shrinks. With --dry-run prints \"Would remove ...\" and writes nothing. Fails when the script data does not read "
-          "exactly, or when nothing to clean was asked.",
+          "shrinks. With --dry-run prints \"Would remove ...\" and writes nothing. Fails "
+          "when the script data does not read exactly, or when nothing to clean was asked.",
           cmdClean}},
         {"plugins",
          {"plugins FILE [--load-order FILE] [--sep C] [--no-header] [-o OUT]",
@@ -1105,7 +1115,8 @@ int main(int argc, char **argv)
         }
     }
     try {
-        CatchInterrupts();
+        const TResultMessage broken = FileResultMessage(TFileOperation::Read, kResultBreak, 0);
+        CatchInterrupts(broken.Reason.empty() ? broken.Text : broken.Text + "\n" + broken.Reason);
         return it->second.run(args);
     } catch (const std::bad_alloc &) {
         // Most commands run out while loading; the text is the same for a save.

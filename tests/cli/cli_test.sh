@@ -288,6 +288,19 @@ for signals in INT TERM "INT INT" "TERM INT"; do
     check "$signals: target unchanged" cmp -s "$T/int/old.fos" "$T/old.copy"
     check "$signals: no temporary left" test "$(ls -A "$T/int")" = "old.fos"
 done
+# Outside a save's clean-up a break ends the program at once, even where it waits in a system
+# call that would otherwise go on: an open of a FIFO nobody writes to, or one nobody reads.
+# Ignoring the signal would leave it to -k's SIGKILL, and an exit status of 137.
+mkfifo "$T/fifo"
+for blocked in "info $T/fifo" "forms $T/s.fos -o $T/fifo"; do
+    for s in INT TERM; do
+        # shellcheck disable=SC2086 # the command's words
+        "${defaults[@]}" timeout --preserve-status -k 20 -s "$s" 0.5 "$CLI" $blocked >"$T/out" 2>"$T/err"
+        rc=$?
+        check "$s on a blocked ${blocked%% *}: exit status 1" test "$rc" -eq 1
+        check "$s on a blocked ${blocked%% *}: user break" test "$(cat "$T/err")" = "User break"
+    done
+done
 mkdir "$T/part"
 stopped INT "$T/part/*.BIN" "$CLI" export-data "$T/big.fos" "$T/part"
 check "export: files were there before the signal" $seen
@@ -364,7 +377,7 @@ if [ -f "$REAL" ]; then
     check "clean: nothing asked, nothing written" test ! -e "$T/c.fos"
     check "clean, dry run" status 0 "$CLI" clean "$REAL" "$T/c.fos" --unattached --undefined --dry-run
     check "clean, dry run: its lines" test "$(tr '\n' '|' <"$T/out")" = \
-        "Would remove 0 undefined scripts|Would remove 1 script instances|Would remove 0 references|Would leave 1 names of removed elements in other data|"
+        "Would remove 0 undefined scripts|Would remove 1 script instance|Would remove 0 references|Would leave 1 name of removed elements in other data|"
     check "clean, dry run writes nothing" test ! -e "$T/c.fos"
     check "clean --unattached" status 0 "$CLI" clean "$REAL" "$T/c.fos" --unattached
     check "clean: its lines" test "$(tr '\n' '|' <"$T/out")" = \
