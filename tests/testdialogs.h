@@ -60,6 +60,10 @@ public:
     // Answers for Yes/No questions (none queued: No), and every question, as "title|text".
     QList<bool> yesNoAnswers;
     QStringList yesNoQuestions;
+    // Answers for warnings that ask to go on (none queued: Cancel), and every one asked, as
+    // "title|text|action".
+    QList<bool> confirmAnswers;
+    QStringList confirmQuestions;
     // "Clean scripts…": answered by this function when set, else by the real dialog when
     // `realScriptCleanDialog` is set (for tests that drive it), else cancelled.
     std::function<std::optional<TPapyrusCleanChoice>(const TFOSFile &f)> scriptClean;
@@ -126,6 +130,12 @@ public:
     {
         yesNoQuestions.append(title + "|" + text);
         return !yesNoAnswers.isEmpty() && yesNoAnswers.takeFirst();
+    }
+    bool askConfirm(QWidget *, const QString &title, const QString &text,
+                    const QString &action) override
+    {
+        confirmQuestions.append(title + "|" + text + "|" + action);
+        return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
     }
     std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner, const TFOSFile &f) override
     {

@@ -14,6 +14,7 @@
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QInputDialog>
+#include <QPushButton>
 
 #include <functional>
 
@@ -156,6 +157,18 @@ bool TWindowDialogs::askYesNo(QWidget *owner, const QString &title, const QStrin
 {
     return QMessageBox::question(owner, title, text, QMessageBox::Yes | QMessageBox::No,
                                  QMessageBox::No) == QMessageBox::Yes;
+}
+
+bool TWindowDialogs::askConfirm(QWidget *owner, const QString &title, const QString &text,
+                                const QString &action)
+{
+    QMessageBox box(QMessageBox::Warning, title, text, QMessageBox::NoButton, owner);
+    QPushButton *go = box.addButton(action, QMessageBox::AcceptRole);
+    QPushButton *cancel = box.addButton(QMessageBox::Cancel);
+    box.setDefaultButton(cancel);
+    box.setEscapeButton(cancel);
+    box.exec();
+    return box.clickedButton() == go;
 }
 
 std::optional<TPapyrusCleanChoice> TWindowDialogs::askScriptClean(QWidget *owner, const TFOSFile &f)

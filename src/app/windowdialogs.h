@@ -29,6 +29,8 @@ public:
     QString askText(QWidget *owner, const QString &caption, const QString &prompt,
                     const QString &text) override;
     bool askYesNo(QWidget *owner, const QString &title, const QString &text) override;
+    bool askConfirm(QWidget *owner, const QString &title, const QString &text,
+                    const QString &action) override;
     std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner, const TFOSFile &f) override;
     QString chooseBinFileToOpen(QWidget *owner) override;
     QString chooseBinFileToSave(QWidget *owner, const QString &proposed) override;

@@ -54,6 +54,11 @@ public:
                             const QString &text = {}) = 0;
     // A question with Yes and No (No the default); true for Yes.
     virtual bool askYesNo(QWidget *owner, const QString &title, const QString &text) = 0;
+    // A warning before a change that is hard to see afterwards, with a button that makes it,
+    // called `action`, and Cancel (the default, and the answer when the box is closed); true
+    // for `action`.
+    virtual bool askConfirm(QWidget *owner, const QString &title, const QString &text,
+                            const QString &action) = 0;
     // "Clean scripts…" for the save `f`: what to take out of its script data, or none when
     // cancelled.
     virtual std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner,

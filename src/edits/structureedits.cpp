@@ -179,9 +179,40 @@ void TStructureEdits::deleteSelected()
     const TNodePath path = m_tree.pathOf(node);
     if (!DeleteAllowed(path))
         return;
+    if (TPluginRenaming::isPluginNode(m_file, path) && !confirmPluginDelete(path))
+        return;
     m_view.setFocus();
     TWaitCursor wait;
     m_history.push(TElementCommand::remove(m_history, path, "Delete " + node.data().toString()));
+}
+
+bool TStructureEdits::confirmPluginDelete(const TNodePath &path)
+{
+    const bool light = EditedList(path) == TElementList::LightPlugins;
+    const std::vector<wstring> &names =
+        light ? m_file.PluginInfo.LightPlugins : m_file.PluginInfo.Plugins;
+    const auto at = size_t(path.position());
+    const QString shown = QString::fromUtf8(AnsiToUtf8(std::string(names[at].Data())));
+    // A form names its plugin by its place in the list: every later plugin moves up one place
+    // and its forms with it, the last plugin's to a place that names none.
+    const size_t later = names.size() - at - 1;
+    const size_t own =
+        FormsOwnedBy(m_file, {light ? TOwnerKind::LightPlugin : TOwnerKind::Plugin,
+                              uint32_t(at)})
+            .size();
+    QString text = QString("Delete %1 from the plugin list?").arg(shown);
+    if (later > 0)
+        text += (later == 1 ? QString("\n\nThe change forms of the plugin after %1 will belong "
+                                      "to another plugin.")
+                            : QString("\n\nThe change forms of the %2 plugins after %1 will "
+                                      "belong to other plugins."))
+                    .arg(shown, QLocale().toString(qulonglong(later)));
+    else if (own > 0)
+        text += QString("\n\nIts %1 will belong to no plugin of the list.").arg(FormsText(own));
+    if (later > 0 || own > 0)
+        text += " To take a removed mod's data out of the save, use Remove change forms of this "
+                "plugin… on the Report.";
+    return m_dialogs.askConfirm(m_owner, "Delete plugin", text, "Delete");
 }
 
 void TStructureEdits::deleteForms(const std::vector<int32_t> &indexes, const QString &name)

@@ -84,6 +84,9 @@ private:
     std::optional<TAsked> askVisitedWorldspace();
     std::optional<TAsked> askName(TNameList which);
     void warn(const QString &text);
+    // Asks before the plugin at `path` leaves its list, saying whose change forms pass to
+    // other plugins; true to go on.
+    bool confirmPluginDelete(const TNodePath &path);
 
     TFOSFile &m_file;
     TStructureModel &m_tree;

@@ -52,6 +52,8 @@ public:
     QStringList &textQuestions = dialogs.textQuestions;
     QList<bool> &yesNoAnswers = dialogs.yesNoAnswers;
     QStringList &yesNoQuestions = dialogs.yesNoQuestions;
+    QList<bool> &confirmAnswers = dialogs.confirmAnswers;
+    QStringList &confirmQuestions = dialogs.confirmQuestions;
     // The Indexes of every change-form delete asked for.
     QList<std::vector<int32_t>> formDeletes;
 

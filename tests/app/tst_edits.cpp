@@ -7,6 +7,7 @@
 
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
+#include "edits/savehistory.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 #include "model/text/vocabulary.h"
@@ -62,6 +63,7 @@ private slots:
     void deleteReopensTheShiftedNeighbour();
     void deleteFromEachCollection_data();
     void deleteFromEachCollection();
+    void deletingAPluginAsksFirst();
     void formsListDeletesExactlyTheSelectedRows();
     void formsListDeletesTheFormsSelectedBeforeASort_data();
     void formsListDeletesTheFormsSelectedBeforeASort();
@@ -413,6 +415,7 @@ void TestEdits::deleteReopensTheShiftedNeighbour()
     const uint32_t size = f.PluginInfoSize;
     const size_t firstLength = f.PluginInfo.Plugins[0].Length();
     select(P({7, 1, 0}));
+    w->confirmAnswers = {true};
     QTest::mouseClick(button("Delete"), Qt::LeftButton);
     QCOMPARE(currentPath(), P({7, 1, 0}));
     QCOMPARE(f.PluginInfo.Plugins.size(), count - 1);
@@ -450,7 +453,10 @@ void TestEdits::deleteFromEachCollection()
     const QString nextCaption = m->data(m->index(entry.position() + 1, 0, list)).toString();
     const QString counterBefore = nodeText(counterNode);
     select(entry);
+    // A plugin's Delete asks first; the other lists' do not.
+    w->confirmAnswers = {true};
     keyInTree(Qt::Key_Delete);
+    QCOMPARE(w->confirmQuestions.size(), entry.section() == secPluginInfo ? 1 : 0);
     QCOMPARE(m->rowCount(list), before - 1);
     QCOMPARE(currentPath(), entry.parent().child(entry.position() - 1));
     QVERIFY(nodeText(counterNode) != counterBefore);
@@ -464,6 +470,79 @@ void TestEdits::deleteFromEachCollection()
     QCOMPARE(f.PluginInfo.Count, uint8_t(f.PluginInfo.Plugins.size()));
     QCOMPARE(f.PluginInfoSize, ComputePluginInfoSize(f));
     QCOMPARE(f.Unknown3TableSize, ComputeUnknown3TableSize(f));
+}
+
+void TestEdits::deletingAPluginAsksFirst()
+{
+    const QString report = " To take a removed mod's data out of the save, use Remove change "
+                           "forms of this plugin… on the Report.";
+    struct Case
+    {
+        TNodePath plugin;
+        QString question;
+    };
+    const Case cases[] = {
+        {P({7, 1, 3}), "Delete DLCCoast.esm from the plugin list?\n\nThe change forms of the 8 "
+                       "plugins after DLCCoast.esm will belong to other plugins." +
+                           report},
+        {P({7, 1, 10}), "Delete QuietWasteland.esp from the plugin list?\n\nThe change forms "
+                        "of the plugin after QuietWasteland.esp will belong to another plugin." +
+                            report},
+        {P({7, 2, 1}), "Delete ccSample002-PaintJob.esl from the plugin list?\n\nThe change "
+                       "forms of the 2 plugins after ccSample002-PaintJob.esl will belong to "
+                       "other plugins." +
+                           report},
+        // The last plugin, which owns none of the sample's forms, moves nothing.
+        {P({7, 1, 11}), "Delete Quillmark Test.esp from the plugin list?"},
+        {P({7, 2, 3}), "Delete TinyFixes.esl from the plugin list?"},
+    };
+    // Without its last plugin the sample ends with one that owns change forms, which then
+    // belong to none.
+    const QString shortened = writeSample("shortened.fos", [](TFOSFile &f) {
+        f.PluginInfo.Plugins.pop_back();
+        f.PluginInfo.Count = uint8_t(f.PluginInfo.Plugins.size());
+        f.PluginInfoSize = ComputePluginInfoSize(f);
+    });
+    w->OpenFile(shortened);
+    select(P({7, 1, 10}));
+    keyInTree(Qt::Key_Delete);
+    QCOMPARE(w->confirmQuestions.size(), 1);
+    const QString last = w->confirmQuestions[0];
+    QVERIFY2(last.startsWith("Delete plugin|Delete QuietWasteland.esp from the plugin list?\n\n"
+                             "Its ") &&
+                 last.endsWith(" will belong to no plugin of the list." + report + "|Delete"),
+             qPrintable(last));
+    QCOMPARE(w->fosFile().PluginInfo.Plugins.size(), size_t(11));
+    w->confirmQuestions.clear();
+
+    w->OpenFile(m_sample);
+    TStructureModel *m = w->structureModel();
+    const TFOSFile original = w->fosFile();
+    for (const Case &c : cases) {
+        const QPersistentModelIndex list = m->indexOf(c.plugin.parent());
+        const int rows = m->rowCount(list);
+        w->confirmQuestions.clear();
+        const int steps = w->history().count();
+        // Cancel, the default: nothing moves.
+        select(c.plugin);
+        keyInTree(Qt::Key_Delete);
+        QCOMPARE(w->confirmQuestions,
+                 QStringList({"Delete plugin|" + c.question + "|Delete"}));
+        QCOMPARE(m->rowCount(list), rows);
+        QVERIFY(w->fosFile().PluginInfo.Plugins == original.PluginInfo.Plugins);
+        QVERIFY(w->fosFile().PluginInfo.LightPlugins == original.PluginInfo.LightPlugins);
+        QCOMPARE(w->history().count(), steps);
+
+        w->confirmAnswers = {true};
+        keyInTree(Qt::Key_Delete);
+        QCOMPARE(w->confirmQuestions.size(), 2);
+        QCOMPARE(m->rowCount(list), rows - 1);
+        // Ctrl+Z puts it back.
+        QTest::keyClick(tree(), Qt::Key_Z, Qt::ControlModifier);
+        QCOMPARE(m->rowCount(list), rows);
+        QVERIFY(w->fosFile().PluginInfo.Plugins == original.PluginInfo.Plugins);
+        QVERIFY(w->fosFile().PluginInfo.LightPlugins == original.PluginInfo.LightPlugins);
+    }
 }
 
 void TestEdits::formsListDeletesExactlyTheSelectedRows()

@@ -335,6 +335,8 @@ void TestHistory::elementDeleteIsUndoneInEachList()
     QVERIFY(count > 0);
 
     select(element);
+    // A plugin's Delete asks first.
+    w->confirmAnswers = {true};
     QTest::keyClick(tree(), Qt::Key_Delete);
     QCOMPARE(m->rowCount(m->indexOf(list)), count - 1);
     QVERIFY(nodeText(counter) != counted);
