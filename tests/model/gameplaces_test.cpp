@@ -159,6 +159,39 @@ TEST(GamePlaces, AChosenFileOverridesAndFailuresAreNamed)
     EXPECT_NE(failed.Error.find(FileNameOf(missing)), std::string::npos) << failed.Error;
 }
 
+TEST(GamePlaces, AFileThatIsNoLoadOrderIsRefusedByName)
+{
+    test::TempDir dir;
+    TGamePlaces places;
+    places.Home = fs::path(dir.path()) / "empty-home";
+    fs::create_directories(places.Home);
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::string error; // follows the file's name; empty when it reads
+        size_t lines;
+    } cases[] = {
+        {"binary.bin", std::string("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         " is not a load order: it holds NUL bytes, which no text file does.", 0},
+        {"settings.ini", "[Display]\r\niSize W=1920\r\n",
+         " is not a load order: none of its lines names a plugin (.esp, .esm or .esl).", 0},
+        {"old-mac.txt", "*A.esp\r*B.esp\rC.esp\r", "", 3},
+        {"fresh.txt", "# This file is used by Fallout4 to keep track of your downloaded content.\r\n",
+         "", 0},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path file = fs::path(dir.path()) / c.name;
+        WriteText(file, c.text);
+        const TLoadOrderSource source = ReadLoadOrder(places, file);
+        EXPECT_EQ(source.Error, c.error.empty() ? "" : FileNameOf(file) + c.error);
+        EXPECT_EQ(source.Lines.size(), c.lines);
+        for (const TLoadOrderLine &line : source.Lines)
+            EXPECT_EQ(line.Name.find('\r'), std::string::npos) << line.Name;
+    }
+}
+
 TEST(PluginReportCsv, CountsScriptInstancesByPluginAndQuotesNames)
 {
     TFOSFile f = MakeSampleSave({.Forms = 400});

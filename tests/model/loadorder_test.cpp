@@ -75,6 +75,70 @@ TEST(PluginsTxt, ReadsActiveInactiveCommentsAndBothLineEnds)
                                         "ccBGSFO4003-PipBoy(Camo01).esl"}));
 }
 
+TEST(PluginsTxt, ACarriageReturnAloneEndsALine)
+{
+    const struct
+    {
+        const char *name;
+        std::string text;
+    } cases[] = {
+        {"CR alone", "# comment\r*A.esp\rB.esp\r*C.esl\r"},
+        {"CR LF", "# comment\r\n*A.esp\r\nB.esp\r\n*C.esl\r\n"},
+        {"LF", "# comment\n*A.esp\nB.esp\n*C.esl"},
+        {"mixed, blank lines of each", "# comment\r\r\n*A.esp\n\rB.esp\r\n\n*C.esl\r"},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::vector<TLoadOrderLine> lines = ParsePluginsTxt(c.text);
+        EXPECT_EQ(Names(lines, true), (std::vector<std::string>{"A.esp", "C.esl"}));
+        EXPECT_EQ(Names(lines, false), (std::vector<std::string>{"B.esp"}));
+        EXPECT_EQ(LoadOrderTextProblem(c.text), "");
+    }
+}
+
+TEST(PluginsTxt, TellsAFileThatIsNoLoadOrder)
+{
+    const char *const kNul = "it holds NUL bytes, which no text file does";
+    const char *const kNoPlugin = "none of its lines names a plugin (.esp, .esm or .esl)";
+    const struct
+    {
+        const char *name;
+        std::string text;
+        std::string problem; // empty for a load order
+    } cases[] = {
+        {"plugins of each kind, any case", "*A.ESP\r\nB.esm\r\n*c.Esl\r\n", ""},
+        {"one plugin among other lines", "[General]\r\nname=x\r\n*Mod.esp\r\n", ""},
+        {"empty: a game without mods", "", ""},
+        {"comments and blank lines only", "# plugins\r\n\r\n#*Off.esp\r\n", ""},
+        {"a NUL among plugin lines", std::string("*A.esp\r\n\0\r\n*B.esp\r\n", 19), kNul},
+        {"a program's start", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), kNul},
+        {"a save's start", std::string("FO4_SAVEGAME\x10\0\0\0", 16), kNul},
+        {"text with no plugin", "[General]\r\nname=x\r\n", kNoPlugin},
+        {"a plugin's name in a comment only", "# *Mod.esp\r\nMod\r\n", kNoPlugin},
+        {"a name that only starts like one", "*Mod.esp.bak\r\n", kNoPlugin},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(LoadOrderTextProblem(c.text), c.problem);
+    }
+}
+
+TEST(PluginsTxt, NamesKeyAlikeExactlyWhenTheyAreTheSameFile)
+{
+    const struct
+    {
+        const char *a;
+        const char *b;
+    } cases[] = {
+        {"Mod.esp", "mod.ESP"}, {"Mod.esp", "Mod.esm"}, {"\xC9t\xE9.esp", "\xE9T\xC9.esp"},
+        {"A B.esl", "a b.esl"}, {"AB.esl", "A B.esl"}, {"", ""},
+    };
+    for (const auto &c : cases) {
+        SCOPED_TRACE(std::string(c.a) + " / " + c.b);
+        EXPECT_EQ(PluginNameKey(c.a) == PluginNameKey(c.b), SamePluginName(c.a, c.b));
+    }
+}
+
 TEST(LoadOrder, MastersAndCreationClubLoadFirstWhenPresent)
 {
     const std::vector<TLoadOrderLine> lines =

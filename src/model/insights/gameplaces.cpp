@@ -215,9 +215,11 @@ fs::path FindPluginsTxt(const TGamePlaces &places)
         for (const fs::path &root : SteamRoots(places))
             candidates.push_back(root / kProtonLocal / kPluginsTxt);
     }
+    // Anything there but a folder: what is not a regular file is then refused by name, not
+    // taken for a plugins.txt that was never written.
     std::error_code error;
     for (const fs::path &file : candidates)
-        if (fs::is_regular_file(file, error))
+        if (fs::exists(file, error) && !fs::is_directory(file, error))
             return file;
     return {};
 }
@@ -268,9 +270,18 @@ TLoadOrderSource ReadLoadOrder(const TGamePlaces &places, const fs::path &chosen
         return source;
     }
     int error = 0;
+    const std::string name = FileNameOf(source.PluginsTxt);
     const std::optional<std::string> text = ReadListFile(source.PluginsTxt, error);
     if (!text) {
-        source.Error = FileErrorMessage(TFileError::Open, FileNameOf(source.PluginsTxt), error);
+        source.Error = error == kErrorNotRegular
+                           ? name + " is not a regular file."
+                           : FileErrorMessage(TFileError::Open, name, error);
+        return source;
+    }
+    // Taken as it is, a file of another kind would make every plugin "missing" and say
+    // nothing of why.
+    if (const std::string problem = LoadOrderTextProblem(*text); !problem.empty()) {
+        source.Error = name + " is not a load order: " + problem + ".";
         return source;
     }
     source.Lines = ParsePluginsTxt(*text);

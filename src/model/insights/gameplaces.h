@@ -51,7 +51,8 @@ struct TLoadOrderSource
     std::vector<TLoadOrderLine> Lines; // of plugins.txt
     std::vector<std::string> Ccc;      // the Creation Club plugins of the game's folder
     TPluginFiles Files = UnknownPluginFiles();
-    // Why no load order could be read: none found, or the file named could not be read.
+    // Why no load order could be read: none found, or the file could not be read, is no
+    // regular file or is no load order (LoadOrderTextProblem).
     std::string Error;
 
     bool ok() const { return Error.empty(); }

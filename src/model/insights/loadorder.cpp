@@ -8,7 +8,8 @@
 #include <array>
 #include <cstdio>
 #include <filesystem>
-#include <fstream>
+#include <unordered_map>
+#include <unordered_set>
 
 namespace quillmark {
 
@@ -35,26 +36,58 @@ std::string_view Trimmed(std::string_view s)
     return s;
 }
 
-// Calls `line` with each line of `text`, without its line break.
+// Calls `line` with each line of `text`, without its line break: LF, CR LF, or a CR alone, as
+// an editor of the old Mac line ends writes them.
 template <class F> void ForEachLine(std::string_view text, F &&line)
 {
     while (!text.empty()) {
-        const size_t end = text.find('\n');
+        const size_t end = text.find_first_of("\r\n");
         line(text.substr(0, end));
         if (end == std::string_view::npos)
             break;
-        text.remove_prefix(end + 1);
+        const bool crlf = text[end] == '\r' && end + 1 < text.size() && text[end + 1] == '\n';
+        text.remove_prefix(end + (crlf ? 2 : 1));
     }
 }
 
-template <class T, class Name>
-bool Contains(const std::vector<T> &list, std::string_view name, Name nameOf)
+// The name of a plugin line: without its blanks and its "*"; empty for a blank line or a
+// comment.
+std::string_view LineName(std::string_view line, bool &active)
 {
-    return std::any_of(list.begin(), list.end(),
-                       [&](const T &item) { return SamePluginName(nameOf(item), name); });
+    line = Trimmed(line);
+    active = false;
+    if (line.empty() || line.front() == '#')
+        return {};
+    active = line.front() == '*';
+    return active ? Trimmed(line.substr(1)) : line;
+}
+
+bool IsPluginFileName(std::string_view name)
+{
+    return EndsWithIgnoringCase(name, ".esp") || EndsWithIgnoringCase(name, ".esm") ||
+           EndsWithIgnoringCase(name, ".esl");
+}
+
+using TNameSet = std::unordered_set<std::string>;
+
+TNameSet KeysOf(const std::vector<std::string> &names)
+{
+    TNameSet keys;
+    keys.reserve(names.size());
+    for (const std::string &name : names)
+        keys.insert(PluginNameKey(name));
+    return keys;
 }
 
 } // namespace
+
+std::string PluginNameKey(std::string_view name)
+{
+    std::string key(name);
+    for (char &c : key)
+        c = LowerAscii(c);
+    return key;
+}
 
 bool SamePluginName(std::string_view a, std::string_view b)
 {
@@ -70,20 +103,32 @@ std::vector<TLoadOrderLine> ParsePluginsTxt(std::string_view text)
     if (text.substr(0, 3) == "\xEF\xBB\xBF")
         text.remove_prefix(3);
     std::vector<TLoadOrderLine> lines;
+    TNameSet seen;
     ForEachLine(text, [&](std::string_view line) {
-        line = Trimmed(line);
-        if (line.empty() || line.front() == '#')
+        bool active = false;
+        const std::string_view name = LineName(line, active);
+        if (name.empty() || !seen.insert(PluginNameKey(name)).second)
             return;
-        const bool active = line.front() == '*';
-        if (active)
-            line = Trimmed(line.substr(1));
-        if (line.empty() || Contains(lines, line, [](const TLoadOrderLine &l) -> std::string_view {
-                return l.Name;
-            }))
-            return;
-        lines.push_back({std::string(line), active});
+        lines.push_back({std::string(name), active});
     });
     return lines;
+}
+
+std::string LoadOrderTextProblem(std::string_view text)
+{
+    if (text.find('\0') != std::string_view::npos)
+        return "it holds NUL bytes, which no text file does";
+    bool listed = false;
+    bool plugin = false;
+    ForEachLine(text, [&](std::string_view line) {
+        bool active = false;
+        const std::string_view name = LineName(line, active);
+        listed = listed || !name.empty();
+        plugin = plugin || IsPluginFileName(name);
+    });
+    if (listed && !plugin)
+        return "none of its lines names a plugin (.esp, .esm or .esl)";
+    return {};
 }
 
 std::vector<std::string> ParseCccList(std::string_view text)
@@ -109,9 +154,21 @@ namespace {
 // size and the flags, little-endian. None when the file cannot be read or is no plugin.
 std::optional<uint32_t> HeaderFlags(const std::filesystem::path &file)
 {
-    std::ifstream in(file, std::ios::binary);
+    const int fd = OpenFileForRead(FileNameOf(file));
+    if (fd < 0)
+        return std::nullopt;
     std::array<char, 12> head{};
-    if (!in.read(head.data(), head.size()) || std::string_view(head.data(), 4) != "TES4")
+    size_t got = 0;
+    while (got < head.size()) {
+        const int64_t n = ReadFromFileAt(fd, head.data() + got, head.size() - got, got);
+        if (n < 0 && WasInterrupted())
+            continue;
+        if (n <= 0)
+            break;
+        got += size_t(n);
+    }
+    CloseFile(fd);
+    if (got < head.size() || std::string_view(head.data(), 4) != "TES4")
         return std::nullopt;
     uint32_t flags = 0;
     for (int i = 3; i >= 0; --i)
@@ -130,17 +187,18 @@ bool LightByName(const std::string &name)
 
 TPluginFiles DataFolderFiles(const std::string &dataFolder)
 {
-    // The folder's names once, so that a lookup in any case costs no system call.
-    auto names = std::make_shared<std::vector<std::string>>();
+    // The folder's names once, so that a lookup in any case costs no system call; by their
+    // key, as a Data folder of mods may hold tens of thousands of files.
+    auto names = std::make_shared<std::unordered_map<std::string, std::string>>();
     std::error_code error;
     for (const auto &entry : std::filesystem::directory_iterator(PathOf(dataFolder), error))
-        if (entry.is_regular_file(error))
-            names->push_back(FileNameOf(entry.path().filename()));
+        if (entry.is_regular_file(error)) {
+            std::string name = FileNameOf(entry.path().filename());
+            names->try_emplace(PluginNameKey(name), std::move(name));
+        }
     const auto find = [names](const std::string &name) -> const std::string * {
-        for (const std::string &n : *names)
-            if (SamePluginName(n, name))
-                return &n;
-        return nullptr;
+        const auto it = names->find(PluginNameKey(name));
+        return it == names->end() ? nullptr : &it->second;
     };
     TPluginFiles files;
     files.Known = true;
@@ -174,15 +232,13 @@ std::string SlotText(const TLoadSlot &slot)
 
 const TLoadOrder::TEntry *TLoadOrder::find(std::string_view name) const
 {
-    for (const TEntry &e : Loaded)
-        if (SamePluginName(e.Name, name))
-            return &e;
-    return nullptr;
+    const auto it = LoadedAt.find(PluginNameKey(name));
+    return it == LoadedAt.end() ? nullptr : &Loaded[it->second];
 }
 
 bool TLoadOrder::isInactive(std::string_view name) const
 {
-    return Contains(Inactive, name, [](const std::string &n) -> std::string_view { return n; });
+    return InactiveKeys.count(PluginNameKey(name)) != 0;
 }
 
 TLoadOrder BuildLoadOrder(const std::vector<TLoadOrderLine> &lines,
@@ -190,7 +246,7 @@ TLoadOrder BuildLoadOrder(const std::vector<TLoadOrderLine> &lines,
 {
     TLoadOrder order;
     const auto place = [&](const std::string &name) {
-        if (order.find(name))
+        if (!order.LoadedAt.try_emplace(PluginNameKey(name), order.Loaded.size()).second)
             return;
         TLoadOrder::TEntry entry{name, std::nullopt};
         if (files.Light && files.Light(name)) {
@@ -201,10 +257,10 @@ TLoadOrder BuildLoadOrder(const std::vector<TLoadOrderLine> &lines,
         }
         order.Loaded.push_back(std::move(entry));
     };
+    const TNameSet presumed = files.Known ? TNameSet() : KeysOf(files.Presumed);
     const auto present = [&](const std::string &name) {
         if (!files.Known)
-            return Contains(files.Presumed, name,
-                            [](const std::string &n) -> std::string_view { return n; });
+            return presumed.count(PluginNameKey(name)) != 0;
         return !files.Exists || files.Exists(name);
     };
     // The base game loads whether or not its file is seen; its DLC and the Creation Club only
@@ -220,7 +276,8 @@ TLoadOrder BuildLoadOrder(const std::vector<TLoadOrderLine> &lines,
         if (line.Active)
             place(line.Name);
     for (const TLoadOrderLine &line : lines)
-        if (!line.Active && !order.find(line.Name))
+        if (!line.Active && !order.find(line.Name) &&
+            order.InactiveKeys.insert(PluginNameKey(line.Name)).second)
             order.Inactive.push_back(line.Name);
     return order;
 }
@@ -304,12 +361,12 @@ TPluginReport ComparePlugins(const TFOSFile &f, const TLoadOrder &order, const T
     for (size_t i = 0; i < f.PluginInfo.LightPlugins.size(); ++i)
         add(f.PluginInfo.LightPlugins[i], {TOwnerKind::LightPlugin, uint32_t(i)}, light[i],
             lightScripts[i]);
+    TNameSet inSave;
+    inSave.reserve(report.Rows.size());
+    for (const TPluginRow &row : report.Rows)
+        inSave.insert(PluginNameKey(row.Name));
     for (const TLoadOrder::TEntry &entry : order.Loaded) {
-        const bool known =
-            std::any_of(report.Rows.begin(), report.Rows.end(), [&](const TPluginRow &r) {
-                return r.InSave && SamePluginName(r.Name, entry.Name);
-            });
-        if (known)
+        if (inSave.count(PluginNameKey(entry.Name)))
             continue;
         TPluginRow row;
         row.Name = entry.Name;

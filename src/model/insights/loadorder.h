@@ -15,6 +15,8 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 namespace quillmark {
@@ -26,9 +28,16 @@ struct TLoadOrderLine
     bool Active = false;
 };
 
-// The plugin lines of a plugins.txt, in order: blank lines and "#" comments skipped, CR LF or
-// LF, blanks around a name dropped; a name listed again keeps its first place.
+// The plugin lines of a plugins.txt, in order: blank lines and "#" comments skipped, lines
+// ended by LF, CR LF or a CR alone, blanks around a name dropped; a name listed again keeps
+// its first place. Linear in the text's length.
 std::vector<TLoadOrderLine> ParsePluginsTxt(std::string_view text);
+
+// Why `text` is no load order, completing "FILE is not a load order: ": it holds NUL bytes
+// (a binary file), or it lists something yet no line names a plugin file (.esp, .esm or .esl
+// in any case). Empty for a load order, and for a list of none (blank or comments only), which
+// a game without mods keeps.
+std::string LoadOrderTextProblem(std::string_view text);
 
 // The names of a Fallout4.ccc (the Creation Club plugins the game loads before plugins.txt),
 // one per line, in order.
@@ -39,6 +48,9 @@ const std::vector<std::string> &ImplicitMasters();
 
 // Whether two plugin names are the same file: equal but for the case of ASCII letters.
 bool SamePluginName(std::string_view a, std::string_view b);
+// `name` with its ASCII letters in lower case: names are SamePluginName exactly when their
+// keys are equal, so a hash of keys finds a name in any case.
+std::string PluginNameKey(std::string_view name);
 
 // What is known of the plugin files in the game's Data folder; with no folder, nothing: every
 // file counts as present and only the extension tells a light plugin.
@@ -89,6 +101,10 @@ struct TLoadOrder
     std::vector<std::string> Inactive;
     size_t RegularUsed = 0;
     size_t LightUsed = 0;
+    // By PluginNameKey: the position in Loaded, and the names of Inactive. BuildLoadOrder
+    // keeps them with the lists, so that a lookup does not walk a list of many thousands.
+    std::unordered_map<std::string, size_t> LoadedAt;
+    std::unordered_set<std::string> InactiveKeys;
 
     // The loaded entry named `name`, or null.
     const TEntry *find(std::string_view name) const;

@@ -68,8 +68,10 @@ std::vector<fs::path> SaveFilesIn(const fs::path &folder)
     std::vector<fs::path> saves;
     std::error_code error;
     for (const auto &entry : fs::directory_iterator(folder, error)) {
+        // Anything by a save's name but a folder: a FIFO, a device or a broken link gets a
+        // row that says why it was not read, rather than going unmentioned.
         std::error_code kind;
-        if (IsSaveName(entry.path()) && entry.is_regular_file(kind))
+        if (IsSaveName(entry.path()) && !entry.is_directory(kind))
             saves.push_back(entry.path());
     }
     std::sort(saves.begin(), saves.end());
@@ -104,23 +106,58 @@ TSurveyRow SurveySave(const fs::path &file, const TLoadOrderSource *loadOrder)
     return row;
 }
 
+uint64_t SurveyMemoryBudget(const std::vector<uint64_t> &fileSizes)
+{
+    const uint64_t largest =
+        fileSizes.empty() ? 0 : *std::max_element(fileSizes.begin(), fileSizes.end());
+    return std::max(kSurveyMinBudget, kSurveyBytesPerFileByte * largest);
+}
+
 std::vector<TSurveyRow> SurveySaves(const std::vector<fs::path> &saves,
                                     const TLoadOrderSource *loadOrder,
                                     const TProgressEvent &onProgress, bool *stopped)
 {
     std::vector<std::optional<TSurveyRow>> rows(saves.size());
+    std::vector<uint64_t> sizes(saves.size());
+    for (size_t i = 0; i < saves.size(); ++i)
+        sizes[i] = uint64_t(std::max<int64_t>(0, RegularFileSizeAt(FileNameOf(saves[i]))));
+    const uint64_t budget = SurveyMemoryBudget(sizes);
+    // Largest first: the large saves go one or two at a time while the budget allows, and
+    // the small ones fill the room they leave at the end instead of waiting behind them.
+    std::vector<size_t> order(saves.size());
+    for (size_t i = 0; i < order.size(); ++i)
+        order[i] = i;
+    std::stable_sort(order.begin(), order.end(),
+                     [&](size_t a, size_t b) { return sizes[a] > sizes[b]; });
     std::atomic<size_t> next{0};
     std::atomic<bool> broken{false};
     std::mutex mutex;
     std::condition_variable doneOne;
+    std::condition_variable roomFreed;
     size_t done = 0;
+    uint64_t inFlight = 0;
     const auto work = [&] {
-        for (size_t i; !broken && (i = next++) < saves.size();) {
+        for (size_t k; !broken && (k = next++) < order.size();) {
+            const size_t i = order[k];
+            // What a save holds while it is read grows with its file, so the files in work
+            // at once are bounded by their bytes; one alone always goes, whatever its size.
+            const uint64_t cost = kSurveyBytesPerFileByte * sizes[i];
+            {
+                std::unique_lock lock(mutex);
+                roomFreed.wait(lock, [&] {
+                    return broken || inFlight == 0 || inFlight + cost <= budget;
+                });
+                if (broken)
+                    return;
+                inFlight += cost;
+            }
             TSurveyRow row = SurveySave(saves[i], loadOrder);
             const std::lock_guard lock(mutex);
+            inFlight -= cost;
             rows[i] = std::move(row);
             ++done;
             doneOne.notify_one();
+            roomFreed.notify_all();
         }
     };
     const size_t threads = std::min<size_t>(WorkerThreads(), saves.size());
@@ -134,8 +171,11 @@ std::vector<TSurveyRow> SurveySaves(const std::vector<fs::path> &saves,
         bool breakFlag = false;
         if (onProgress)
             onProgress(position, breakFlag);
-        if (breakFlag)
+        if (breakFlag) {
+            const std::lock_guard lock(mutex);
             broken = true;
+            roomFreed.notify_all();
+        }
     };
     report(0);
     if (threads <= 1) {

@@ -44,7 +44,19 @@ std::vector<std::filesystem::path> SaveFilesIn(const std::filesystem::path &fold
 // The row of one save; `loadOrder`, when given, judges its plugins.
 TSurveyRow SurveySave(const std::filesystem::path &file, const TLoadOrderSource *loadOrder);
 
-// The rows of `saves` in their order, read over the worker threads (WorkerThreads). Progress
+// What reading a save in memory costs at most, per byte of its file, as the survey counts it:
+// the loaded save views its read buffer, and the script index and size groups come on top.
+constexpr uint64_t kSurveyBytesPerFileByte = 2;
+// The survey never holds back to less than this: room for several saves of common size.
+constexpr uint64_t kSurveyMinBudget = 1000000000;
+
+// The bytes the survey lets the saves in work take together, counted as
+// kSurveyBytesPerFileByte per byte of each file: at least kSurveyMinBudget, and room for the
+// largest of `fileSizes` on its own.
+uint64_t SurveyMemoryBudget(const std::vector<uint64_t> &fileSizes);
+
+// The rows of `saves` in their order, read over the worker threads (WorkerThreads), the
+// largest files first, and no more at once than SurveyMemoryBudget of their sizes allows. Progress
 // goes from 0 to 100 as saves are done, reported on the calling thread; a break stops before
 // the saves not yet begun, and `stopped` then says so and the rows hold those done.
 std::vector<TSurveyRow> SurveySaves(const std::vector<std::filesystem::path> &saves,

@@ -52,6 +52,8 @@ std::string loadFailure(const std::string &path, int step, int io, bool startsAs
     // A folder fails at the open on Windows and at the first read elsewhere.
     if (io == kErrorIsFolder)
         return path + " is a folder, not a save file.";
+    if (io == kErrorNotRegular)
+        return path + " is not a regular file.";
     if (step == kOpenStep)
         return "Can't open " + path + ": " + IOResultText(io) + ".";
     if (io != 0 && io != kIOShortRead)

@@ -22,6 +22,10 @@ extern const int kErrorIsFolder;
 extern const int kErrorDiskFull;
 // A file larger than the reader takes.
 extern const int kErrorTooLarge;
+// A path that names something other than a regular file (a FIFO, a socket, a device): reading
+// one may wait forever for a writer or never end, so the readers refuse it before they read.
+// Not one of the system's own codes; SystemErrorText words it all the same.
+extern const int kErrorNotRegular;
 
 int LastFileError();
 
@@ -35,6 +39,8 @@ std::string SystemErrorText(int code);
 
 // A file opened for reading that others may still read, write, rename or delete meanwhile:
 // an editor that keeps a save open must not stand in the way of the game writing the next.
+// Only a regular file (or a folder, whose first read fails as it always has) is opened;
+// anything else fails with kErrorNotRegular, without waiting for a FIFO's writer.
 int OpenFileForRead(const std::string &path);
 
 // Creates or truncates `path` for writing (0666 less the umask on POSIX).

@@ -13,6 +13,8 @@ namespace quillmark {
 const int kErrorIsFolder = EISDIR;
 const int kErrorTooLarge = EFBIG;
 const int kErrorDiskFull = ENOSPC;
+// Far above any errno value.
+const int kErrorNotRegular = 0x20000001;
 
 int LastFileError()
 {
@@ -26,12 +28,47 @@ bool WasInterrupted()
 
 std::string SystemErrorText(int code)
 {
+    if (code == kErrorNotRegular)
+        return "Not a regular file";
     return std::strerror(code);
 }
 
+namespace {
+
+bool Readable(mode_t mode)
+{
+    return S_ISREG(mode) || S_ISDIR(mode);
+}
+
+} // namespace
+
 int OpenFileForRead(const std::string &path)
 {
-    return ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    // Looked at before the open: opening a FIFO for reading waits for a writer, and opening
+    // a device may do something on its own.
+    struct stat st
+    {
+    };
+    if (::stat(path.c_str(), &st) == 0 && !Readable(st.st_mode)) {
+        errno = kErrorNotRegular;
+        return -1;
+    }
+    // The name may be given to a FIFO between the look and the open: without O_NONBLOCK the
+    // open would wait there, and fstat tells what was opened.
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+    if (fd < 0)
+        return -1;
+    const bool looked = ::fstat(fd, &st) == 0;
+    if (!looked || !Readable(st.st_mode)) {
+        const int error = looked ? kErrorNotRegular : errno;
+        ::close(fd);
+        errno = error;
+        return -1;
+    }
+    const int flags = ::fcntl(fd, F_GETFL);
+    if (flags >= 0)
+        ::fcntl(fd, F_SETFL, flags & ~O_NONBLOCK);
+    return fd;
 }
 
 int CreateFileForWrite(const std::string &path)

@@ -20,6 +20,8 @@ namespace quillmark {
 const int kErrorIsFolder = ERROR_DIRECTORY;
 const int kErrorTooLarge = ERROR_FILE_TOO_LARGE;
 const int kErrorDiskFull = ERROR_DISK_FULL;
+// Bit 29 marks a code as an application's own, so the system never reports it.
+const int kErrorNotRegular = 0x20000001;
 
 namespace {
 
@@ -122,6 +124,8 @@ bool WasInterrupted()
 
 std::string SystemErrorText(int code)
 {
+    if (code == kErrorNotRegular)
+        return "Not a regular file";
     wchar_t *text = nullptr;
     const DWORD n = ::FormatMessageW(
         FORMAT_MESSAGE_ALLOCATE_BUFFER | FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS,
@@ -138,7 +142,14 @@ std::string SystemErrorText(int code)
 
 int OpenFileForRead(const std::string &path)
 {
-    const int fd = Descriptor(Create(path, GENERIC_READ, kShareAll, OPEN_EXISTING), _O_RDONLY);
+    const HANDLE h = Create(path, GENERIC_READ, kShareAll, OPEN_EXISTING);
+    // A name such as CON, NUL or a pipe's opens a device, whose reads may wait or never end.
+    if (h != INVALID_HANDLE_VALUE && ::GetFileType(h) != FILE_TYPE_DISK) {
+        ::CloseHandle(h);
+        ::SetLastError(static_cast<DWORD>(kErrorNotRegular));
+        return -1;
+    }
+    const int fd = Descriptor(h, _O_RDONLY);
     // Windows opens no folder as a file and calls it "access denied"; say what it is, as a
     // read of one does on POSIX.
     if (fd < 0 && ::GetLastError() == ERROR_ACCESS_DENIED) {
