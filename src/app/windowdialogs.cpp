@@ -15,6 +15,9 @@
 #include <QFileInfo>
 #include <QInputDialog>
 #include <QPushButton>
+#include <QScreen>
+
+#include <algorithm>
 
 #include <functional>
 
@@ -147,10 +150,18 @@ std::optional<TSaveMode> TWindowDialogs::chooseSaveMode(QWidget *anchor)
 QString TWindowDialogs::askText(QWidget *owner, const QString &caption, const QString &prompt,
                                 const QString &text)
 {
-    bool ok = false;
-    const QString answer =
-        QInputDialog::getText(owner, caption, prompt, QLineEdit::Normal, text, &ok);
-    return ok ? answer : QString();
+    QInputDialog dialog(owner);
+    dialog.setObjectName("idText");
+    dialog.setWindowTitle(caption);
+    dialog.setLabelText(prompt);
+    dialog.setTextValue(text);
+    // Wide enough for a long mod name, the text it starts with whole, within the screen.
+    const QFontMetrics metrics(dialog.font());
+    int width = std::max(metrics.averageCharWidth() * 60, metrics.horizontalAdvance(text) + 80);
+    if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
+        width = std::min(width, screen->availableGeometry().width() * 9 / 10);
+    dialog.resize(std::max(width, dialog.sizeHint().width()), dialog.sizeHint().height());
+    return dialog.exec() == QDialog::Accepted ? dialog.textValue() : QString();
 }
 
 bool TWindowDialogs::askYesNo(QWidget *owner, const QString &title, const QString &text)

@@ -52,25 +52,29 @@ bool TPluginRenaming::rename(const TNodePath &path)
         return false;
     const std::string oldName(NamesAt(m_file, path)->at(size_t(path.position())).Data());
     const QString shown = AnsiToQString(oldName);
-    const QString text =
-        m_dialogs.askText(m_owner, "Rename plugin", "Type the plugin's new file name", shown);
-    if (text.isEmpty())
-        return false;
-    // Stored with a stand-in character, the name would match no file.
-    const TAnsiInput ansi = TextToAnsi(text);
-    if (!ansi.bytes) {
-        m_dialogs.showMessage(m_owner, QMessageBox::Critical, "Error", ansi.error);
-        return false;
-    }
+    // A refused name is asked for again, the box holding what was typed, to be mended.
+    QString typed = shown;
     TValueEdit edit;
-    edit.Before = TakeNodeUnit(m_file, path);
-    const TRenameResult result = RenamePlugin(m_file, oldName, *ansi.bytes);
-    if (result.Status == TRenameStatus::Unchanged)
-        return false;
-    if (result.Status != TRenameStatus::Renamed) {
+    TRenameResult result;
+    for (;;) {
+        typed = m_dialogs.askText(m_owner, "Rename plugin", "Type the plugin's new file name",
+                                  typed);
+        if (typed.isEmpty())
+            return false;
+        // Stored with a stand-in character, the name would match no file.
+        const TAnsiInput ansi = TextToAnsi(typed);
+        if (!ansi.bytes) {
+            m_dialogs.showMessage(m_owner, QMessageBox::Critical, "Error", ansi.error);
+            continue;
+        }
+        edit.Before = TakeNodeUnit(m_file, path);
+        result = RenamePlugin(m_file, oldName, *ansi.bytes);
+        if (result.Status == TRenameStatus::Unchanged)
+            return false;
+        if (result.Status == TRenameStatus::Renamed)
+            break;
         m_dialogs.showMessage(m_owner, QMessageBox::Warning, "Warning",
                               AnsiToQString(RenameRefusalText(result, oldName, *ansi.bytes)));
-        return false;
     }
     // The first element of that name, which is the node's own unless the list names it twice.
     const TNodePath renamed =

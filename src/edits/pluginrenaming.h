@@ -29,8 +29,8 @@ public:
     static bool isPluginNode(const TFOSFile &f, const TNodePath &path);
 
     // Asks for a new name for the plugin at `path` (the box holds the old one), refuses a name
-    // the save's code page cannot write or that RenamePlugin refuses, telling the user why, and
-    // otherwise renames it, the edited node written back first and the renamed node shown
+    // the save's code page cannot write or that RenamePlugin refuses, telling the user why and
+    // asking again with what they typed, and otherwise renames it, the edited node written back first and the renamed node shown
     // after. False when nothing changed.
     bool rename(const TNodePath &path);
 

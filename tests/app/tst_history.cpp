@@ -15,6 +15,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QInputDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
@@ -66,6 +67,7 @@ private slots:
     void contextMenuNamesTheSteps();
     void pluginRenamedFromTheTreeMenuIsUndone();
     void pluginRenameRefusesWhatTheSaveCannotTake();
+    void renameBoxIsWideEnoughForALongName();
 
 private:
     // Right-clicks the node at `path` and chooses the context menu's item named `action`;
@@ -627,8 +629,11 @@ void TestHistory::pluginRenameRefusesWhatTheSaveCannotTake()
                            "8-bit text (Windows-1252).")},
         {"cancelled", QString(), QMessageBox::NoIcon, {}, {}},
     };
+    const QString lightName =
+        QString::fromStdString(WStringToStr(w->fosFile().PluginInfo.LightPlugins[0]));
     for (const Case &c : cases) {
         w->messages.clear();
+        w->testDialogs().textPrefills.clear();
         w->textAnswers = {c.typed};
         QVERIFY2(fromTreeMenu(light, "miRenamePlugin"), c.what);
         if (c.text.isEmpty()) {
@@ -643,7 +648,43 @@ void TestHistory::pluginRenameRefusesWhatTheSaveCannotTake()
         QVERIFY(w->fosFile().PluginInfo.LightPlugins == before.PluginInfo.LightPlugins);
         QCOMPARE(w->history().count(), 0);
         QVERIFY(!modifiedShown());
+        // A refused name is asked for again, the box holding what was typed.
+        const QStringList prefills = c.text.isEmpty() ? QStringList{lightName}
+                                                      : QStringList{lightName, c.typed};
+        QCOMPARE(w->testDialogs().textPrefills, prefills);
     }
+    // Mended in the box that came back, the name is taken.
+    w->messages.clear();
+    w->textAnswers = {taken, "Mended.esl"};
+    QVERIFY(fromTreeMenu(light, "miRenamePlugin"));
+    QCOMPARE(w->messages.size(), 1);
+    QCOMPARE(QString::fromStdString(WStringToStr(w->fosFile().PluginInfo.LightPlugins[0])),
+             QString("Mended.esl"));
+    QCOMPARE(w->history().count(), 1);
+}
+
+void TestHistory::renameBoxIsWideEnoughForALongName()
+{
+    const QString name = "Unofficial Fallout 4 Patch - Settlement Overhaul and Weather "
+                         "Extended Edition.esp";
+    TWindowDialogs dialogs;
+    int fieldWidth = 0;
+    int textWidth = 0;
+    bool shown = false;
+    QTimer::singleShot(0, [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!box)
+            return;
+        shown = true;
+        auto *field = box->findChild<QLineEdit *>();
+        fieldWidth = field->width();
+        textWidth = field->fontMetrics().horizontalAdvance(name);
+        box->reject();
+    });
+    QVERIFY(dialogs.askText(w, "Rename plugin", "Type the plugin's new file name", name)
+                .isEmpty());
+    QVERIFY(shown);
+    QVERIFY2(fieldWidth > textWidth, qPrintable(QString("%1 <= %2").arg(fieldWidth).arg(textWidth)));
 }
 
 QTEST_MAIN(TestHistory)
