@@ -289,10 +289,11 @@ for signals in INT TERM "INT INT" "TERM INT"; do
     check "$signals: no temporary left" test "$(ls -A "$T/int")" = "old.fos"
 done
 # Outside a save's clean-up a break ends the program at once, even where it waits in a system
-# call that would otherwise go on: an open of a FIFO nobody writes to, or one nobody reads.
-# Ignoring the signal would leave it to -k's SIGKILL, and an exit status of 137.
+# call that would otherwise go on: an open of a FIFO nobody reads (one to read from is refused
+# before it is opened). Ignoring the signal would leave it to -k's SIGKILL, and an exit status
+# of 137.
 mkfifo "$T/fifo"
-for blocked in "info $T/fifo" "forms $T/s.fos -o $T/fifo"; do
+for blocked in "forms $T/s.fos -o $T/fifo"; do
     for s in INT TERM; do
         # shellcheck disable=SC2086 # the command's words
         "${defaults[@]}" timeout --preserve-status -k 20 -s "$s" 0.5 "$CLI" $blocked >"$T/out" 2>"$T/err"
@@ -456,6 +457,39 @@ check "plugins: no load order anywhere" status 1 env HOME="$T/nohome" "$CLI" plu
 check "plugins: says how to give one" grep -q -- "--load-order FILE" "$T/err"
 check "plugins: bad usage" status 2 "$CLI" plugins
 check "plugins: bad separator" status 2 "$CLI" plugins "$T/s.fos" --sep ';;'
+# What is not a load order is refused by name, whatever it holds: the plugins would all be
+# "missing" with no hint why.
+head -c 4096 "$CLI" >"$T/binary.txt"
+printf '[Display]\r\niSize W=1920\r\n' >"$T/settings.txt"
+for c in "binary.txt|it holds NUL bytes, which no text file does." \
+    "settings.txt|none of its lines names a plugin (.esp, .esm or .esl)."; do
+    f=${c%%|*}
+    check "plugins --load-order $f: refused" status 1 env HOME="$H" "$CLI" plugins "$T/s.fos" --load-order "$T/$f"
+    check "plugins --load-order $f: says why" test "$(cat "$T/err")" = "$T/$f is not a load order: ${c#*|}"
+    check "plugins --load-order $f: no rows" test ! -s "$T/out"
+    check "survey --load-order $f: refused" status 1 "$CLI" survey "$T" --load-order "$T/$f"
+    check "survey --load-order $f: says why" grep -qxF "$T/$f is not a load order: ${c#*|}" "$T/err"
+done
+# A plugins.txt whose lines end in a CR alone: three plugins, not one name holding CRs.
+printf '*BetterNights.esp\r*QuietWasteland.esp\rArmorKeywords.esm\r' >"$T/cr.txt"
+check "plugins --load-order CR only" status 1 env HOME="$H" "$CLI" plugins "$T/s.fos" --load-order "$T/cr.txt"
+check "plugins --load-order CR only: the lines are plugins" test \
+    "$(grep -E ',(BetterNights.esp|QuietWasteland.esp|ArmorKeywords.esm),' "$T/out" | cut -d, -f2,5 | tr -d '\r' | tr '\n' '|')" = \
+    "ArmorKeywords.esm,inactive|BetterNights.esp,moved|QuietWasteland.esp,moved|"
+check "plugins --load-order CR only: no name holds a CR" test "$(grep -c ',new,' "$T/out")" -eq 0
+# A FIFO that no one writes would hold a reader in open() for good: refused before reading.
+# `timeout` turns a reader that waits into a failed check instead of a hung run.
+mkfifo "$T/pipe.fos" "$T/pipe.txt"
+check "check of a FIFO" status 1 timeout 20 "$CLI" check "$T/pipe.fos"
+check "check of a FIFO: named" test "$(head -1 "$T/err")" = "$T/pipe.fos is not a regular file."
+check "plugins --load-order a FIFO" status 1 timeout 20 env HOME="$H" "$CLI" plugins "$T/s.fos" --load-order "$T/pipe.txt"
+check "plugins --load-order a FIFO: named" test "$(cat "$T/err")" = "$T/pipe.txt is not a regular file."
+mv "$GAME/Fallout4.ccc" "$T/ccc.keep"
+mkfifo "$GAME/Fallout4.ccc"
+check "plugins with a FIFO for Fallout4.ccc: still compares" status 0 timeout 20 env HOME="$H" "$CLI" plugins "$T/s.fos" --load-order "$T/all.txt"
+rm "$GAME/Fallout4.ccc"
+mv "$T/ccc.keep" "$GAME/Fallout4.ccc"
+rm "$T/pipe.fos" "$T/pipe.txt"
 
 # A folder of saves: two saves, a damaged one, a file named as a save that is none, and what
 # is not looked at.
@@ -479,6 +513,12 @@ check "survey without a load order: missing plugins empty" test "$(grep '^Save1.
 check "survey without a load order: says so" grep -q "^No load order" "$T/err"
 check "survey of no folder" status 1 "$CLI" survey "$T/nowhere"
 check "survey: a load order that is not there" status 1 "$CLI" survey "$T/saves" --load-order "$T/nowhere.txt"
+mkfifo "$T/saves/Pipe.fos"
+check "survey with a FIFO" status 0 timeout 20 env HOME="$H" "$CLI" survey "$T/saves"
+check "survey with a FIFO: its row says why it was skipped" \
+    grep -qx "Pipe.fos,,,,,0,,,,,,,,$T/saves/Pipe.fos is not a regular file." <(tr -d '\r' <"$T/out")
+check "survey with a FIFO: the others as before" test "$(grep -vc '^Pipe.fos,' "$T/out")" -eq 5
+rm "$T/saves/Pipe.fos"
 
 # A mod renamed its file: the save is given the new name, and only the name moves.
 check "rename-plugin" status 0 "$CLI" rename-plugin "$T/s.fos" "$T/r.fos" BetterNights.esp "Better Nights 2.esp"
