@@ -115,10 +115,11 @@ void TestPapyrusWindow::keysReachAnInstanceWhoseBytesShowReadOnly()
     QCOMPARE(current(), TNodePath::root());
     for (const int position : {int(secGlobalData3), m_entry, int(gdPapyrus), int(pgInstances), 5})
         keyIntoChild(position);
+    // The instance by its script first, then its ID.
     QCOMPARE(tree()->currentIndex().data().toString(),
-             QString("0x0000000000001005 ") + QString::fromStdString(PapyrusStringText(
-                                                  MakePapyrusView(m_block, m_read.Index, 68),
-                                                  m_read.Index.Instances[5].Script)));
+             QString::fromStdString(PapyrusStringText(MakePapyrusView(m_block, m_read.Index, 68),
+                                                      m_read.Index.Instances[5].Script)) +
+                 " 0x0000000000001005");
     QCOMPARE(shownPage(), QString("tsPapyrus"));
     QVERIFY(w->findChild<QWidget *>("pcEditors")->isVisible());
     QVERIFY(hex()->isVisible());

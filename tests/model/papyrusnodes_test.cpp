@@ -105,7 +105,7 @@ TEST(PapyrusNodes, ElementsAndTheirChildren)
     EXPECT_EQ(caption({pgStructs, 0, 0}), "count : Int");
     // Instance 7: in a state; its variables after the form and the state.
     const std::string instance = caption({pgInstances, 7});
-    EXPECT_EQ(instance.substr(0, 19), "0x0000000000001007 ");
+    EXPECT_TRUE(instance.ends_with(" 0x0000000000001007")) << instance;
     EXPECT_EQ(caption({pgInstances, 7, 1}), "State: waiting");
     EXPECT_EQ(caption({pgInstances, 6, 1}), "State: (default)");
     EXPECT_EQ(caption({pgInstances, 0, 0}), "Form: none");

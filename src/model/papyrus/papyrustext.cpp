@@ -464,12 +464,12 @@ std::string StructCaption(const TPapyrusView &v, const TPapyrusStruct &s)
 
 std::string InstanceCaption(const TPapyrusView &v, const TPapyrusInstance &i)
 {
-    return JoinText({PapyrusIDText(i.ID), " ", PapyrusStringText(v, i.Script)});
+    return JoinText({PapyrusStringText(v, i.Script), " ", PapyrusIDText(i.ID)});
 }
 
 std::string StructInstanceCaption(const TPapyrusView &v, const TPapyrusStructInstance &s)
 {
-    return JoinText({PapyrusIDText(s.ID), " ", PapyrusStringText(v, s.Struct)});
+    return JoinText({PapyrusStringText(v, s.Struct), " ", PapyrusIDText(s.ID)});
 }
 
 std::string ArrayCaption(const TPapyrusView &v, const TPapyrusArray &a)

@@ -73,7 +73,9 @@ std::string ArrayElementText(const TPapyrusView &v, uint8_t elementType, uint32_
 // Captions of the elements.
 std::string ScriptCaption(const TPapyrusView &v, const TPapyrusScript &s);     // "Name : Parent"
 std::string StructCaption(const TPapyrusView &v, const TPapyrusStruct &s);     // "Name"
-std::string InstanceCaption(const TPapyrusView &v, const TPapyrusInstance &i); // "0x… Name"
+// An instance by its script or struct first, which is what a user looks for among thousands
+// of IDs: "Name 0x…".
+std::string InstanceCaption(const TPapyrusView &v, const TPapyrusInstance &i);
 std::string StructInstanceCaption(const TPapyrusView &v, const TPapyrusStructInstance &s);
 std::string ArrayCaption(const TPapyrusView &v, const TPapyrusArray &a); // "0x… Array of Int [3]"
 std::string ActiveScriptCaption(const TPapyrusActiveScript &a); // "Stack 7, type 0, 2 frames"
