@@ -35,6 +35,8 @@ public:
     void addPage(TNodePage *page);
     TNodePage *page(TEditorPage id) const;
     template <class T> T *page(TEditorPage id) const { return static_cast<T *>(page(id)); }
+    // The runner the pages' long work goes through, for the edits that act on the pages' save.
+    TWorkRunner &runner() const { return m_runner; }
 
     // The tree's selection is now `node`, or nothing for an invalid index. Commits the edited
     // node first, then opens and fills the page for `node`. Returns whether the editor area

@@ -1,7 +1,5 @@
 #include "edits/cleanscriptsdialog.h"
 
-#include "model/papyrus/papyrusblock.h"
-#include "model/papyrus/papyrussizes.h"
 #include "model/text/vocabulary.h"
 
 #include <QCheckBox>
@@ -12,8 +10,6 @@
 #include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
-
-#include <map>
 
 namespace quillmark {
 
@@ -29,28 +25,32 @@ QString Ansi(const std::string &text)
     return QString::fromUtf8(AnsiToUtf8(text));
 }
 
+// "1 script", "3 scripts", the number as the locale writes it.
+QString Counted(uint64_t n, const char *one, const char *many)
+{
+    return Number(n) + ' ' + (n == 1 ? one : many);
+}
+
 } // namespace
 
 std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f)
 {
+    return PluginScriptInstances(f, TPapyrusCleanPlan(f));
+}
+
+std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f,
+                                                    const TPapyrusCleanPlan &plan)
+{
     std::vector<TPluginInstances> plugins;
-    const TGlobalData *entry = FindPapyrusEntry(f);
-    if (!entry)
-        return plugins;
-    const TPapyrusRead read = ReadPapyrus(entry->Data.span(), f.FormVersion);
-    if (!read.Understood)
+    const std::vector<uint64_t> counts = plan.pluginInstances();
+    if (!plan.understood())
         return plugins;
     // The rows are named as the plugin lists name their plugins, which is also how the
     // cleaning matches them.
-    std::map<std::string, uint64_t> byName;
-    for (const TPapyrusSizeRow &row :
-         PapyrusSizes(f, entry->Data.span(), read.Index, TPapyrusGroup::Plugin))
-        byName[row.Name] += row.Instances;
     for (const auto *list : {&f.PluginInfo.Plugins, &f.PluginInfo.LightPlugins})
         for (const wstring &name : *list) {
-            std::string text = WStringToStr(name);
-            const auto found = byName.find(text);
-            plugins.push_back({std::move(text), found == byName.end() ? 0 : found->second});
+            const size_t at = plugins.size();
+            plugins.push_back({WStringToStr(name), at < counts.size() ? counts[at] : 0});
         }
     return plugins;
 }
@@ -64,7 +64,8 @@ std::optional<TPapyrusCleanChoice> RunCleanScripts(QWidget *owner, const TFOSFil
 }
 
 TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f, QWidget *owner)
-    : QDialog(owner), m_file(f), m_plugins(PluginScriptInstances(f))
+    : QDialog(owner), m_plan(std::make_shared<const TPapyrusCleanPlan>(f)),
+      m_plugins(PluginScriptInstances(f, *m_plan))
 {
     setObjectName("dlgCleanScripts");
     setWindowTitle("Clean scripts");
@@ -73,14 +74,15 @@ TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f, QWidget *owner)
     // Each choice alone, so that the user sees what each one is worth.
     TPapyrusCleanChoice only;
     only.Undefined = true;
-    const TPapyrusCleanResult undefined = CleanPapyrus(f, only, false);
+    const TPapyrusCleanResult undefined = m_plan->count(only);
     only = {};
     only.Unattached = true;
-    const TPapyrusCleanResult unattached = CleanPapyrus(f, only, false);
+    const TPapyrusCleanResult unattached = m_plan->count(only);
 
-    cbCleanUndefined = new QCheckBox(QString("Remove undefined scripts (%1 scripts, %2 instances)")
-                                         .arg(Number(undefined.UndefinedScripts),
-                                              Number(undefined.Instances + undefined.References)));
+    cbCleanUndefined = new QCheckBox(
+        QString("Remove undefined scripts (%1, %2)")
+            .arg(Counted(undefined.UndefinedScripts, "script", "scripts"),
+                 Counted(undefined.Instances + undefined.References, "instance", "instances")));
     cbCleanUndefined->setObjectName("cbCleanUndefined");
     // What a removed mod left behind is what the user most likely came for.
     cbCleanUndefined->setChecked(undefined.removed() != 0);
@@ -143,6 +145,7 @@ TPapyrusCleanChoice TCleanScriptsDialog::choice() const
     const int plugin = cmbCleanPlugin->currentIndex();
     if (cbCleanPlugin->isChecked() && plugin >= 0 && size_t(plugin) < m_plugins.size())
         c.Plugins.push_back(m_plugins[size_t(plugin)].Name);
+    c.Plan = m_plan;
     return c;
 }
 
@@ -153,7 +156,7 @@ void TCleanScriptsDialog::updateSummary()
         lbCleanSummary->setText("Nothing is chosen.");
         return;
     }
-    const TPapyrusCleanResult dry = CleanPapyrus(m_file, c, false);
+    const TPapyrusCleanResult dry = m_plan->count(c);
     if (!dry.Understood) {
         lbCleanSummary->setText("The script data cannot be cleaned: " +
                                 QString::fromStdString(dry.Reason));

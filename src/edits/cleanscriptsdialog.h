@@ -9,6 +9,7 @@
 
 #include <QDialog>
 
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -28,19 +29,22 @@ struct TPluginInstances
 };
 
 // Every plugin and light plugin of `f` in list order, with the number of script instances in
-// its 1001 block whose form it owns; empty when the block is missing or not understood. Reads
-// the block once.
+// its 1001 block whose form it owns; empty when the block is missing or not understood. The
+// first reads the block, the second takes `plan`'s reading of it.
 std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f);
+std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f,
+                                                    const TPapyrusCleanPlan &plan);
 
 // The choice the dialog `dlgCleanScripts` stands for, or none when cancelled. Modal over
-// `owner`; reads `f` only.
+// `owner`; reads `f` only. The choice brings the dialog's reading of the block, so that the
+// clean need not read it again.
 std::optional<TPapyrusCleanChoice> RunCleanScripts(QWidget *owner, const TFOSFile &f);
 
 class TCleanScriptsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // `f` must outlive the dialog.
+    // `f` must outlive the dialog. Reads the block once, for every count it shows.
     explicit TCleanScriptsDialog(const TFOSFile &f, QWidget *owner = nullptr);
 
     TPapyrusCleanChoice choice() const;
@@ -49,7 +53,7 @@ private:
     // What the checked choices together would remove, as a dry run says it.
     void updateSummary();
 
-    const TFOSFile &m_file;
+    std::shared_ptr<const TPapyrusCleanPlan> m_plan;
     std::vector<TPluginInstances> m_plugins;
     QCheckBox *cbCleanUndefined = nullptr;
     QCheckBox *cbCleanUnattached = nullptr;

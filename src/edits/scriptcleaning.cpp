@@ -1,5 +1,6 @@
 #include "edits/scriptcleaning.h"
 
+#include "browser/longwork.h"
 #include "browser/nodebytes.h"
 #include "model/papyrus/papyrusblock.h"
 
@@ -32,11 +33,12 @@ std::vector<TNodePath> TScriptCleaning::changedNodes() const
     return node ? GlobalDataBytesNodes(*node) : std::vector<TNodePath>();
 }
 
-bool TScriptCleaning::apply()
+bool TScriptCleaning::apply(const TProgressEvent &progress)
 {
     if (m_before)
         return false;
-    m_result = CleanPapyrus(m_file, m_choice, true);
+    m_result = CleanPapyrus(m_file, m_choice, true, progress);
+    m_choice.Plan.reset();
     TGlobalData *g = entry();
     if (!g || !m_result.Understood || m_result.removed() == 0)
         return false;
@@ -45,6 +47,13 @@ bool TScriptCleaning::apply()
         return false;
     m_before = std::move(before);
     return true;
+}
+
+bool TScriptCleaning::run(TWorkRunner &runner)
+{
+    bool applied = false;
+    runner.runWithProgress([&](const TProgressEvent &progress) { applied = apply(progress); });
+    return applied;
 }
 
 bool TScriptCleaning::revert()

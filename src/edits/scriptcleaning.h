@@ -2,10 +2,12 @@
 
 // Cleaning a save's script data as one command on the model: it runs once, can put the block
 // back as it was, and names the tree's nodes whose text follows the block. It knows nothing
-// of the window, so that an undo history can hold it as it is.
+// of the window beyond the runner of long work it is given, so that an undo history can hold
+// it as it is.
 
 #include "model/papyrus/papyrusclean.h"
 #include "model/save/fosfile.h"
+#include "model/save/fosio.h"
 #include "model/structure/nodetable.h"
 
 #include <optional>
@@ -13,15 +15,22 @@
 
 namespace quillmark {
 
+class TWorkRunner;
+
 class TScriptCleaning
 {
 public:
     // `f` must outlive the command.
     TScriptCleaning(TFOSFile &f, TPapyrusCleanChoice choice);
 
-    // Cleans the 1001 block of the save by the choice. False, with the save unchanged, when the
-    // block is missing or not understood, or the choice removes nothing: result() says which.
-    bool apply();
+    // Cleans the 1001 block of the save by the choice, `progress` seeing the work and able to
+    // break it off. False, with the save unchanged, when the block is missing or not
+    // understood, the choice removes nothing or the clean was broken off: result() says which.
+    // The choice's reading of the block is dropped afterwards, being of the block as it was.
+    bool apply(const TProgressEvent &progress = {});
+    // apply as long work of `runner`, with its progress display and Break; false also when the
+    // runner had other work running.
+    bool run(TWorkRunner &runner);
     // Puts back the block apply replaced; false when apply changed nothing.
     bool revert();
 

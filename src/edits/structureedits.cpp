@@ -267,18 +267,18 @@ bool TStructureEdits::cleanScripts()
                               "Nothing was chosen: the script data stays as it is.");
         return false;
     }
-    TScriptCleaning cleaning(m_file, *choice);
-    bool cleaned = false;
+    TScriptCleaning cleaning(m_file, std::move(*choice));
     TValueEdit edit;
-    {
-        TWaitCursor wait;
-        if (const std::optional<TNodePath> entry = cleaning.entryNode())
-            edit.Before = TakeNodeUnit(m_file, *entry);
-        cleaned = cleaning.apply();
-    }
+    if (const std::optional<TNodePath> entry = cleaning.entryNode())
+        edit.Before = TakeNodeUnit(m_file, *entry);
+    // A large block takes seconds: with the progress display and Break, as a load does.
+    const bool cleaned = cleaning.run(m_host.runner());
     const TPapyrusCleanResult &result = cleaning.result();
     if (!cleaned) {
-        if (!result.Understood)
+        if (result.Broken)
+            m_dialogs.showMessage(m_owner, QMessageBox::Information, title,
+                                  "The clean was broken off: the script data stays as it is.");
+        else if (!result.Understood)
             m_dialogs.showMessage(m_owner, QMessageBox::Warning, title,
                                   "The script data was not changed: " +
                                       QString::fromStdString(result.Reason));

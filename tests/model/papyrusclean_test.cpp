@@ -199,6 +199,126 @@ TEST(PapyrusClean, LinesSayOneInTheSingular)
                                         "Removed 0 references"}));
 }
 
+// The plan's counts, made from one reading without a new block, are those of the clean that
+// writes the block and reads it again: every count, the names left behind and the size.
+TEST(PapyrusClean, PlanCountsWhatTheWrittenCleanFinds)
+{
+    for (uint8_t formVersion : {61, 68}) {
+        SCOPED_TRACE(int(formVersion));
+        const TFOSFile f = SampleWithScripts(formVersion, 400);
+        const std::string base = WStringToStr(f.PluginInfo.Plugins.at(0));
+        const std::string second = WStringToStr(f.PluginInfo.Plugins.at(1));
+        const TPapyrusCleanPlan plan(f);
+        ASSERT_TRUE(plan.understood()) << plan.reason();
+        const struct
+        {
+            const char *name;
+            TPapyrusCleanChoice choice;
+        } cases[] = {
+            {"undefined", {true, false, {}}},
+            {"unattached", {false, true, {}}},
+            {"base game", {false, false, {base}}},
+            {"two plugins", {false, false, {base, second}}},
+            {"everything", {true, true, {base, second}}},
+            {"a plugin the save lacks", {false, false, {"Nope.esp"}}},
+        };
+        for (const auto &c : cases) {
+            SCOPED_TRACE(c.name);
+            const TPapyrusCleanResult counted = plan.count(c.choice);
+            const TPapyrusCleanResult written = CleanPapyrus(f, c.choice, true);
+            ASSERT_TRUE(counted.Understood);
+            ASSERT_TRUE(written.Understood) << written.Reason;
+            EXPECT_TRUE(counted.Block.empty());
+            EXPECT_EQ(counted.UndefinedScripts, written.UndefinedScripts);
+            EXPECT_EQ(counted.Instances, written.Instances);
+            EXPECT_EQ(counted.References, written.References);
+            EXPECT_EQ(counted.KeptRunning, written.KeptRunning);
+            EXPECT_EQ(counted.KeptForInstances, written.KeptForInstances);
+            EXPECT_EQ(counted.KeptParents, written.KeptParents);
+            EXPECT_EQ(counted.DanglingNames, written.DanglingNames);
+            EXPECT_EQ(counted.BytesBefore, Block(f).size());
+            EXPECT_EQ(counted.BytesAfter, written.BytesAfter);
+            EXPECT_EQ(written.Block.size(), written.removed() ? written.BytesAfter : 0u);
+        }
+        // Each plugin's count is what cleaning it alone would take or keep for running scripts.
+        const std::vector<uint64_t> perPlugin = plan.pluginInstances();
+        ASSERT_EQ(perPlugin.size(), f.PluginInfo.Plugins.size() + f.PluginInfo.LightPlugins.size());
+        for (size_t p = 0; p < f.PluginInfo.Plugins.size(); ++p) {
+            const TPapyrusCleanResult one =
+                plan.count({false, false, {WStringToStr(f.PluginInfo.Plugins[p])}});
+            EXPECT_EQ(perPlugin[p], one.Instances + one.KeptRunning) << p;
+        }
+        EXPECT_GT(perPlugin[0], 0u);
+    }
+}
+
+// A choice that brings a plan is cleaned from it while the save holds the block it read; once
+// the block is another, the clean reads that one.
+TEST(PapyrusClean, ChoiceUsesItsPlanOnlyForTheBlockItRead)
+{
+    TFOSFile f = SampleWithScripts(68, 200);
+    TPapyrusCleanChoice choice;
+    choice.Plugins = {WStringToStr(f.PluginInfo.Plugins.at(0))};
+    choice.Plan = std::make_shared<const TPapyrusCleanPlan>(f);
+    ASSERT_TRUE(choice.Plan->isOf(f));
+    const TPapyrusCleanResult fromPlan = CleanPapyrus(f, choice, true);
+    EXPECT_EQ(fromPlan.Instances, choice.Plan->count(choice).Instances);
+    EXPECT_GT(fromPlan.Instances, 0u);
+
+    // Fewer instances: the old plan's counts would be too many.
+    for (TGlobalData &g : f.GlobalDataTable3)
+        if (g.Type == kPapyrusEntryType) {
+            g.Data.assign(MakePapyrusBlock({40, 5, 68}));
+            g.Length = uint32_t(g.Data.size());
+        }
+    EXPECT_FALSE(choice.Plan->isOf(f));
+    TPapyrusCleanChoice fresh = choice;
+    fresh.Plan.reset();
+    const TPapyrusCleanResult again = CleanPapyrus(f, choice, true);
+    const TPapyrusCleanResult expected = CleanPapyrus(f, fresh, true);
+    ASSERT_TRUE(again.Understood) << again.Reason;
+    EXPECT_LT(expected.Instances, fromPlan.Instances);
+    EXPECT_EQ(again.Instances, expected.Instances);
+    EXPECT_EQ(again.Block.toVector(), expected.Block.toVector());
+}
+
+// The clean reports its progress as it writes and checks the new block, and a break there
+// leaves no block to apply; unbroken, the progress changes nothing of the result.
+TEST(PapyrusClean, ProgressSeesTheCleanAndBreakStopsIt)
+{
+    const TFOSFile f = SampleWithScripts(68, 30000);
+    const TPapyrusCleanChoice choice{false, false, {WStringToStr(f.PluginInfo.Plugins.at(0))}};
+    const TPapyrusCleanResult plain = CleanPapyrus(f, choice, true);
+    ASSERT_GT(plain.Instances, 0u);
+
+    std::vector<int> positions;
+    const TPapyrusCleanResult watched =
+        CleanPapyrus(f, choice, true, [&](int position, bool &) { positions.push_back(position); });
+    ASSERT_FALSE(watched.Broken);
+    EXPECT_EQ(watched.Block.toVector(), plain.Block.toVector());
+    EXPECT_EQ(watched.DanglingNames, plain.DanglingNames);
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GE(positions.front(), 0);
+    EXPECT_LE(positions.back(), 100);
+
+    // Broken at the first report, in the check, and at the last one.
+    for (const size_t at : {size_t(0), positions.size() / 2, positions.size() - 1}) {
+        SCOPED_TRACE(at);
+        size_t seen = 0;
+        TFOSFile copy = f;
+        TPapyrusCleanResult broken =
+            CleanPapyrus(copy, choice, true, [&](int, bool &stop) { stop = seen++ == at; });
+        EXPECT_TRUE(broken.Broken);
+        EXPECT_TRUE(broken.Understood);
+        EXPECT_TRUE(broken.Block.empty());
+        EXPECT_EQ(seen, at + 1);
+        const std::vector<uint8_t> before = FindPapyrusEntry(copy)->Data.toVector();
+        EXPECT_FALSE(ApplyPapyrusClean(copy, std::move(broken)));
+        EXPECT_EQ(FindPapyrusEntry(copy)->Data.toVector(), before);
+    }
+}
+
 // Applied, the cleaned block goes into the save with its length, and the save writes and
 // loads with the block reading exactly; a block that does not read is refused untouched.
 TEST(PapyrusClean, AppliedBlockSavesAndDamageChangesNothing)

@@ -13,51 +13,86 @@ namespace quillmark {
 
 namespace {
 
-// The names that running or waiting scripts hold: whatever they name stays.
-class TRunningNames : public TPapyrusNameSink
+constexpr uint32_t kNone = UINT32_MAX;
+
+// A record's place as the reader tells it, before the instances are counted: its number and
+// whether it is an instance's data, a reference's data or any other record.
+enum : uint32_t { kInstanceTag = 0, kReferenceTag = 1, kOtherTag = 2 };
+constexpr uint32_t Tagged(uint32_t number, uint32_t tag)
+{
+    return number << 2 | tag;
+}
+
+// What the one reading of a plan is told: the names that running or waiting scripts hold
+// (whatever they name stays), and every name of an element, with the record that holds it.
+class TPlanNames : public TPapyrusNameSink
 {
 public:
-    std::vector<uint64_t> ids;
-    std::vector<uint32_t> scripts;
+    std::vector<uint64_t> runningIDs;
+    std::vector<uint32_t> runningScripts;
+    // (Tagged record, ID named).
+    std::vector<std::pair<uint32_t, uint64_t>> names;
 
-    void record(TPapyrusRecord kind, size_t) override { m_running = IsRunningRecord(kind); }
+    void record(TPapyrusRecord kind, size_t number) override
+    {
+        m_running = IsRunningRecord(kind);
+        const uint32_t tag = kind == TPapyrusRecord::InstanceData    ? kInstanceTag
+                             : kind == TPapyrusRecord::ReferenceData ? kReferenceTag
+                                                                     : kOtherTag;
+        m_record = tag == kOtherTag ? Tagged(0, kOtherTag) : Tagged(uint32_t(number), tag);
+    }
     void object(uint64_t id) override
     {
         if (m_running)
-            ids.push_back(id);
+            runningIDs.push_back(id);
+        names.emplace_back(m_record, id);
     }
     void script(uint32_t name) override
     {
         if (m_running)
-            scripts.push_back(name);
-    }
-
-    void sort()
-    {
-        std::sort(ids.begin(), ids.end());
-        ids.erase(std::unique(ids.begin(), ids.end()), ids.end());
-        std::sort(scripts.begin(), scripts.end());
-        scripts.erase(std::unique(scripts.begin(), scripts.end()), scripts.end());
-    }
-    bool namesID(uint64_t id) const { return std::binary_search(ids.begin(), ids.end(), id); }
-    bool namesScript(uint32_t name) const
-    {
-        return std::binary_search(scripts.begin(), scripts.end(), name);
+            runningScripts.push_back(name);
     }
 
 private:
     bool m_running = false;
+    uint32_t m_record = Tagged(0, kOtherTag);
 };
 
-// Counts the names of removed elements in a block they were taken out of.
-class TDanglingNames : public TPapyrusNameSink
+template <class T> void SortUnique(std::vector<T> &v)
+{
+    std::sort(v.begin(), v.end());
+    v.erase(std::unique(v.begin(), v.end()), v.end());
+}
+
+// Thrown by the check's progress when the user breaks the clean off; caught in this file.
+struct TCleanBroken
+{
+};
+
+// Reports the check of a new block by its records (the headers before them read quickly), and
+// counts the names of removed elements that stay behind: every record in the new block is one
+// that stays.
+class TCheckNames : public TPapyrusNameSink
 {
 public:
-    explicit TDanglingNames(const std::vector<uint64_t> &removedIDs) : m_removedIDs(removedIDs) {}
+    TCheckNames(const std::vector<uint64_t> &removedIDs, size_t records,
+                const TProgressEvent &progress, int from)
+        : m_removedIDs(removedIDs), m_records(std::max<size_t>(records, 1)), m_progress(progress),
+          m_from(from)
+    {}
 
     size_t count = 0;
 
-    void record(TPapyrusRecord, size_t) override {}
+    void record(TPapyrusRecord, size_t) override
+    {
+        if (!m_progress || (++m_seen & 0xFFF) != 0)
+            return;
+        bool stop = false;
+        m_progress(m_from + int(uint64_t(100 - m_from) * std::min(m_seen, m_records) / m_records),
+                   stop);
+        if (stop)
+            throw TCleanBroken();
+    }
     void object(uint64_t id) override
     {
         count += std::binary_search(m_removedIDs.begin(), m_removedIDs.end(), id);
@@ -66,35 +101,10 @@ public:
 
 private:
     const std::vector<uint64_t> &m_removedIDs;
-};
-
-// Which plugin list entries carry one of the names of `choice`.
-struct TPluginMatch
-{
-    std::vector<bool> regular;
-    std::vector<bool> light;
-
-    TPluginMatch(const TFOSFile &f, const std::vector<std::string> &names)
-        : regular(f.PluginInfo.Plugins.size()), light(f.PluginInfo.LightPlugins.size())
-    {
-        const auto listed = [&names](const wstring &name) {
-            return std::find(names.begin(), names.end(), WStringToStr(name)) != names.end();
-        };
-        for (size_t i = 0; i < regular.size(); ++i)
-            regular[i] = listed(f.PluginInfo.Plugins[i]);
-        for (size_t i = 0; i < light.size(); ++i)
-            light[i] = listed(f.PluginInfo.LightPlugins[i]);
-    }
-
-    bool owns(const TFOSFile &f, uint32_t refID) const
-    {
-        const TOwner owner = ResolveRefID(f, refID).Owner;
-        if (owner.Kind == TOwnerKind::Plugin)
-            return regular[owner.Index];
-        if (owner.Kind == TOwnerKind::LightPlugin)
-            return light[owner.Index];
-        return false;
-    }
+    size_t m_records;
+    const TProgressEvent &m_progress;
+    int m_from;
+    size_t m_seen = 0;
 };
 
 // One change of the block: a span left out, or a count written anew.
@@ -110,21 +120,32 @@ struct TBlockEdit
 };
 
 // The block with `edits` (in the order of the block) made, in memory of its own in huge pages
-// (it is as large as the block at most), which the save's entry then views.
-TBytes WriteBlock(std::span<const uint8_t> block, const std::vector<TBlockEdit> &edits)
+// (it is as large as the block at most), which the save's entry then views. Progress from
+// `from` to `to` as the bytes are copied; empty when it is broken off.
+TBytes WriteBlock(std::span<const uint8_t> block, const std::vector<TBlockEdit> &edits,
+                  const TProgressEvent &progress, int from, int to)
 {
     const std::shared_ptr<uint8_t> buffer(
         static_cast<uint8_t *>(AllocateLarge(block.size())),
         [capacity = block.size()](uint8_t *p) { FreeLarge(p, capacity); });
     size_t size = 0;
     size_t pos = 0;
+    size_t reported = 0;
+    constexpr size_t kReportEvery = size_t(8) << 20;
+    bool stop = false;
     const auto copyTo = [&](size_t at) {
         std::memcpy(buffer.get() + size, block.data() + pos, at - pos);
         size += at - pos;
         pos = at;
+        if (progress && pos - reported >= kReportEvery) {
+            reported = pos;
+            progress(from + int(uint64_t(to - from) * pos / block.size()), stop);
+        }
     };
     for (const TBlockEdit &e : edits) {
         copyTo(e.Offset);
+        if (stop)
+            return TBytes();
         if (e.Count) {
             std::memcpy(buffer.get() + size, &e.Value, 4);
             size += 4;
@@ -132,140 +153,326 @@ TBytes WriteBlock(std::span<const uint8_t> block, const std::vector<TBlockEdit> 
         pos = size_t(e.Offset) + e.Size;
     }
     copyTo(block.size());
+    if (stop)
+        return TBytes();
     return TBytes::view(buffer, buffer.get(), size);
 }
 
 } // namespace
 
-TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write)
+struct TPapyrusCleanPlan::TState
 {
-    TPapyrusCleanResult result;
+    const uint8_t *blockData = nullptr;
+    size_t blockSize = 0;
+    uint8_t formVersion = 0;
+    uint32_t scriptCountAt = 0;
+    uint32_t instanceCountAt = 0;
+    uint32_t referenceCountAt = 0;
+    TPapyrusList<TPapyrusScript> scripts;
+    TPapyrusList<TPapyrusInstance> instances;
+    TPapyrusList<TPapyrusInstance> references;
+    size_t strings = 0;
+    // Per string: it names an undefined script.
+    std::vector<bool> undefinedName;
+    // Per element (the instances, then the references): a running script names it.
+    std::vector<bool> runningElement;
+    std::vector<uint32_t> runningScripts; // sorted
+    // Per instance: the plugin that owns its form (plugins, then light plugins), or kNone.
+    std::vector<uint32_t> owner;
+    std::vector<std::string> pluginNames;
+    // Every name of an instance or reference: (the element whose data holds it, or kNone for
+    // any other record; the first element with the ID named).
+    std::vector<std::pair<uint32_t, uint32_t>> names;
+    // Per element: the first element with its ID, which the names stand for.
+    std::vector<uint32_t> firstOfID;
+    // The records besides the instances' and references' data, for the check's progress.
+    size_t otherRecords = 0;
+
+    size_t elements() const { return instances.size() + references.size(); }
+
+    // Which elements and scripts `choice` takes out, with the counts of `r`.
+    void decide(const TPapyrusCleanChoice &choice, std::vector<bool> &goes,
+                std::vector<bool> &scriptGoes, TPapyrusCleanResult &r) const
+    {
+        std::vector<bool> pluginChosen(pluginNames.size());
+        for (size_t p = 0; p < pluginNames.size(); ++p)
+            pluginChosen[p] = std::find(choice.Plugins.begin(), choice.Plugins.end(),
+                                        pluginNames[p]) != choice.Plugins.end();
+        const std::vector<bool> none(strings);
+        const std::vector<bool> &undefined = choice.Undefined ? undefinedName : none;
+        // A script stays while anything of it stays.
+        std::vector<bool> scriptInUse(strings);
+        goes.assign(elements(), false);
+        uint64_t dropped = 0;
+        const auto decideOne = [&](size_t e, const TPapyrusInstance &i, bool remove) {
+            if (remove && runningElement[e]) {
+                ++r.KeptRunning;
+                remove = false;
+            }
+            goes[e] = remove;
+            if (remove)
+                dropped += uint64_t(i.Where.Size) + i.Data.Size;
+            else
+                scriptInUse[i.Script] = true;
+            return remove;
+        };
+        for (size_t n = 0; n < instances.size(); ++n) {
+            const TPapyrusInstance &i = instances[n];
+            r.Instances += decideOne(n, i,
+                                     undefined[i.Script] || (choice.Unattached && i.RefID == 0) ||
+                                         (owner[n] != kNone && pluginChosen[owner[n]]));
+        }
+        for (size_t n = 0; n < references.size(); ++n)
+            r.References +=
+                decideOne(instances.size() + n, references[n], undefined[references[n].Script]);
+        // A stub has no parent, so no stub extends another: the scripts that extend one all
+        // stay.
+        std::vector<bool> extended(strings);
+        for (const TPapyrusScript &s : scripts)
+            if (!undefined[s.Name])
+                extended[s.Parent] = true;
+        scriptGoes.assign(scripts.size(), false);
+        for (size_t n = 0; n < scripts.size(); ++n) {
+            const uint32_t name = scripts[n].Name;
+            if (!undefined[name])
+                continue;
+            // An instance of it that stays is counted already where it was kept: its script
+            // is kept for it, a reason of its own.
+            if (std::binary_search(runningScripts.begin(), runningScripts.end(), name))
+                ++r.KeptRunning;
+            else if (scriptInUse[name])
+                ++r.KeptForInstances;
+            else if (extended[name])
+                ++r.KeptParents;
+            else
+                scriptGoes[n] = true;
+            if (scriptGoes[n]) {
+                ++r.UndefinedScripts;
+                dropped += scripts[n].Where.Size;
+            }
+        }
+        r.BytesAfter = blockSize - dropped;
+    }
+};
+
+TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f) : m(std::make_unique<TState>())
+{
     const TGlobalData *entry = FindPapyrusEntry(f);
     if (!entry) {
-        result.Reason = "the save has no script data";
-        return result;
+        m_reason = "the save has no script data";
+        return;
     }
     const std::span<const uint8_t> block = entry->Data.span();
-    TRunningNames running;
-    TPapyrusRead read = ReadPapyrus(block, f.FormVersion, &running);
+    TPlanNames told;
+    TPapyrusRead read = ReadPapyrus(block, f.FormVersion, &told);
     if (!read.Understood) {
-        result.Reason = read.Reason;
-        result.StoppedAt = read.StoppedAt;
-        return result;
+        m_reason = read.Reason;
+        m_stoppedAt = read.StoppedAt;
+        return;
     }
-    result.Understood = true;
-    result.BytesBefore = result.BytesAfter = block.size();
-    running.sort();
-    const TPapyrusIndex &x = read.Index;
-
-    // Scripts to remove, by the string of their name: instances name their script that way.
-    const std::vector<bool> undefinedName =
-        choice.Undefined ? UndefinedScriptNames(block, x) : std::vector<bool>(x.Strings.size());
-    const TPluginMatch plugins(f, choice.Plugins);
-
-    // A script stays while anything of it stays.
-    std::vector<bool> scriptInUse(x.Strings.size());
-    std::vector<uint64_t> removedIDs;
-    const auto decide = [&](const TPapyrusInstance &i, bool remove) {
-        if (remove && running.namesID(i.ID)) {
-            ++result.KeptRunning;
-            remove = false;
-        }
-        if (remove)
-            removedIDs.push_back(i.ID);
-        else
-            scriptInUse[i.Script] = true;
-        return remove;
-    };
-    std::vector<bool> instanceGoes(x.Instances.size());
-    for (size_t n = 0; n < x.Instances.size(); ++n) {
-        const TPapyrusInstance &i = x.Instances[n];
-        instanceGoes[n] =
-            decide(i, undefinedName[i.Script] || (choice.Unattached && i.RefID == 0) ||
-                          (!choice.Plugins.empty() && i.RefID != 0 && plugins.owns(f, i.RefID)));
-        result.Instances += instanceGoes[n];
-    }
-    std::vector<bool> referenceGoes(x.References.size());
-    for (size_t n = 0; n < x.References.size(); ++n) {
-        referenceGoes[n] = decide(x.References[n], undefinedName[x.References[n].Script]);
-        result.References += referenceGoes[n];
-    }
-    // A stub has no parent, so no stub extends another: the scripts that extend one all stay.
-    std::vector<bool> extended(x.Strings.size());
-    for (const TPapyrusScript &s : x.Scripts)
-        if (!undefinedName[s.Name])
-            extended[s.Parent] = true;
-    std::vector<bool> scriptGoes(x.Scripts.size());
-    for (size_t n = 0; n < x.Scripts.size(); ++n) {
-        const uint32_t name = x.Scripts[n].Name;
-        if (!undefinedName[name])
-            continue;
-        // An instance of it that stays is counted already where it was kept: its script is
-        // kept for it, a reason of its own.
-        if (running.namesScript(name))
-            ++result.KeptRunning;
-        else if (scriptInUse[name])
-            ++result.KeptForInstances;
-        else if (extended[name])
-            ++result.KeptParents;
-        else
-            scriptGoes[n] = true;
-        result.UndefinedScripts += scriptGoes[n];
-    }
-    if (result.removed() == 0)
-        return result;
-
-    // What the new block leaves out, and the counts it writes anew, in the order of the block:
-    // taken from the index so that the index can go before the new block is made (a bloated
-    // block's index is as large as a third of the block, the new block up to the whole).
-    std::vector<TBlockEdit> edits;
-    edits.reserve(3 + result.UndefinedScripts + 2 * (result.Instances + result.References));
-    edits.push_back(TBlockEdit::count(x.ScriptCountAt, x.Scripts.size() - result.UndefinedScripts));
-    for (size_t n = 0; n < x.Scripts.size(); ++n)
-        if (scriptGoes[n])
-            edits.push_back(TBlockEdit::drop(x.Scripts[n].Where));
-    edits.push_back(TBlockEdit::count(x.InstanceCountAt, x.Instances.size() - result.Instances));
-    for (size_t n = 0; n < x.Instances.size(); ++n)
-        if (instanceGoes[n])
-            edits.push_back(TBlockEdit::drop(x.Instances[n].Where));
-    edits.push_back(TBlockEdit::count(x.ReferenceCountAt, x.References.size() - result.References));
-    for (size_t n = 0; n < x.References.size(); ++n)
-        if (referenceGoes[n])
-            edits.push_back(TBlockEdit::drop(x.References[n].Where));
-    for (size_t n = 0; n < x.Instances.size(); ++n)
-        if (instanceGoes[n])
-            edits.push_back(TBlockEdit::drop(x.Instances[n].Data));
-    for (size_t n = 0; n < x.References.size(); ++n)
-        if (referenceGoes[n])
-            edits.push_back(TBlockEdit::drop(x.References[n].Data));
-    const size_t scriptsLeft = x.Scripts.size() - result.UndefinedScripts;
-    const size_t instancesLeft = x.Instances.size() - result.Instances;
-    const size_t referencesLeft = x.References.size() - result.References;
+    m_understood = true;
+    TState &s = *m;
+    TPapyrusIndex &x = read.Index;
+    s.blockData = block.data();
+    s.blockSize = block.size();
+    s.formVersion = f.FormVersion;
+    s.scriptCountAt = x.ScriptCountAt;
+    s.instanceCountAt = x.InstanceCountAt;
+    s.referenceCountAt = x.ReferenceCountAt;
+    s.strings = x.Strings.size();
+    s.undefinedName = UndefinedScriptNames(block, x);
+    s.otherRecords = x.StructInstances.size() + x.Arrays.size() + x.ActiveScripts.size() +
+                     x.FunctionMessages.size() + x.SuspendedStacks1.size() +
+                     x.SuspendedStacks2.size() + x.List1.size() + x.QueuedUnbinds.size();
+    s.scripts = std::move(x.Scripts);
+    s.instances = std::move(x.Instances);
+    s.references = std::move(x.References);
     read = TPapyrusRead();
-    std::vector<bool>().swap(instanceGoes);
-    std::vector<bool>().swap(referenceGoes);
 
-    TBytes cleaned = WriteBlock(block, edits);
+    for (const auto *list : {&f.PluginInfo.Plugins, &f.PluginInfo.LightPlugins})
+        for (const wstring &name : *list)
+            s.pluginNames.push_back(WStringToStr(name));
+    const size_t regular = f.PluginInfo.Plugins.size();
+    s.owner.resize(s.instances.size(), kNone);
+    for (size_t n = 0; n < s.instances.size(); ++n) {
+        if (s.instances[n].RefID == 0)
+            continue;
+        const TOwner o = ResolveRefID(f, s.instances[n].RefID).Owner;
+        if (o.Kind == TOwnerKind::Plugin)
+            s.owner[n] = uint32_t(o.Index);
+        else if (o.Kind == TOwnerKind::LightPlugin)
+            s.owner[n] = uint32_t(regular + o.Index);
+    }
+
+    SortUnique(told.runningIDs);
+    SortUnique(told.runningScripts);
+    s.runningScripts = std::move(told.runningScripts);
+    // The elements by ID; a name stands for the first element with its ID, and an element's
+    // removal takes that ID away.
+    std::vector<std::pair<uint64_t, uint32_t>> byID(s.elements());
+    s.runningElement.resize(s.elements());
+    for (size_t e = 0; e < s.elements(); ++e) {
+        const TPapyrusInstance &i =
+            e < s.instances.size() ? s.instances[e] : s.references[e - s.instances.size()];
+        byID[e] = {i.ID, uint32_t(e)};
+        s.runningElement[e] =
+            std::binary_search(told.runningIDs.begin(), told.runningIDs.end(), i.ID);
+    }
+    std::vector<uint64_t>().swap(told.runningIDs);
+    std::sort(byID.begin(), byID.end());
+    const auto element = [&byID](uint64_t id) {
+        const auto it = std::lower_bound(byID.begin(), byID.end(), std::pair(id, uint32_t(0)));
+        return it != byID.end() && it->first == id ? it->second : kNone;
+    };
+    for (const auto &[record, id] : told.names) {
+        const uint32_t named = element(id);
+        if (named == kNone)
+            continue;
+        const uint32_t number = record >> 2;
+        const uint32_t in = (record & 3) == kInstanceTag    ? number
+                            : (record & 3) == kReferenceTag ? uint32_t(s.instances.size() + number)
+                                                            : kNone;
+        s.names.emplace_back(in, named);
+    }
+    s.names.shrink_to_fit();
+    // Each element's ID as a name: the first element with it.
+    s.firstOfID.resize(s.elements());
+    for (size_t e = 0; e < s.elements(); ++e)
+        s.firstOfID[byID[e].second] = element(byID[e].first);
+}
+
+TPapyrusCleanPlan::~TPapyrusCleanPlan() = default;
+
+bool TPapyrusCleanPlan::isOf(const TFOSFile &f) const
+{
+    const TGlobalData *entry = FindPapyrusEntry(f);
+    return m_understood && entry && entry->Data.data() == m->blockData &&
+           entry->Data.size() == m->blockSize && f.FormVersion == m->formVersion;
+}
+
+TPapyrusCleanResult TPapyrusCleanPlan::count(const TPapyrusCleanChoice &choice) const
+{
+    TPapyrusCleanResult r;
+    if (!m_understood) {
+        r.Reason = m_reason;
+        r.StoppedAt = m_stoppedAt;
+        return r;
+    }
+    r.Understood = true;
+    r.BytesBefore = m->blockSize;
+    std::vector<bool> goes, scriptGoes;
+    m->decide(choice, goes, scriptGoes, r);
+    if (r.removed() == 0)
+        return r;
+    std::vector<bool> idGone(m->elements());
+    for (size_t e = 0; e < goes.size(); ++e)
+        if (goes[e])
+            idGone[m->firstOfID[e]] = true;
+    for (const auto &[in, named] : m->names)
+        r.DanglingNames += idGone[named] && (in == kNone || !goes[in]);
+    return r;
+}
+
+std::vector<uint64_t> TPapyrusCleanPlan::pluginInstances() const
+{
+    if (!m_understood)
+        return {};
+    std::vector<uint64_t> byPlugin(m->pluginNames.size());
+    for (const uint32_t o : m->owner)
+        if (o != kNone)
+            ++byPlugin[o];
+    // A name listed twice is one plugin to the cleaning, which matches by name.
+    std::vector<uint64_t> counts(byPlugin.size());
+    for (size_t p = 0; p < counts.size(); ++p)
+        for (size_t q = 0; q < counts.size(); ++q)
+            if (m->pluginNames[q] == m->pluginNames[p])
+                counts[p] += byPlugin[q];
+    return counts;
+}
+
+void TPapyrusCleanPlan::write(const TPapyrusCleanChoice &choice, TPapyrusCleanResult &counted,
+                              const TProgressEvent &progress, int from) const
+{
+    const TState &s = *m;
+    TPapyrusCleanResult again;
+    std::vector<bool> goes, scriptGoes;
+    s.decide(choice, goes, scriptGoes, again);
+    const size_t nI = s.instances.size();
+    const size_t scriptsLeft = s.scripts.size() - again.UndefinedScripts;
+    const size_t instancesLeft = nI - again.Instances;
+    const size_t referencesLeft = s.references.size() - again.References;
+
+    // What the new block leaves out, and the counts it writes anew, in the order of the block.
+    std::vector<TBlockEdit> edits;
+    edits.reserve(3 + again.UndefinedScripts + 2 * (again.Instances + again.References));
+    edits.push_back(TBlockEdit::count(s.scriptCountAt, scriptsLeft));
+    for (size_t n = 0; n < s.scripts.size(); ++n)
+        if (scriptGoes[n])
+            edits.push_back(TBlockEdit::drop(s.scripts[n].Where));
+    edits.push_back(TBlockEdit::count(s.instanceCountAt, instancesLeft));
+    for (size_t n = 0; n < nI; ++n)
+        if (goes[n])
+            edits.push_back(TBlockEdit::drop(s.instances[n].Where));
+    edits.push_back(TBlockEdit::count(s.referenceCountAt, referencesLeft));
+    for (size_t n = 0; n < s.references.size(); ++n)
+        if (goes[nI + n])
+            edits.push_back(TBlockEdit::drop(s.references[n].Where));
+    for (size_t n = 0; n < nI; ++n)
+        if (goes[n])
+            edits.push_back(TBlockEdit::drop(s.instances[n].Data));
+    for (size_t n = 0; n < s.references.size(); ++n)
+        if (goes[nI + n])
+            edits.push_back(TBlockEdit::drop(s.references[n].Data));
+    std::vector<uint64_t> removedIDs;
+    removedIDs.reserve(again.Instances + again.References);
+    for (size_t e = 0; e < goes.size(); ++e)
+        if (goes[e])
+            removedIDs.push_back(e < nI ? s.instances[e].ID : s.references[e - nI].ID);
+    std::vector<bool>().swap(goes);
+    std::sort(removedIDs.begin(), removedIDs.end());
+
+    // Copying is quick beside the check, which reads the whole new block.
+    const int written = from + (100 - from) / 5;
+    TBytes cleaned = WriteBlock({s.blockData, s.blockSize}, edits, progress, from, written);
     std::vector<TBlockEdit>().swap(edits);
-    result.BytesAfter = cleaned.size();
+    if (cleaned.empty()) {
+        counted.Broken = true;
+        return;
+    }
 
     // The new block is held to the same rule as any other: a block that does not read exactly
-    // is never written. The same reading counts the names of removed elements that stay behind:
-    // every record in it is one that stays.
-    std::sort(removedIDs.begin(), removedIDs.end());
-    TDanglingNames dangling(removedIDs);
-    const TPapyrusRead again = ReadPapyrus(cleaned.span(), f.FormVersion, &dangling);
-    if (!again.Understood || again.Index.Instances.size() != instancesLeft ||
-        again.Index.References.size() != referencesLeft ||
-        again.Index.Scripts.size() != scriptsLeft) {
-        result = TPapyrusCleanResult();
-        result.Reason = "the cleaned script data does not read exactly" +
-                        (again.Understood ? std::string() : ": " + again.Reason);
-        return result;
+    // is never written. The same reading counts the names of removed elements that stay behind.
+    TCheckNames check(removedIDs, instancesLeft + referencesLeft + s.otherRecords, progress,
+                      written);
+    TPapyrusRead read;
+    try {
+        read = ReadPapyrus(cleaned.span(), s.formVersion, &check);
+    } catch (const TCleanBroken &) {
+        counted.Broken = true;
+        return;
     }
-    result.DanglingNames = dangling.count;
-    if (write)
-        result.Block = std::move(cleaned);
+    if (!read.Understood || read.Index.Instances.size() != instancesLeft ||
+        read.Index.References.size() != referencesLeft ||
+        read.Index.Scripts.size() != scriptsLeft) {
+        counted = TPapyrusCleanResult();
+        counted.Reason = "the cleaned script data does not read exactly" +
+                         (read.Understood ? std::string() : ": " + read.Reason);
+        return;
+    }
+    counted.DanglingNames = check.count;
+    counted.BytesAfter = cleaned.size();
+    counted.Block = std::move(cleaned);
+}
+
+TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write,
+                                 const TProgressEvent &progress)
+{
+    std::shared_ptr<const TPapyrusCleanPlan> plan = choice.Plan;
+    if (!plan || !plan->isOf(f))
+        plan = std::make_shared<const TPapyrusCleanPlan>(f);
+    TPapyrusCleanResult result = plan->count(choice);
+    if (write && result.Understood && result.removed() != 0)
+        plan->write(choice, result, progress, 0);
     return result;
 }
 

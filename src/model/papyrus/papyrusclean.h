@@ -12,12 +12,16 @@
 
 #include "model/papyrus/papyrusblock.h"
 #include "model/save/fosfile.h"
+#include "model/save/fosio.h"
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 namespace quillmark {
+
+class TPapyrusCleanPlan;
 
 struct TPapyrusCleanChoice
 {
@@ -25,6 +29,10 @@ struct TPapyrusCleanChoice
     bool Unattached = false; // script instances attached to no form
     // Plugin names (8-bit, exact bytes, as listed): the instances of their forms.
     std::vector<std::string> Plugins;
+    // The reading of the block the choice was made on, when the one who chose had it: the
+    // clean then does not read the block again. Used only while it is of the save's block as
+    // it is (TPapyrusCleanPlan::isOf).
+    std::shared_ptr<const TPapyrusCleanPlan> Plan = {};
 
     bool any() const { return Undefined || Unattached || !Plugins.empty(); }
 };
@@ -36,6 +44,9 @@ struct TPapyrusCleanResult
     bool Understood = false;
     std::string Reason;
     size_t StoppedAt = 0;
+    // The clean was broken off by its progress callback: no block was made, the counts say
+    // what it would have removed.
+    bool Broken = false;
 
     size_t UndefinedScripts = 0; // script definitions removed
     size_t Instances = 0;        // script instances removed (with their data)
@@ -59,9 +70,54 @@ struct TPapyrusCleanResult
     size_t removed() const { return UndefinedScripts + Instances + References; }
 };
 
+// One reading of a save's script data that answers what any choice removes, keeps and leaves,
+// and from which the cleaned block is written, so that a dialog that offers the choices reads
+// the block once however often the user changes them. It keeps of the index only what a clean
+// needs (scripts, instances and references with their places) and a few bits and numbers per
+// element; it refers to the block it read without owning it, so it is for the moment: made,
+// used and dropped while the block stays as it is.
+class TPapyrusCleanPlan
+{
+public:
+    // Reads the 1001 block of `f`; not understood when there is none or it does not read
+    // exactly (reason() and stoppedAt() say why).
+    explicit TPapyrusCleanPlan(const TFOSFile &f);
+    ~TPapyrusCleanPlan();
+    TPapyrusCleanPlan(const TPapyrusCleanPlan &) = delete;
+    TPapyrusCleanPlan &operator=(const TPapyrusCleanPlan &) = delete;
+
+    bool understood() const { return m_understood; }
+    const std::string &reason() const { return m_reason; }
+    size_t stoppedAt() const { return m_stoppedAt; }
+    // Whether `f` holds the very block this plan read (same bytes in the same place).
+    bool isOf(const TFOSFile &f) const;
+
+    // What cleaning by `choice` removes, keeps and leaves, with the block's size after; no
+    // block is made (a clean that writes still checks that its block reads exactly).
+    TPapyrusCleanResult count(const TPapyrusCleanChoice &choice) const;
+    // The script instances whose form each plugin of `f`'s lists owns, plugins first, then
+    // light plugins, in list order; empty when not understood.
+    std::vector<uint64_t> pluginInstances() const;
+
+    // The cleaned block of `counted` (count(choice)'s result), read again to check it. Progress
+    // goes from `from` to 100 percent; a break leaves `counted` without a block and Broken.
+    void write(const TPapyrusCleanChoice &choice, TPapyrusCleanResult &counted,
+               const TProgressEvent &progress, int from) const;
+
+private:
+    struct TState;
+    std::unique_ptr<TState> m;
+    bool m_understood = false;
+    std::string m_reason;
+    size_t m_stoppedAt = 0;
+};
+
 // What cleaning the 1001 block of `f` by `choice` removes; with `write`, also the new block,
-// which is checked to read exactly.
-TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write);
+// which is checked to read exactly. Reads the block unless `choice` brings a plan of it.
+// `progress` sees the writing and the check of the new block (0 to 100), and may break them
+// off: then the result is Broken and holds no block.
+TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write,
+                                 const TProgressEvent &progress = {});
 
 // Puts the cleaned block of `result` into `f`'s 1001 entry; false (and `f` unchanged) when
 // there is none to put.
