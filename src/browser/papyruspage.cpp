@@ -48,7 +48,8 @@ QString TPapyrusPage::PlaceText(const TPapyrusBytes &bytes)
     QString text = "Script data at " + part(0);
     if (bytes.Parts > 1)
         text += "; its data record at " + part(1) + " (shown after it)";
-    return text;
+    // Typing into the bytes does nothing: the user is told so, and where the bytes do edit.
+    return text + " \u2014 read-only here; the script entry's Data edits the block";
 }
 
 bool TPapyrusPage::showNode(TFOSFile &, const TNodePath &, const TMyRec &rec)

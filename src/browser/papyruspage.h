@@ -26,8 +26,8 @@ public:
 
     THexEditor *hexEditor() const { return hePapyrus; }
 
-    // "Offset 120 of the script data, 26 bytes", and for a second part "; its data record at
-    // offset 5 678, 40 bytes (shown after it)".
+    // "Script data at offset 120, 26 bytes", for a second part "; its data record at offset
+    // 5,678, 40 bytes (shown after it)", then that the page is read-only and what edits.
     static QString PlaceText(const TPapyrusBytes &bytes);
 
 private:

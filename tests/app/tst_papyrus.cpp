@@ -134,6 +134,12 @@ void TestPapyrusWindow::keysReachAnInstanceWhoseBytesShowReadOnly()
             .contains(
                 QString("data record at offset %1").arg(QLocale().toString(instance.Data.Offset))),
         qPrintable(w->findChild<QLabel *>("lbPapyrusPlace")->text()));
+    // The page says that its bytes do not take typing, and where they do.
+    QVERIFY2(w->findChild<QLabel *>("lbPapyrusPlace")
+                 ->text()
+                 .endsWith(QString::fromUtf8("\u2014 read-only here; the script entry's Data "
+                                             "edits the block")),
+             qPrintable(w->findChild<QLabel *>("lbPapyrusPlace")->text()));
 
     // Typing changes nothing, and leaving the node writes nothing back.
     hex()->setFocus();
