@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Whole-process figures of the load-order commands, warm page cache:
 #   plugins A --load-order L          vs  check A (A: a sample of `forms` change forms)
+#   plugins A --load-order H          vs  check A (H: a plugins.txt of 4 MiB, ~280,000 names)
 #   survey DIR (`saves` saves)        vs  quillmark-cli info run once per file of DIR
 #   peak memory of survey DIR         vs  one save loaded (check)
 # The saves of DIR are one sample of about `mb` megabytes copied; a survey reads each anyway.
@@ -29,6 +30,12 @@ echo "A: $forms change forms, $(stat -c %s "$work/a.fos") bytes; threads: ${QUIL
 check_a=$(median "$cli" check "$work/a.fos")
 printf '%-44s %9.1f ms\n' "check A" "$check_a"
 row "plugins A --load-order L" "$(median "$cli" plugins "$work/a.fos" --load-order "$work/plugins.txt")" \
+    "$check_a" "check A"
+# The largest plugins.txt read (4 MiB): some 280,000 names, each looked up in the order.
+awk 'BEGIN {for (i = 0; i < 300000; i++) printf "*Mod%06d.esp\r\n", i}' | head -c 4194304 |
+    sed '$d' >"$work/huge.txt"
+echo "H: $(wc -l <"$work/huge.txt") plugin lines, $(stat -c %s "$work/huge.txt") bytes"
+row "plugins A --load-order H" "$(median "$cli" plugins "$work/a.fos" --load-order "$work/huge.txt")" \
     "$check_a" "check A"
 
 # About `mb` megabytes a save: the sample's size grows with its change forms and their scripts.

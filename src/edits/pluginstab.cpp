@@ -164,6 +164,7 @@ void TPluginsTab::clear()
     m_file = nullptr;
     m_scripts.clear();
     m_rows->setReport({});
+    m_where.clear();
     lbLoadOrder->clear();
     lbPluginSlots->clear();
 }
@@ -192,6 +193,7 @@ void TPluginsTab::compare(const TPapyrusIndex *scripts)
     if (!source.ok())
         where += "\n" + QString::fromStdString(source.Error) +
                  " Only the game's own masters are shown as loaded; choose the load order.";
+    m_where = where;
     lbLoadOrder->setText(where);
     if (source.ok()) {
         const std::vector<std::string> usage = SlotUsageLines(report);
@@ -209,6 +211,14 @@ void TPluginsTab::chooseLoadOrder()
     const QString file = m_chooseFile ? m_chooseFile() : QString();
     if (file.isEmpty())
         return;
+    // A file that is no load order is refused and the one in use stays: compared with it,
+    // every plugin would be "missing" and nothing would say why.
+    const TLoadOrderSource chosen = ReadLoadOrder(SystemGamePlaces(), ModelPath(file));
+    if (!chosen.ok()) {
+        lbLoadOrder->setText(m_where + "\n" + QString::fromStdString(chosen.Error) +
+                             " The load order shown stays.");
+        return;
+    }
     m_chosen = file;
     compare(nullptr);
 }

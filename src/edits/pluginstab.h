@@ -71,6 +71,7 @@ private:
 
     std::function<QString()> m_chooseFile;
     QString m_chosen; // the load order file the user chose; empty: the game's own
+    QString m_where;  // what lbLoadOrder says of the load order compared with
     const TFOSFile *m_file = nullptr;
     // The script instances of the last show, by plugin row, to compare again without reading.
     std::vector<std::optional<size_t>> m_scripts;

@@ -50,6 +50,7 @@ private slots:
 
     void tabSetsEachPluginBesideTheGamesLoadOrder();
     void anotherLoadOrderCanBeChosen();
+    void aFileThatIsNoLoadOrderIsRefused();
     void rowsSortAndLeadToThePluginsForms();
 
 private:
@@ -215,6 +216,51 @@ void TestLoadOrder::anotherLoadOrderCanBeChosen()
     // The choice holds when the Report is shown again.
     showPluginsTab();
     QCOMPARE(cell(rowNamed("BetterNights.esp"), colState), QString("active"));
+}
+
+void TestLoadOrder::aFileThatIsNoLoadOrderIsRefused()
+{
+    showPluginsTab();
+    auto *choose = w->findChild<TGlassButton *>("btnLoadOrder");
+    auto *label = w->findChild<QLabel *>("lbLoadOrder");
+    const QString before = label->text();
+    QVERIFY(before.startsWith("Load order: " + m_plugins));
+    const struct
+    {
+        const char *name;
+        QByteArray bytes;
+        QString why;
+    } cases[] = {
+        {"binary.dat", QByteArray("\x89PNG\r\n\x1a\n\0\0\0\rIHDR", 16),
+         "it holds NUL bytes, which no text file does."},
+        {"settings.ini", "[Display]\r\niSize W=1920\r\n",
+         "none of its lines names a plugin (.esp, .esm or .esl)."},
+    };
+    for (const auto &c : cases) {
+        const QString file = m_dir.filePath(c.name);
+        WriteFile(file, c.bytes);
+        w->testDialogs().loadOrderAnswers = {file};
+        QTest::mouseClick(choose, Qt::LeftButton);
+        // Refused by name, and the comparison in use stays as it was.
+        QCOMPARE(label->text(), before + "\n" + file + " is not a load order: " + c.why +
+                                    " The load order shown stays.");
+        QCOMPARE(cell(rowNamed("BetterNights.esp"), colState), QString("moved"));
+        QCOMPARE(cell(rowNamed("Quillmark Test.esp"), colState), QString("inactive"));
+    }
+
+    // Lines ended by a CR alone are lines: the save's plugins, each active in its place.
+    QByteArray all;
+    for (const auto *list : {&m_model.PluginInfo.Plugins, &m_model.PluginInfo.LightPlugins})
+        for (const wstring &name : *list)
+            all += "*" + QByteArray::fromStdString(std::string(name.Data())) + "\r";
+    const QString cr = m_dir.filePath("old mac.txt");
+    WriteFile(cr, all);
+    w->testDialogs().loadOrderAnswers = {cr};
+    QTest::mouseClick(choose, Qt::LeftButton);
+    QVERIFY(label->text().startsWith("Load order: " + cr));
+    QCOMPARE(table()->model()->rowCount(), 16);
+    for (int r = 0; r < 16; ++r)
+        QCOMPARE(cell(r, colState), QString("active"));
 }
 
 void TestLoadOrder::rowsSortAndLeadToThePluginsForms()

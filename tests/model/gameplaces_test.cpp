@@ -177,8 +177,8 @@ TEST(GamePlaces, AFileThatIsNoLoadOrderIsRefusedByName)
         {"settings.ini", "[Display]\r\niSize W=1920\r\n",
          " is not a load order: none of its lines names a plugin (.esp, .esm or .esl).", 0},
         {"old-mac.txt", "*A.esp\r*B.esp\rC.esp\r", "", 3},
-        {"fresh.txt", "# This file is used by Fallout4 to keep track of your downloaded content.\r\n",
-         "", 0},
+        {"fresh.txt",
+         "# This file is used by Fallout4 to keep track of your downloaded content.\r\n", "", 0},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);

@@ -111,7 +111,7 @@ TEST(PluginsTxt, TellsAFileThatIsNoLoadOrder)
         {"empty: a game without mods", "", ""},
         {"comments and blank lines only", "# plugins\r\n\r\n#*Off.esp\r\n", ""},
         {"a NUL among plugin lines", std::string("*A.esp\r\n\0\r\n*B.esp\r\n", 19), kNul},
-        {"a program's start", std::string("\x7F" "ELF\x02\x01\x01\0\0\0", 10), kNul},
+        {"a program's start", std::string("\177ELF\2\1\1\0\0\0", 10), kNul},
         {"a save's start", std::string("FO4_SAVEGAME\x10\0\0\0", 16), kNul},
         {"text with no plugin", "[General]\r\nname=x\r\n", kNoPlugin},
         {"a plugin's name in a comment only", "# *Mod.esp\r\nMod\r\n", kNoPlugin},
@@ -131,7 +131,7 @@ TEST(PluginsTxt, NamesKeyAlikeExactlyWhenTheyAreTheSameFile)
         const char *b;
     } cases[] = {
         {"Mod.esp", "mod.ESP"}, {"Mod.esp", "Mod.esm"}, {"\xC9t\xE9.esp", "\xE9T\xC9.esp"},
-        {"A B.esl", "a b.esl"}, {"AB.esl", "A B.esl"}, {"", ""},
+        {"A B.esl", "a b.esl"}, {"AB.esl", "A B.esl"},  {"", ""},
     };
     for (const auto &c : cases) {
         SCOPED_TRACE(std::string(c.a) + " / " + c.b);

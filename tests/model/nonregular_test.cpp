@@ -164,9 +164,9 @@ TEST(NonRegularFiles, EveryReaderRefusesAFifoByName)
              fs::create_directories(other);
              MakeFifo(vdf);
              MakeFifo(game / "Fallout4.ccc");
-             fifos = {{vdf, "\"libraryfolders\" { \"1\" { \"path\" \"" + FileNameOf(other) +
-                                "\" } }"},
-                      {game / "Fallout4.ccc", "ccFromThePipe.esl\r\n"}};
+             fifos = {
+                 {vdf, "\"libraryfolders\" { \"1\" { \"path\" \"" + FileNameOf(other) + "\" } }"},
+                 {game / "Fallout4.ccc", "ccFromThePipe.esl\r\n"}};
              const fs::path lo = fs::path(dir.path()) / "lo.txt";
              WriteText(lo, "*Mod.esp\r\n");
              const TFifoRelease release(fifos);
@@ -187,8 +187,7 @@ TEST(NonRegularFiles, EveryReaderRefusesAFifoByName)
              fs::remove(game / "Data/Mod.esp");
              MakeFifo(game / "Data/Mod.esp");
              // A header flagged light, for a reader that reads the FIFO.
-             fifos.push_back({game / "Data/Mod.esp",
-                              std::string("TES4\x18\0\0\0\0\x02\0\0", 12)});
+             fifos.push_back({game / "Data/Mod.esp", std::string("TES4\x18\0\0\0\0\x02\0\0", 12)});
              const TFifoRelease release(fifos);
              EXPECT_TRUE(files.Exists("mod.esp"));
              EXPECT_FALSE(files.Light("Mod.esp"));

@@ -273,9 +273,8 @@ TLoadOrderSource ReadLoadOrder(const TGamePlaces &places, const fs::path &chosen
     const std::string name = FileNameOf(source.PluginsTxt);
     const std::optional<std::string> text = ReadListFile(source.PluginsTxt, error);
     if (!text) {
-        source.Error = error == kErrorNotRegular
-                           ? name + " is not a regular file."
-                           : FileErrorMessage(TFileError::Open, name, error);
+        source.Error = error == kErrorNotRegular ? name + " is not a regular file."
+                                                 : FileErrorMessage(TFileError::Open, name, error);
         return source;
     }
     // Taken as it is, a file of another kind would make every plugin "missing" and say

@@ -144,9 +144,8 @@ std::vector<TSurveyRow> SurveySaves(const std::vector<fs::path> &saves,
             const uint64_t cost = kSurveyBytesPerFileByte * sizes[i];
             {
                 std::unique_lock lock(mutex);
-                roomFreed.wait(lock, [&] {
-                    return broken || inFlight == 0 || inFlight + cost <= budget;
-                });
+                roomFreed.wait(
+                    lock, [&] { return broken || inFlight == 0 || inFlight + cost <= budget; });
                 if (broken)
                     return;
                 inFlight += cost;
