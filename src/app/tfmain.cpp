@@ -7,6 +7,7 @@
 #include "app/mainpage.h"
 #include "app/savemenu.h"
 #include "app/screenpage.h"
+#include "app/startplace.h"
 #include "app/unsavedwork.h"
 #include "app/uhelper.h"
 #include "app/windowdialogs.h"
@@ -99,7 +100,6 @@ void TfMain::build()
     spSplit->addWidget(pnWorkplace);
     spSplit->setStretchFactor(0, 0);
     spSplit->setStretchFactor(1, 1);
-    spSplit->setSizes({250, 765});
     connect(spSplit, &QSplitter::splitterMoved, this, [this] { FormResize(); });
 
     m_survey = new TFolderSurvey(*this, *m_dialogs, *m_work);
@@ -109,9 +109,8 @@ void TfMain::build()
     connect(pmSave, &TSaveMenu::modeChosen, this, &TfMain::pmiClick);
     createShortcuts();
 
-    resize(1015, 590);
+    PlaceAtStart(*this, *spSplit);
     setMinimumHeight(360);
-    move(0, 0);
     Refresh();
 }
 
