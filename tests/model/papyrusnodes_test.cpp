@@ -28,7 +28,9 @@ struct TScriptSave
         for (size_t i = 0; i < f.GlobalDataTable3.size(); ++i)
             if (f.GlobalDataTable3[i].Type == kPapyrusEntryType)
                 entry = int(i);
-        setBlock(MakePapyrusBlock({instances, 5, formVersion}));
+        // With entries in the lists, so that the unbinds have nodes.
+        setBlock(MakePapyrusBlock(
+            {.Instances = instances, .Seed = 5, .FormVersion = formVersion, .Lists = true}));
     }
     void setBlock(std::vector<uint8_t> bytes)
     {
@@ -68,7 +70,7 @@ TEST(PapyrusNodes, GroupsInOrderWithTheirCounts)
 {
     TScriptSave s(20);
     TPapyrusCache cache;
-    const std::vector<std::string> expected = {"Strings (36)",
+    const std::vector<std::string> expected = {"Strings (57)",
                                                "Scripts (22)",
                                                "Structs (2)",
                                                "Script instances (20)",
@@ -101,7 +103,8 @@ TEST(PapyrusNodes, ElementsAndTheirChildren)
     };
     EXPECT_EQ(caption({pgStrings, 1}), "[1] \"ScriptObject\"");
     EXPECT_EQ(caption({pgScripts, 5}), "SampleMod:Script1 : Form");
-    EXPECT_EQ(caption({pgScripts, 5, 1}), "name : String");
+    EXPECT_EQ(caption({pgScripts, 7}), "SampleMod:Script3 : Actor");
+    EXPECT_EQ(caption({pgScripts, 7, 1}), "speed : Float");
     EXPECT_EQ(caption({pgStructs, 0, 0}), "count : Int");
     // Instance 7: in a state; its variables after the form and the state.
     const std::string instance = caption({pgInstances, 7});
@@ -110,7 +113,7 @@ TEST(PapyrusNodes, ElementsAndTheirChildren)
     EXPECT_EQ(caption({pgInstances, 6, 1}), "State: (default)");
     EXPECT_EQ(caption({pgInstances, 0, 0}), "Form: none");
     EXPECT_EQ(caption({pgReferences, 0, 0}), "State: (default)");
-    EXPECT_EQ(caption({pgReferences, 0, 1}), "[0] Int 0");
+    EXPECT_EQ(caption({pgReferences, 2, 1}), "[0] Int 14");
     EXPECT_EQ(caption({pgArrays, 2}), "0x0000000000003002 Array of Int [3]");
     EXPECT_EQ(caption({pgArrays, 2, 2}), "[2] Int 14");
     EXPECT_EQ(caption({pgActiveScripts, 1, 0}), "[0] SampleMod:Script1.OnUpdate");

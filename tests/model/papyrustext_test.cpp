@@ -272,12 +272,13 @@ TEST(PapyrusCaptions, ElementsOfTheSample)
     EXPECT_EQ(ScriptCaption(v, x.Scripts[0]), "ScriptObject");
     EXPECT_EQ(ScriptCaption(v, x.Scripts[1]), "Form : ScriptObject");
     EXPECT_EQ(StructCaption(v, x.Structs[0]), "SampleStructA");
-    const std::vector<TPapyrusPiece> members = MemberPieces(v, x.Scripts[5]);
+    // SampleMod:Script3, of two members.
+    const std::vector<TPapyrusPiece> members = MemberPieces(v, x.Scripts[7]);
     ASSERT_EQ(members.size(), 2u);
-    EXPECT_EQ(members[0].Text, "count : Int");
-    EXPECT_EQ(members[1].Text, "name : String");
+    EXPECT_EQ(members[0].Text, "level : Int");
+    EXPECT_EQ(members[1].Text, "speed : Float");
     EXPECT_EQ(members[1].Span.Offset + members[1].Span.Size,
-              x.Scripts[5].Where.Offset + x.Scripts[5].Where.Size);
+              x.Scripts[7].Where.Offset + x.Scripts[7].Where.Size);
     EXPECT_EQ(MemberPieces(v, x.Structs[1]).front().Text, "count : Float");
     // An instance's script comes before its ID.
     EXPECT_EQ(InstanceCaption(v, x.Instances[0]),
@@ -312,11 +313,13 @@ TEST(PapyrusCaptions, ElementsOfTheSample)
 
 TEST(PapyrusCaptions, MessagesSuspendedStacksAndUnbinds)
 {
-    const std::vector<uint8_t> block = MakePapyrusBlock({20, 3, 68});
+    const std::vector<uint8_t> block =
+        MakePapyrusBlock({.Instances = 20, .Seed = 3, .FormVersion = 68, .Lists = true});
     const TPapyrusRead read = ReadPapyrus(block, 68);
     ASSERT_TRUE(read.Understood) << read.Reason;
     const TPapyrusIndex &x = read.Index;
     const TPapyrusView v = MakePapyrusView(block, x, 68);
+    ASSERT_EQ(x.QueuedUnbinds.size(), 2u);
     EXPECT_EQ(FunctionMessageText(v, x.FunctionMessages[0]),
               "kind 1, stack 1: SampleMod:Script1.OnUpdate");
     EXPECT_EQ(SuspendedStackText(v, x.SuspendedStacks1[0]), "stack 2: SampleMod:Script1.OnUpdate");

@@ -95,6 +95,7 @@ public:
     void read(TPapyrusIndex &x)
     {
         m_x = &x;
+        x.WideStrings = m_wideStrings;
         element("the version");
         x.Version = u16();
         readStrings();
@@ -702,10 +703,11 @@ private:
             uint32_t next = 0;
             fits = m_r.readLE(next) && next == m_x->ActiveScripts[i + 1].StackID;
         } else {
-            // Read into a scratch index: the lists name strings of the real one.
+            // Read into a scratch index: the lists name strings of the real one. Which layout
+            // the lists after the stacks have is theirs to settle, not this record's.
             TPapyrusIndex scratch;
             try {
-                readTail(scratch);
+                readTail(scratch, false);
                 fits = true;
             } catch (const TStop &) {
             }
@@ -725,7 +727,9 @@ private:
         variables(count(3));
     }
 
-    void readTail(TPapyrusIndex &x)
+    // With `settle`, the lists after the suspended stacks are read in the one layout that
+    // fits, else only checked to fit in some layout.
+    void readTail(TPapyrusIndex &x, bool settle = true)
     {
         readList(
             x.FunctionMessages, "function message", 2,
@@ -745,16 +749,29 @@ private:
                  TPapyrusRecord::SuspendedStack);
         readList(x.SuspendedStacks2, "suspended stack", 5, suspended,
                  TPapyrusRecord::SuspendedStack);
+        readLists(x, settle);
+        x.Other = {uint32_t(m_r.pos()), uint32_t(m_r.remaining())};
+    }
+
+    // The lists after the suspended stacks in one of their two layouts, with the queued
+    // unbinds that follow both.
+    void readListsAs(TPapyrusIndex &x, TPapyrusListLayout layout)
+    {
+        x.ListLayout = layout;
         element("the values after the suspended stacks");
         if (u32() != 0)
             u32();
-        readList(
-            x.List1, "first list entry", 5,
-            [this](TPapyrusSpan &) {
-                u32();
-                variable();
-            },
-            TPapyrusRecord::ListEntry);
+        if (layout == TPapyrusListLayout::TwoLists) {
+            readList(
+                x.List1, "first list entry", 5,
+                [this](TPapyrusSpan &) {
+                    u32();
+                    variable();
+                },
+                TPapyrusRecord::ListEntry);
+        } else {
+            x.List1.clear();
+        }
         readList(x.List2, "second list entry", 8, [this](TPapyrusSpan &) { u64(); });
         readList(
             x.QueuedUnbinds, "queued unbind", 12,
@@ -765,7 +782,48 @@ private:
                 u32();
             },
             TPapyrusRecord::QueuedUnbind);
-        x.Other = {uint32_t(m_r.pos()), uint32_t(m_r.remaining())};
+    }
+
+    // Both layouts are tried, silently; the one that reads is kept. When both read and either
+    // finds an element, the block is not understood: what it holds is in dispute. When both
+    // find every list empty they differ only in whether four zero bytes end the lists or start
+    // the rest, which nothing reads or changes, and the two-list layout is kept.
+    void readLists(TPapyrusIndex &x, bool settle)
+    {
+        const size_t start = m_r.pos();
+        const TElement name = m_element;
+        TPapyrusNameSink *const names = std::exchange(m_names, nullptr);
+        struct TFit
+        {
+            TPapyrusListLayout layout;
+            size_t elements;
+        };
+        std::vector<TFit> fitting;
+        std::string why; // of the two-list layout, which every save seen has
+        for (const TPapyrusListLayout layout :
+             {TPapyrusListLayout::TwoLists, TPapyrusListLayout::IDsOnly}) {
+            m_r.seek(start);
+            TPapyrusIndex scratch;
+            try {
+                readListsAs(scratch, layout);
+                fitting.push_back({layout, scratch.List1.size() + scratch.List2.size() +
+                                               scratch.QueuedUnbinds.size()});
+            } catch (const TStop &stopped) {
+                if (why.empty())
+                    why = stopped.what;
+            }
+            m_element = name;
+        }
+        m_r.seek(start);
+        m_names = names;
+        element("the lists after the suspended stacks");
+        if (fitting.empty())
+            stop("neither layout of them reads (", why, ")");
+        if (!settle)
+            return;
+        if (fitting.size() > 1 && (fitting[0].elements != 0 || fitting[1].elements != 0))
+            stop("both layouts of them read, and they hold elements");
+        readListsAs(x, fitting.front().layout);
     }
 
     void nameScript(uint32_t name)

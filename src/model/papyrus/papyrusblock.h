@@ -86,9 +86,19 @@ struct TPapyrusActiveScript
 // A list of the index: a bloated block holds millions of elements, filled once.
 template <class T> using TPapyrusList = std::vector<T, TLargeAllocator<T>>;
 
+// How the lists between the suspended stacks and the queued unbinds are laid out. Every save
+// seen holds them empty, and two careful readers read them differently: after the one or two
+// values, either a list of {u32, Variable} and a list of IDs, or one list of IDs only.
+enum class TPapyrusListLayout : uint8_t {
+    TwoLists,
+    IDsOnly,
+};
+
 struct TPapyrusIndex
 {
     uint16_t Version = 0;
+    // Whether string indexes and the string count take 32 bits (else 16 with an escape).
+    bool WideStrings = false;
     // Where the counts of scripts, script instances and references stand: an edit that takes
     // elements out rewrites them.
     uint32_t ScriptCountAt = 0;
@@ -108,7 +118,9 @@ struct TPapyrusIndex
     TPapyrusList<TPapyrusSpan> SuspendedStacks1;
     TPapyrusList<TPapyrusSpan> SuspendedStacks2;
     TPapyrusList<TPapyrusSpan> QueuedUnbinds;
-    // The lists before the unbinds, element by element.
+    // The lists before the unbinds, element by element, read in the layout that fits the
+    // block; the IDs-only layout has only List2 (the IDs).
+    TPapyrusListLayout ListLayout = TPapyrusListLayout::TwoLists;
     TPapyrusList<TPapyrusSpan> List1;
     TPapyrusList<TPapyrusSpan> List2;
     // The rest of the block, kept as it is.

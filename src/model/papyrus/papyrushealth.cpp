@@ -5,7 +5,9 @@
 #include <algorithm>
 #include <array>
 #include <cctype>
+#include <optional>
 #include <string_view>
+#include <unordered_map>
 
 namespace quillmark {
 
@@ -14,6 +16,41 @@ namespace {
 // The engine's scripts that extend nothing. Every other script without a parent is a stub.
 constexpr std::array<std::string_view, 4> kRootScripts = {"ScriptObject", "Form", "Alias",
                                                           "ActiveMagicEffect"};
+
+std::string Folded(std::string s)
+{
+    for (char &c : s)
+        c = char(std::tolower(uint8_t(c)));
+    return s;
+}
+
+// Script positions by their names, folded.
+std::unordered_map<std::string, size_t> ScriptsByName(std::span<const uint8_t> block,
+                                                      const TPapyrusIndex &index)
+{
+    std::unordered_map<std::string, size_t> byName;
+    byName.reserve(index.Scripts.size());
+    for (size_t s = 0; s < index.Scripts.size(); ++s)
+        byName.emplace(Folded(PapyrusString(block, index, index.Scripts[s].Name)), s);
+    return byName;
+}
+
+// Where script `s`'s parent stands among the scripts; none for an empty parent, a root
+// script not among them, or a missing one (then `missing` is set).
+std::optional<size_t> ParentOf(std::span<const uint8_t> block, const TPapyrusIndex &index,
+                               const std::unordered_map<std::string, size_t> &byName, size_t s,
+                               bool &missing)
+{
+    missing = false;
+    const std::string parent = PapyrusString(block, index, index.Scripts[s].Parent);
+    if (parent.empty())
+        return std::nullopt;
+    const auto it = byName.find(Folded(parent));
+    if (it != byName.end())
+        return it->second;
+    missing = !IsRootScript(parent);
+    return std::nullopt;
+}
 
 } // namespace
 
@@ -43,6 +80,52 @@ std::vector<bool> UndefinedScriptNames(std::span<const uint8_t> block, const TPa
     return undefined;
 }
 
+std::vector<int64_t> ScriptMemberTotals(std::span<const uint8_t> block, const TPapyrusIndex &index)
+{
+    const std::unordered_map<std::string, size_t> byName = ScriptsByName(block, index);
+    constexpr int64_t kUnknown = -1, kNotYet = -2;
+    std::vector<int64_t> total(index.Scripts.size(), kNotYet);
+    std::vector<size_t> chain;
+    for (size_t first = 0; first < index.Scripts.size(); ++first) {
+        // Up the parents until a script whose total is known or the root; a chain longer than
+        // the scripts goes round in a loop.
+        chain.clear();
+        int64_t base = 0;
+        for (size_t s = first;;) {
+            if (total[s] != kNotYet) {
+                base = total[s];
+                break;
+            }
+            if (chain.size() == index.Scripts.size()) {
+                base = kUnknown;
+                break;
+            }
+            chain.push_back(s);
+            if (IsUndefinedScript(block, index, index.Scripts[s])) {
+                base = kUnknown;
+                break;
+            }
+            bool missing = false;
+            const std::optional<size_t> parent = ParentOf(block, index, byName, s, missing);
+            if (missing)
+                base = kUnknown;
+            if (!parent)
+                break;
+            s = *parent;
+        }
+        // Down again, each adding its own members to its parents'.
+        for (auto s = chain.rbegin(); s != chain.rend(); ++s) {
+            if (base != kUnknown)
+                base += index.Scripts[*s].Members;
+            total[*s] = base;
+        }
+    }
+    std::vector<int64_t> byString(index.Strings.size(), kUnknown);
+    for (size_t s = 0; s < index.Scripts.size(); ++s)
+        byString[index.Scripts[s].Name] = total[s];
+    return byString;
+}
+
 TPapyrusHealth PapyrusHealth(std::span<const uint8_t> block, const TPapyrusIndex &index)
 {
     TPapyrusHealth h;
@@ -50,6 +133,15 @@ TPapyrusHealth PapyrusHealth(std::span<const uint8_t> block, const TPapyrusIndex
         h.UnattachedInstances += i.RefID == 0;
     for (const TPapyrusScript &s : index.Scripts)
         h.UndefinedScripts += IsUndefinedScript(block, index, s);
+    const std::unordered_map<std::string, size_t> byName = ScriptsByName(block, index);
+    for (size_t s = 0; s < index.Scripts.size(); ++s) {
+        bool missing = false;
+        ParentOf(block, index, byName, s, missing);
+        h.MissingParentScripts += missing;
+    }
+    const std::vector<int64_t> members = ScriptMemberTotals(block, index);
+    for (const TPapyrusInstance &i : index.Instances)
+        h.MismatchedInstances += members[i.Script] >= 0 && members[i.Script] != i.Variables;
     return h;
 }
 
@@ -102,6 +194,8 @@ std::vector<std::string> PapyrusSummaryLines(std::span<const uint8_t> block,
         line("Queued unbinds", index.QueuedUnbinds.size()),
         line("Unattached instances", h.UnattachedInstances),
         line("Undefined scripts", h.UndefinedScripts),
+        line("Instances with mismatched members", h.MismatchedInstances),
+        line("Scripts with a missing parent", h.MissingParentScripts),
         line("Size", block.size()) + " bytes",
     };
 }

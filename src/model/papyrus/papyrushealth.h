@@ -18,7 +18,21 @@ struct TPapyrusHealth
     // Scripts without a parent that are not one of the engine's root scripts: the stub the
     // game writes when a script's file is gone, typically after a mod was removed.
     size_t UndefinedScripts = 0;
+    // Scripts whose parent is neither among the block's scripts nor a root script: the mod
+    // that defined the parent is gone.
+    size_t MissingParentScripts = 0;
+    // Script instances of a script the block defines to its root whose variables are not as
+    // many as its members, its parents' included: damage, or a script a mod update changed.
+    // Instances of undefined scripts, or of scripts with a missing parent, are not counted:
+    // their members are not known.
+    size_t MismatchedInstances = 0;
 };
+
+// For each string of the block, the members of the script it names with its parents'; -1 for
+// a string that names no script, or a script whose members are not all known (undefined, a
+// parent missing, or parents that extend each other in a loop). Names are compared as the
+// game does, regardless of case.
+std::vector<int64_t> ScriptMemberTotals(std::span<const uint8_t> block, const TPapyrusIndex &index);
 
 // Whether the script named `name` may stand without a parent.
 bool IsRootScript(std::string_view name);

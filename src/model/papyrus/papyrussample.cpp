@@ -1,7 +1,9 @@
 #include "model/papyrus/papyrussample.h"
 
+#include <algorithm>
 #include <iterator>
 #include <string>
+#include <vector>
 
 namespace quillmark {
 
@@ -11,7 +13,8 @@ namespace {
 class TBlockWriter
 {
 public:
-    TBlockWriter(uint8_t formVersion, uint64_t capacity) : m_wide(formVersion > 61)
+    TBlockWriter(uint8_t formVersion, uint64_t capacity, uint32_t strings)
+        : m_wide(formVersion > 61), m_strings(strings)
     {
         m_bytes.reserve(size_t(capacity));
     }
@@ -24,7 +27,15 @@ public:
     TBlockWriter &u16(uint16_t v) { return le(v, 2); }
     TBlockWriter &u32(uint32_t v) { return le(v, 4); }
     TBlockWriter &u64(uint64_t v) { return le(v, 8); }
-    TBlockWriter &str(uint32_t index) { return m_wide ? u32(index) : u16(uint16_t(index)); }
+    // A string index, or the string count: narrow ones from 0xFFFF on escape to 32 bits.
+    TBlockWriter &str(uint32_t index)
+    {
+        if (m_wide)
+            return u32(index);
+        if (index < 0xFFFF)
+            return u16(uint16_t(index));
+        return u16(0xFFFF).u32(index);
+    }
     TBlockWriter &text(const std::string &s)
     {
         u16(uint16_t(s.size()));
@@ -36,6 +47,7 @@ public:
         return u8(uint8_t(v >> 16)).u8(uint8_t(v >> 8)).u8(uint8_t(v));
     }
     bool wide() const { return m_wide; }
+    uint32_t strings() const { return m_strings; }
     std::vector<uint8_t> take() { return std::move(m_bytes); }
 
 private:
@@ -49,6 +61,7 @@ private:
     }
 
     bool m_wide;
+    uint32_t m_strings;
     std::vector<uint8_t> m_bytes;
 };
 
@@ -93,8 +106,43 @@ enum : uint32_t {
     sOnUpdate,
     sWaiting,
     sHello,
-    sStringCount,
+    sIntArray,
+    sFloatArray,
+    sStringArray,
+    sBoolArray,
+    sVarArray,
+    sScriptArray,
+    sStructArray,
+    sFirstMemberName, // kMemberKinds of them
+    sStringCount = sFirstMemberName + 14,
 };
+
+// The kinds of members the mod's scripts declare, an Object first, so that the references and
+// a third of the instances name other instances: the type a member names and the type of
+// the variable an instance holds for it, as the game writes them (an Object member's variable
+// is an Object even when it holds none).
+struct TMemberKind
+{
+    uint32_t typeName;
+    uint8_t variableType;
+    const char *name;
+};
+constexpr TMemberKind kMemberKinds[] = {
+    {sFirstModScript, 1, "owner"}, {sInt, 3, "level"},         {sFloat, 4, "speed"},
+    {sString, 2, "label"},       {sBool, 5, "enabled"},        {sVar, 6, "payload"},
+    {sStruct1, 7, "settings"},   {sIntArray, 13, "levels"},    {sFloatArray, 14, "speeds"},
+    {sStringArray, 12, "labels"}, {sBoolArray, 15, "switches"}, {sVarArray, 16, "payloads"},
+    {sScriptArray, 11, "owners"}, {sStructArray, 17, "allSettings"},
+};
+static_assert(std::size(kMemberKinds) == sStringCount - sFirstMemberName);
+
+// Texts after the ones the block names: a game's table holds thousands (form, event and
+// property names, texts of String variables); String variables take some of them.
+std::string FillerText(uint32_t i)
+{
+    return "SampleMod_Dialogue_" + std::to_string(i - sStringCount);
+}
+constexpr uint64_t kMaxFillerText = 19 + 10;
 
 std::string StringText(uint32_t i)
 {
@@ -106,10 +154,15 @@ std::string StringText(uint32_t i)
         return "SampleMod:Script" + std::to_string(i - sFirstModScript + 1);
     if (i < sStruct1)
         return "RemovedMod:Stub" + std::to_string(i - sFirstStub + 1);
-    static const char *const kRest[] = {"SampleStructA", "SampleStructB", "Int",      "Float",
-                                        "String",        "Bool",          "Var",      "count",
-                                        "name",          "OnInit",        "OnUpdate", "waiting",
-                                        "Hello"};
+    static const char *const kRest[] = {
+        "SampleStructA", "SampleStructB", "Int",      "Float",    "String",  "Bool",
+        "Var",           "count",         "name",     "OnInit",   "OnUpdate", "waiting",
+        "Hello",         "Int[]",         "Float[]",  "String[]", "Bool[]",  "Var[]",
+        "SampleMod:Script1[]", "SampleStructA[]"};
+    if (i >= sStringCount)
+        return FillerText(i);
+    if (i >= sFirstMemberName)
+        return kMemberKinds[i - sFirstMemberName].name;
     return kRest[i - sStruct1];
 }
 
@@ -139,7 +192,13 @@ void Variable(TBlockWriter &w, uint8_t type, uint32_t n)
         w.str(sFirstModScript + n % 15).u64(kFirstInstanceID + n % 4);
         break;
     case 2:
-        w.str(n % 2 ? sHello : sEmpty);
+        // Texts of the table's far end too, where narrow indexes escape.
+        if (n % 2 == 0)
+            w.str(sEmpty);
+        else if (w.strings() > sStringCount && n % 4 == 1)
+            w.str(w.strings() - 1 - n / 4 % (w.strings() - sStringCount));
+        else
+            w.str(sHello);
         break;
     case 3:
         w.u32(n * 7);
@@ -151,7 +210,7 @@ void Variable(TBlockWriter &w, uint8_t type, uint32_t n)
         w.u32(n & 1);
         break;
     case 6:
-        Variable(w, 3, n); // a variant holding an Int
+        Variable(w, n % 3 == 0 ? 0 : 3, n); // a variant holding None or an Int
         break;
     case 7:
         w.str(sStruct1).u64(kFirstStructID);
@@ -168,26 +227,66 @@ void Variable(TBlockWriter &w, uint8_t type, uint32_t n)
     }
 }
 
-constexpr uint8_t kVariableTypes[] = {0, 1, 2, 3, 4, 5, 6, 7, 11, 12, 13, 14, 15, 16, 17};
+// The mod's scripts: script s extends a script of the base game (the first four) or the mod's
+// script four before it, and declares s % 3 members of its own, the kinds in turn, so that
+// every kind is declared and chains of up to five scripts carry members.
+constexpr uint32_t kModScripts = 15;
+constexpr uint32_t ModParent(uint32_t s)
+{
+    return s < 4 ? sForm + s : sFirstModScript + s - 4;
+}
+constexpr uint32_t OwnMembers(uint32_t s)
+{
+    return s % 3;
+}
+constexpr uint32_t FirstOwnKind(uint32_t s)
+{
+    uint32_t k = 0;
+    for (uint32_t t = 0; t < s; ++t)
+        k += OwnMembers(t);
+    return k;
+}
 
-// The most bytes of what grows with the instances, at the wide string indexes: a variable
-// (type, string index, ID), an instance with its header and its data record of up to six
-// variables, and a struct instance (one for every ten instances and one more) with its two.
-constexpr uint64_t kMaxVariableSize = 1 + 4 + 8;
-constexpr uint32_t kMaxInstanceVariables = 6;
-constexpr uint64_t kMaxInstanceSize =
-    (8 + 4 + 2 + 2 + 3 + 1) + (8 + 1 + 4 + 4 + 4 + 4) + kMaxInstanceVariables * kMaxVariableSize;
-constexpr uint64_t kMaxStructInstanceSize = (8 + 4) + (8 + 1 + 4) + 2 * kMaxVariableSize;
-// Everything else: the strings, scripts, structs, arrays, stacks and lists, with room to
+// The kinds of the members of mod script s, its parents' first: what its instances carry.
+std::vector<uint8_t> MemberKinds(uint32_t s)
+{
+    std::vector<uint8_t> kinds;
+    if (s >= 4)
+        kinds = MemberKinds(s - 4);
+    for (uint32_t m = 0; m < OwnMembers(s); ++m)
+        kinds.push_back(uint8_t((FirstOwnKind(s) + m) % std::size(kMemberKinds)));
+    return kinds;
+}
+
+// The most bytes of what grows with the instances: a variable (a variant's type, its
+// variable's type, an escaped string index, an ID), an instance with its header and its data
+// record of up to five variables (the longest chain's members), a struct instance (one for
+// every ten instances and one more) with its two, and a filler string.
+constexpr uint64_t kMaxVariableSize = 2 + 6 + 8;
+constexpr uint32_t kMaxInstanceVariables = 5;
+constexpr uint64_t kMaxInstanceSize = (8 + 6 + 2 + 2 + 3 + 1) + (8 + 1 + 6 + 4 + 4 + 4) +
+                                      kMaxInstanceVariables * kMaxVariableSize;
+constexpr uint64_t kMaxStructInstanceSize = (8 + 6) + (8 + 1 + 4) + 2 * kMaxVariableSize;
+constexpr uint64_t kMaxStringSize = 2 + kMaxFillerText;
+// Everything else: the named strings, scripts, structs, arrays, stacks and lists, with room to
 // spare, and the one byte of the instance whose flags add one.
 constexpr uint64_t kMaxFixedSize = 16 * 1024;
 
-constexpr uint64_t MaxBlockSize(uint32_t instances)
+constexpr uint64_t MaxBlockSize(uint32_t instances, uint32_t strings)
 {
     const uint64_t n = instances < 4 ? 4 : instances;
-    return kMaxFixedSize + n * kMaxInstanceSize + (1 + n / 10) * kMaxStructInstanceSize;
+    return kMaxFixedSize + n * kMaxInstanceSize + (1 + n / 10) * kMaxStructInstanceSize +
+           uint64_t{strings} * kMaxStringSize;
 }
-static_assert(MaxBlockSize(kMaxSampleInstances) < (uint64_t{1} << 31));
+static_assert(MaxBlockSize(kMaxSampleInstances, kMaxSampleStrings) < (uint64_t{1} << 31));
+
+// What an instance or reference of mod script s carries, its values made from `n`.
+void MemberVariables(TBlockWriter &w, const std::vector<uint8_t> &kinds, uint32_t n)
+{
+    w.u32(uint32_t(kinds.size()));
+    for (size_t v = 0; v < kinds.size(); ++v)
+        Variable(w, kMemberKinds[kinds[v]].variableType, n + uint32_t(v));
+}
 
 void Message(TBlockWriter &w)
 {
@@ -222,9 +321,9 @@ void StackFrame(TBlockWriter &w)
 
 } // namespace
 
-uint64_t MaxPapyrusBlockSize(uint32_t instances)
+uint64_t MaxPapyrusBlockSize(uint32_t instances, uint32_t strings)
 {
-    return MaxBlockSize(instances);
+    return MaxBlockSize(instances, std::min(strings, kMaxSampleStrings));
 }
 
 std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
@@ -233,15 +332,16 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
     const uint32_t instances = o.Instances < 4 ? 4 : o.Instances;
     // Reserved at the most it can take, so that a block of millions of instances is written
     // without moving; the pages never written are never touched.
-    TBlockWriter w(o.FormVersion, MaxBlockSize(instances));
+    const uint32_t strings = std::clamp<uint32_t>(o.Strings, sStringCount, kMaxSampleStrings);
+    TBlockWriter w(o.FormVersion, MaxBlockSize(instances, strings), strings);
     const uint32_t structInstances = 1 + instances / 10;
+    std::vector<uint8_t> members[kModScripts];
+    for (uint32_t s = 0; s < kModScripts; ++s)
+        members[s] = MemberKinds(s);
 
     w.u16(w.wide() ? 3 : 2);
-    if (w.wide())
-        w.u32(sStringCount);
-    else
-        w.u16(sStringCount);
-    for (uint32_t i = 0; i < sStringCount; ++i)
+    w.str(strings);
+    for (uint32_t i = 0; i < strings; ++i)
         w.text(StringText(i));
 
     w.u32(kSampleScripts).u32(kSampleStructs);
@@ -251,9 +351,13 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
     w.str(sObjectReference).str(sForm).u32(0);
     w.str(sActor).str(sObjectReference).u32(0);
     w.str(sQuest).str(sForm).u32(0);
-    for (uint32_t s = 0; s < 15; ++s) {
-        w.str(sFirstModScript + s).str(sForm + s % 4).u32(2);
-        w.str(sCount).str(sInt).str(sName).str(sString);
+    for (uint32_t s = 0; s < kModScripts; ++s) {
+        w.str(sFirstModScript + s).str(ModParent(s)).u32(OwnMembers(s));
+        for (uint32_t m = 0; m < OwnMembers(s); ++m) {
+            const TMemberKind &kind =
+                kMemberKinds[(FirstOwnKind(s) + m) % std::size(kMemberKinds)];
+            w.str(sFirstMemberName + uint32_t(&kind - kMemberKinds)).str(kind.typeName);
+        }
     }
     for (uint32_t s = 0; s < kSampleUndefinedScripts; ++s)
         w.str(sFirstStub + s).str(sEmpty).u32(0);
@@ -265,6 +369,9 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
     // plugins (kind 0).
     w.u32(instances);
     const size_t given = o.RefIDs.size();
+    // Each instance's script, by its place among the mod's, for its data record; the stubs'
+    // as kModScripts.
+    std::vector<uint8_t> scriptOf(instances);
     for (uint32_t i = 0; i < instances; ++i) {
         const bool stub = i + 2 >= instances;
         const uint16_t flags = i == 1 ? 3 : 0;
@@ -275,8 +382,9 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
             refID = o.RefIDs[(i - 1) % given] & 0xFFFFFF;
         else if (i % 3 == 0)
             refID = 1 + rnd.range(30);
+        scriptOf[i] = uint8_t(stub ? kModScripts : rnd.range(kModScripts));
         w.u64(kFirstInstanceID + i)
-            .str(stub ? sFirstStub + i % 2 : sFirstModScript + rnd.range(15))
+            .str(stub ? sFirstStub + i % 2 : sFirstModScript + scriptOf[i])
             .u16(flags)
             .u16(uint16_t(rnd.range(3)))
             .refID(refID)
@@ -306,20 +414,26 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
         w.u64(kFirstInstanceID + i).u8(flag).str(i % 7 == 0 ? sWaiting : sEmpty).u32(0);
         if (flag & 4)
             w.u32(1);
-        // Every variable type turns up across the instances.
-        const uint32_t n = 1 + rnd.range(kMaxInstanceVariables);
-        w.u32(n);
-        for (uint32_t v = 0; v < n; ++v)
-            Variable(w, kVariableTypes[(i + v) % std::size(kVariableTypes)], i + v);
+        // A variable for each member, of its type; a stub declares none.
+        if (scriptOf[i] == kModScripts)
+            w.u32(0);
+        else
+            MemberVariables(w, members[scriptOf[i]], i);
     }
     for (uint32_t r = 0; r < kSampleReferences; ++r) {
-        w.u64(0x9000 + r).u8(0).str(sEmpty).u32(0).u32(1);
-        Variable(w, 3, r);
+        w.u64(0x9000 + r).u8(0).str(sEmpty).u32(0);
+        MemberVariables(w, members[r], r);
     }
     for (uint32_t s = 0; s < structInstances; ++s) {
-        w.u64(kFirstStructID + s).u8(0).u32(2);
-        Variable(w, 3, s);
-        Variable(w, s % 2 ? 4 : 2, s);
+        // SampleStructA { count Int, name String }, SampleStructB { count Float }
+        if (s % 2) {
+            w.u64(kFirstStructID + s).u8(0).u32(1);
+            Variable(w, 4, s);
+        } else {
+            w.u64(kFirstStructID + s).u8(0).u32(2);
+            Variable(w, 3, s);
+            Variable(w, 2, s);
+        }
     }
     for (uint32_t a = 0; a < kSampleArrays; ++a) {
         w.u64(kFirstArrayID + a);
@@ -350,12 +464,18 @@ std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &o)
     Message(w);
     w.u32(1).u32(2).u8(1); // the first list of suspended stacks
     Message(w);
-    w.u32(0);              // the second
-    w.u32(1).u32(5);       // a, then b
-    w.u32(1).u32(7);       // the first list: one entry
-    Variable(w, 3, 9);
-    w.u32(1).u64(kFirstInstanceID + 3);
-    w.u32(2).u64(kFirstInstanceID + 4).u32(0).u64(kFirstInstanceID + 4).u32(1); // repeats
+    w.u32(0); // the second
+    if (o.Lists) {
+        w.u32(1).u32(5); // a, then b
+        // The first list: one entry, an Int whose last byte would make the next count, were
+        // the lists read as IDs only, one past the block: the layout is not in doubt.
+        w.u32(1).u32(7).u8(3).u32(0xFF000000);
+        w.u32(1).u64(kFirstInstanceID + 3);
+        w.u32(2).u64(kFirstInstanceID + 4).u32(0).u64(kFirstInstanceID + 4).u32(1); // repeats
+    } else {
+        // As every save seen has them: a zero, and the three lists empty.
+        w.u32(0).u32(0).u32(0).u32(0);
+    }
     // Other VM data: the save-file version and a table the reader keeps as it is.
     w.u16(w.wide() ? 17 : 14).u32(0).u32(0);
     return w.take();

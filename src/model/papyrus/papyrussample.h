@@ -4,7 +4,10 @@
 // base game and of mods (two of them stubs of a removed mod), structs, script instances (one
 // attached to nothing, one with the flags that add a byte), references, struct instances,
 // arrays of every element type, variables of every type, active scripts with stack frames and
-// opcodes, a function message, a suspended stack, the three lists and other VM data.
+// opcodes, a function message, a suspended stack, and other VM data. Every instance and
+// reference carries a variable for each member of its script, its parents' first, of the
+// member's type, as the game writes them; the lists before the queued unbinds are empty, as
+// in every save seen, unless asked for.
 
 #include <cstdint>
 #include <span>
@@ -23,15 +26,25 @@ struct TPapyrusSampleOptions
     // ones of the base game and of the first Form ID array entries. The span is read only
     // while the block is made.
     std::span<const uint32_t> RefIDs = {};
+    // The strings of the table: at least the ones the block names (below that, just those),
+    // at most kMaxSampleStrings; the rest are texts of the kind a game's table holds, some of
+    // them values of String variables.
+    uint32_t Strings = 0;
+    // Entries in the lists after the suspended stacks and in the queued unbinds, laid out as
+    // two lists before the unbinds.
+    bool Lists = false;
 };
 
-// The block, in one allocation of at most MaxPapyrusBlockSize(options.Instances) bytes. The
-// first instance is the only one attached to nothing.
+// The most strings a sample block's table holds.
+constexpr uint32_t kMaxSampleStrings = 1'000'000;
+
+// The block, in one allocation of at most MaxPapyrusBlockSize(options.Instances,
+// options.Strings) bytes. The first instance is the only one attached to nothing.
 std::vector<uint8_t> MakePapyrusBlock(const TPapyrusSampleOptions &options);
 
-// The most bytes MakePapyrusBlock writes for `instances` script instances at either form
-// version: no choice of seed or RefIDs writes more.
-uint64_t MaxPapyrusBlockSize(uint32_t instances);
+// The most bytes MakePapyrusBlock writes for `instances` script instances and `strings`
+// strings at either form version: no choice of seed, RefIDs or lists writes more.
+uint64_t MaxPapyrusBlockSize(uint32_t instances, uint32_t strings = 0);
 
 // The most instances a sample block holds: at this many its size stays below 2 GiB, so the
 // 32-bit lengths and offsets of a save still reach past it.

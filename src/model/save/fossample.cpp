@@ -278,7 +278,35 @@ std::vector<uint32_t> scriptRefIDs(TFOSFile &f)
     return refIDs;
 }
 
+// Global data 1002 as both real saves have it: a count, then pairs of forms (RefIDs) with a
+// byte each. The pairs are of the sample's change forms, or of the base game without any.
+std::vector<uint8_t> formPairsPayload(TRandom &rnd, const TFOSFile &f)
+{
+    const uint32_t count = rnd.range(1, 4);
+    std::vector<uint8_t> v;
+    putU32(v, count);
+    const auto putRefID = [&](const TFormID &id) { v.insert(v.end(), id.begin(), id.end()); };
+    for (uint32_t i = 0; i < 2 * count; ++i) {
+        if (f.ChangeForms.empty())
+            putRefID({static_cast<uint8_t>(0x40 | rnd.below(0x10)), rnd.byte(), rnd.byte()});
+        else
+            putRefID(f.ChangeForms[rnd.below(static_cast<uint32_t>(f.ChangeForms.size()))].FormID);
+        if (i % 2 == 1)
+            v.push_back(static_cast<uint8_t>(rnd.below(2)));
+    }
+    return v;
+}
+
 } // namespace
+
+uint32_t SampleStrings(const TSampleOptions &o)
+{
+    if (o.FormVersion > 61)
+        return 0;
+    return static_cast<uint32_t>(
+        std::min<uint64_t>(uint64_t{o.Forms} * kRealSaveStrings / kRealSaveForms,
+                           kMaxSampleStrings));
+}
 
 uint32_t SampleScripts(const TSampleOptions &o)
 {
@@ -382,7 +410,10 @@ TFOSFile MakeSampleSave(const TSampleOptions &o)
         TGlobalData e;
         e.Type = type;
         if (type == 1001)
-            e.Data = TBytes(MakePapyrusBlock({SampleScripts(o), o.Seed, o.FormVersion, refIDs}));
+            e.Data = TBytes(MakePapyrusBlock(
+                {SampleScripts(o), o.Seed, o.FormVersion, refIDs, SampleStrings(o)}));
+        else if (type == 1002)
+            e.Data = TBytes(formPairsPayload(rnd, f));
         else if (type != 1005)
             e.Data = randomBlock(rnd, rnd.range(1, 600));
         f.GlobalDataTable3.push_back(std::move(e));

@@ -29,6 +29,16 @@ constexpr uint32_t kSampleScriptsPerForm = 4;
 // forms call for, within the bounds above.
 uint32_t SampleScripts(const TSampleOptions &options);
 
+// A save of form version 61 holds about as many script strings for each change form as the
+// real one of that version: 7,512 for 3,902 change forms. (Later saves' tables are left to
+// the block's own strings.)
+constexpr uint32_t kRealSaveStrings = 7512;
+constexpr uint32_t kRealSaveForms = 3902;
+
+// The size of the script string table a sample of `options` asks for; 0: only the strings
+// its script block names.
+uint32_t SampleStrings(const TSampleOptions &options);
+
 // A model that holds a save, every derived field consistent with what a Normal save writes.
 TFOSFile MakeSampleSave(const TSampleOptions &options);
 
