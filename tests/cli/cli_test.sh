@@ -334,7 +334,7 @@ check "a sound save: no warning" test ! -s "$T/err"
 check "papyrus: one FILE" status 2 "$CLI" papyrus
 check "papyrus: the sample reads" status 0 "$CLI" papyrus "$T/s.fos"
 check "papyrus: the sample's lines" test "$(sed '$d' "$T/out" | tr '\n' '|')" = \
-    "Papyrus version: 3|Strings: 36|Scripts: 22|Structs: 2|Script instances: 1200|References: 3|Struct instances: 121|Arrays: 9|Active scripts: 2|Function messages: 1|Suspended stacks: 1 / 0|Queued unbinds: 2|Unattached instances: 1|Undefined scripts: 2|"
+    "Papyrus version: 3|Strings: 57|Scripts: 22|Structs: 2|Script instances: 1200|References: 3|Struct instances: 121|Arrays: 9|Active scripts: 2|Function messages: 1|Suspended stacks: 1 / 0|Queued unbinds: 0|Unattached instances: 1|Undefined scripts: 2|Instances with mismatched members: 0|Scripts with a missing parent: 0|"
 check "papyrus: the sample's size" grep -qxE "Size: [0-9]+ bytes" "$T/out"
 check "papyrus: an old sample reads" status 0 "$CLI" papyrus "$T/old.fos"
 check "papyrus: the old sample's version and instances" test "$(sed -n '1p;5p' "$T/out" | tr '\n' '|')" = \
@@ -354,6 +354,12 @@ check "sample --scripts: the same change forms" test \
 check "sample --scripts at form version 61" status 0 "$CLI" sample "$T/sc61.fos" --forms 10 --scripts 70000 --form-version 61
 check "sample --scripts at form version 61: papyrus" status 0 "$CLI" papyrus "$T/sc61.fos"
 check "sample --scripts at form version 61: the instances" test "$(sed -n 5p "$T/out")" = "Script instances: 70000"
+# At form version 61 the string table grows with the change forms as the real save's does.
+check "sample at form version 61 of the real save's forms" status 0 "$CLI" sample "$T/s61.fos" --forms 3902 --form-version 61
+check "sample at form version 61: papyrus" status 0 "$CLI" papyrus "$T/s61.fos"
+check "sample at form version 61: the real save's strings, nothing broken" test \
+    "$(grep -E '^(Strings|Instances with|Scripts with)' "$T/out" | tr '\n' '|')" = \
+    "Strings: 7512|Instances with mismatched members: 0|Scripts with a missing parent: 0|"
 # A block that does not read: the sample's string count (four bytes, eight before the first
 # string's text after the empty one) made larger than the block. The reader says where it
 # stopped and fails.
@@ -366,7 +372,7 @@ check "papyrus: nothing on stdout" test ! -s "$T/out"
 if [ -f "$REAL" ]; then
     check "papyrus: the real save reads" status 0 "$CLI" papyrus "$REAL"
     check "papyrus: the real save's lines" test "$(tr '\n' '|' <"$T/out")" = \
-        "Papyrus version: 2|Strings: 7512|Scripts: 1145|Structs: 50|Script instances: 15955|References: 0|Struct instances: 1528|Arrays: 1093|Active scripts: 0|Function messages: 0|Suspended stacks: 0 / 0|Queued unbinds: 0|Unattached instances: 1|Undefined scripts: 0|Size: 1556309 bytes|"
+        "Papyrus version: 2|Strings: 7512|Scripts: 1145|Structs: 50|Script instances: 15955|References: 0|Struct instances: 1528|Arrays: 1093|Active scripts: 0|Function messages: 0|Suspended stacks: 0 / 0|Queued unbinds: 0|Unattached instances: 1|Undefined scripts: 0|Instances with mismatched members: 0|Scripts with a missing parent: 0|Size: 1556309 bytes|"
     check "papyrus by script" status 0 "$CLI" papyrus "$REAL" --by script --sep ';'
     check "papyrus by script: a header row" test "$(head -1 "$T/out")" = $'Script;Instances;Bytes;Share of script data (%)\r'
     check "papyrus by script: every instance once" test "$(tail -n +2 "$T/out" | awk -F';' '{s += $2} END {print s}')" -eq 15955

@@ -906,3 +906,47 @@ TEST(PapyrusSampleSave, NormalSaveRoundTripsByteIdentical)
         EXPECT_EQ(test::readFile(dir.file("a.fos")), test::readFile(dir.file("b.fos")));
     }
 }
+
+// Global data 1002 holds a count, then that many pairs of forms with a byte each, as both real
+// saves have it; the sample's forms are its change forms.
+TEST(PapyrusSampleSave, GlobalData1002HoldsPairsOfTheSamplesForms)
+{
+    struct Case
+    {
+        uint8_t formVersion;
+        uint32_t forms, scripts;
+    };
+    const Case cases[] = {{68, 2000, 0}, {61, 300, 0}, {68, 0, 0}, {61, 50, 1'000'000}};
+    for (const Case &c : cases) {
+        SCOPED_TRACE(std::to_string(c.formVersion) + " " + std::to_string(c.forms) + " " +
+                     std::to_string(c.scripts));
+        const TFOSFile f = MakeSampleSave(
+            {.Forms = c.forms, .Seed = 6, .FormVersion = c.formVersion, .Scripts = c.scripts});
+        const TGlobalData *entry = nullptr;
+        for (const TGlobalData &g : f.GlobalDataTable3)
+            if (g.Type == 1002)
+                entry = &g;
+        ASSERT_NE(entry, nullptr);
+        const std::vector<uint8_t> bytes = entry->Data.toVector();
+        ASSERT_GE(bytes.size(), 4u);
+        uint32_t count = 0;
+        std::memcpy(&count, bytes.data(), 4);
+        EXPECT_GE(count, 1u);
+        EXPECT_LE(count, 4u);
+        ASSERT_EQ(bytes.size(), 4 + size_t{count} * 7);
+        std::set<uint32_t> changeForms;
+        for (const TChangeForm &cf : f.ChangeForms)
+            changeForms.insert(RefIDNumber(cf.FormID));
+        for (uint32_t i = 0; i < count; ++i) {
+            const uint8_t *pair = bytes.data() + 4 + 7 * i;
+            for (const uint8_t *refID : {pair, pair + 3}) {
+                const uint32_t n = uint32_t{refID[0]} << 16 | uint32_t{refID[1]} << 8 | refID[2];
+                if (c.forms != 0)
+                    EXPECT_TRUE(changeForms.count(n)) << std::hex << n;
+                else
+                    EXPECT_EQ(n >> 22, 1u) << std::hex << n; // the base game's
+            }
+            EXPECT_LE(pair[6], 1);
+        }
+    }
+}
