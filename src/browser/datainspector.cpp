@@ -5,6 +5,7 @@
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLineEdit>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTimer>
@@ -13,6 +14,11 @@
 namespace quillmark {
 
 namespace {
+
+// The inspector's widths in pixels: what it asks for, and the least it keeps when the hex
+// editor takes the rest.
+constexpr int kInspectorWidth = 260;
+constexpr int kInspectorMinWidth = 170;
 
 // The bytes the rows read: from the selection's start, or the caret.
 int32_t InspectedPosition(const THexEditor &editor)
@@ -68,6 +74,14 @@ private:
 };
 
 } // namespace
+
+int FullLineWidth(const THexEditor &editor)
+{
+    const int cells = editor.core().layout().totalColumns;
+    const QScrollBar *bar = editor.verticalScrollBar();
+    return cells * editor.cellWidth() + 2 * editor.frameWidth() +
+           (bar ? bar->sizeHint().width() : 0);
+}
 
 int TInspectorModel::rowCount(const QModelIndex &parent) const
 {
@@ -193,6 +207,8 @@ TDataInspector::TDataInspector(THexEditor &editor, QWidget *parent)
 {
     auto *layout = new QVBoxLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
+    setMinimumWidth(kInspectorMinWidth);
+    setMaximumWidth(kInspectorWidth);
     m_model = new TInspectorModel(this);
     tvInspector = new QTableView;
     tvInspector->setObjectName("tvInspector");
@@ -215,6 +231,11 @@ TDataInspector::TDataInspector(THexEditor &editor, QWidget *parent)
     // Told before an edit changes the bytes: read them once it has.
     connect(&m_editor, &THexEditor::OnChange, this,
             [this] { QTimer::singleShot(0, this, [this] { refresh(); }); });
+}
+
+QSize TDataInspector::sizeHint() const
+{
+    return {kInspectorWidth, QWidget::sizeHint().height()};
 }
 
 void TDataInspector::showEvent(QShowEvent *event)

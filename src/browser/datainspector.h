@@ -24,6 +24,10 @@ namespace quillmark {
 
 class THexEditor;
 
+// Pixels `editor` needs to show a whole line, its address, digits and text, with its frame and
+// vertical scroll bar: the width the inspector beside it leaves it.
+int FullLineWidth(const THexEditor &editor);
+
 class TInspectorModel : public QAbstractTableModel
 {
     Q_OBJECT
@@ -76,6 +80,9 @@ public:
     void setFile(const TFOSFile *f);
     // Reads the rows again (the caret or the bytes changed while hidden).
     void refresh();
+    // As wide as its longest values want, and narrower when the hex editor beside it needs
+    // the room.
+    QSize sizeHint() const override;
 
 signals:
     // A typed value was refused: `error` says why, as the value pages say it.

@@ -173,7 +173,10 @@ TDataPage::TDataPage(QWidget *parent) : TNodePage(epData, parent)
 
     m_inspector = new TDataInspector(*heData);
     m_inspector->setObjectName("pnInspector");
-    m_inspector->setFixedWidth(260);
+    // The hex editor keeps room for every column, its text column too: the inspector gives up
+    // width first, down to its own minimum.
+    connect(heData, &THexEditor::layoutUpdated, this,
+            [this] { heData->setMinimumWidth(FullLineWidth(*heData)); });
     m_inspector->setVisible(QSettings().value(kInspectorKey, true).toBool());
     connect(m_inspector, &TDataInspector::refused, this, [this](const QString &error) {
         emit message(QMessageBox::Critical, "Convert error", error);

@@ -147,6 +147,7 @@ private slots:
     void aValueThatDoesNotFitIsRefused();
     void aRowThatCannotBeReadIsWritten();
     void goToOffsetMovesTheCaret();
+    void theEditorKeepsItsTextColumnBesideTheInspector();
     void theToggleIsRemembered();
 };
 
@@ -345,6 +346,40 @@ void TestDataInspector::goToOffsetMovesTheCaret()
     QCOMPARE(h.messages[0].text, QString("Offset 100 is past the end of the data (64 bytes)"));
     QCOMPARE(TestDialogs().textQuestions.size(), 3);
     QVERIFY(TestDialogs().textQuestions[0].startsWith("Go to offset|"));
+}
+
+void TestDataInspector::theEditorKeepsItsTextColumnBesideTheInspector()
+{
+    THarness h;
+    THexEditor *editor = h.editor();
+    auto *panel = h.child<QWidget>("pnInspector");
+    const int line = FullLineWidth(*editor);
+    // The page's room beside the two, whatever its margins and spacing are, measured where
+    // both have all they ask for.
+    h.host->resize(line + 1000, h.host->height());
+    QApplication::processEvents();
+    const int besides = h.host->width() - editor->width() - panel->width();
+    struct Case
+    {
+        const char *what;
+        int room; // for the editor and the inspector together
+        int inspector;
+    };
+    const Case cases[] = {
+        {"room for both", line + 300, 260},
+        {"the inspector gives up width", line + 200, 200},
+        {"down to its least", line + 170, 170},
+    };
+    for (const Case &c : cases) {
+        h.host->resize(besides + c.room, h.host->height());
+        QApplication::processEvents();
+        QVERIFY2(editor->width() >= line, c.what);
+        QCOMPARE(panel->width(), c.inspector);
+        // The text column's last cell is inside the viewport.
+        const THexLayout layout = editor->core().layout();
+        QVERIFY2(layout.totalColumns * editor->cellWidth() <= editor->viewport()->width(),
+                 c.what);
+    }
 }
 
 void TestDataInspector::theToggleIsRemembered()
