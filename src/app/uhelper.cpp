@@ -47,6 +47,11 @@ QString AboutText()
         .arg(kBuildNumber);
 }
 
+QString AboutHeading()
+{
+    return QStringLiteral("Quillmark %1.%2").arg(kVersionMajor).arg(kVersionMinor);
+}
+
 QString DroppedSave(const QMimeData *mime)
 {
     if (!mime || !mime->hasUrls() || mime->urls().size() != 1)

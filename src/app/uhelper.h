@@ -32,5 +32,8 @@ QString DroppedSave(const QMimeData *mime);
 QDate BuildDate();
 // "Quillmark version 0.1  build 0".
 QString AboutText();
+// The About box's heading, the program's name and version: "Quillmark 0.1". Not the window's
+// caption, which names the open save or the build date.
+QString AboutHeading();
 
 } // namespace quillmark

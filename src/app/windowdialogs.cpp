@@ -102,10 +102,7 @@ void TWindowDialogs::showAbout(QWidget *window)
     QMessageBox box(window);
     box.setWindowTitle("About");
     box.setIconPixmap(window->windowIcon().pixmap(64, 64));
-    // The caption as the title bar shows it, without the place of the modified mark.
-    QString caption = window->windowTitle();
-    caption.remove("[*]");
-    box.setText("<b>" + caption.toHtmlEscaped() + "</b>");
+    box.setText("<b>" + AboutHeading().toHtmlEscaped() + "</b>");
     // The box wraps its informative text to the width of the caption above it; the version
     // line is kept whole, its double blank included.
     box.setInformativeText("<p style=\"white-space:pre\">" + AboutText().toHtmlEscaped() + "</p>");

@@ -862,12 +862,17 @@ void TestMainWindow::treeCaptionsAreNeverCutOff()
 
 void TestMainWindow::aboutTextIsOneLine()
 {
+    // With a save open the caption names it; the box names the program all the same.
+    w->OpenFile(m_sample);
+    QVERIFY(w->windowTitle().contains("sample.fos"));
     QString shown;
+    QString heading;
     int lines = 0;
     bool wideEnough = false;
     QTimer::singleShot(0, [&] {
         auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
         QVERIFY(box);
+        heading = box->text();
         for (auto *label : box->findChildren<QLabel *>()) {
             if (!label->text().contains("build"))
                 continue;
@@ -885,6 +890,9 @@ void TestMainWindow::aboutTextIsOneLine()
              qPrintable(shown));
     QCOMPARE(lines, 1);
     QVERIFY(wideEnough);
+    QCOMPARE(heading, "<b>" + AboutHeading() + "</b>");
+    // The heading's version is the one the line below it gives.
+    QVERIFY(AboutText().startsWith(AboutHeading().replace(" ", " version ") + "  build "));
 }
 
 void TestMainWindow::formsListFollowsTheTree()
