@@ -1,6 +1,8 @@
-// The tree search over a save with 100,000 change forms (about 800,000 nodes): a search that
-// matches nothing walks every node, one that stops at the last change form nearly as many.
-// Both run through the window, as F3 would, and report the tree's node objects afterwards.
+// The tree search over a save with 100,000 change forms (about 800,000 nodes), and over one
+// with a million script instances (some five million nodes, nearly all below the script
+// data's node): a search that matches nothing walks every node, one that stops at the last
+// change form or the last script instance nearly as many. They run through the window, as F3
+// would, and report the tree's node objects afterwards.
 
 #include "benchapp.h"
 
@@ -8,6 +10,7 @@
 #include "browser/searchpanel.h"
 #include "browser/structuremodel.h"
 #include "model/save/fossample.h"
+#include "model/structure/papyrusnodes.h"
 #include "model/structure/treesearch.h"
 
 #include <QItemSelectionModel>
@@ -55,16 +58,62 @@ struct TFixture : TSampleFile
     }
 };
 
+// Made when a benchmark first asks, so that a run of the others does not write this save.
+std::unique_ptr<TFixture> g_fixture;
 TFixture &Fixture()
 {
-    static TFixture fx;
-    return fx;
+    if (!g_fixture)
+        g_fixture = std::make_unique<TFixture>();
+    return *g_fixture;
 }
 
+// A save as `quillmark-cli sample OUT --scripts 1000000` writes it.
+struct TScriptsFixture : TSampleFile
+{
+    std::unique_ptr<TSoundWindow> window;
+    TNodePath lastInstance;
+    std::string lastCaption;
+
+    TScriptsFixture()
+        : TSampleFile(MakeSampleSave([] {
+              TSampleOptions o;
+              o.Scripts = 1000000;
+              return o;
+          }()))
+    {
+        window = std::make_unique<TSoundWindow>();
+        window->show();
+        window->OpenFile(file);
+        if (window->currentFileName() != file)
+            qFatal("the sample save did not open");
+        TFOSFile &f = window->fosFile();
+        int entry = -1;
+        for (size_t i = 0; i < f.GlobalDataTable3.size(); ++i)
+            if (f.GlobalDataTable3[i].Type == kPapyrusEntryType)
+                entry = int(i);
+        const TNodePath instances = TNodePath::of({secGlobalData3, entry, gdPapyrus, pgInstances});
+        const int count = ChildCount(f, instances);
+        if (count < 1000000)
+            qFatal("the sample holds %d script instances", count);
+        lastInstance = instances.child(count - 1);
+        lastCaption = NodeInfo(f, lastInstance).Caption;
+    }
+};
+
+std::unique_ptr<TScriptsFixture> g_scriptsFixture;
+TScriptsFixture &ScriptsFixture()
+{
+    if (!g_scriptsFixture)
+        g_scriptsFixture = std::make_unique<TScriptsFixture>();
+    return *g_scriptsFixture;
+}
+
+// With readings kept: without, every step below the script data's node reads its block again.
 int TreeNodes(const TFOSFile &f)
 {
+    TPapyrusCache papyrus;
     int n = 0;
-    for (auto p = NextNode(f, std::nullopt); p; p = NextNode(f, p))
+    for (auto p = NextNode(f, std::nullopt, &papyrus); p; p = NextNode(f, p, &papyrus))
         ++n;
     return n;
 }
@@ -107,9 +156,46 @@ void BM_SearchHitAtLastChangeForm(benchmark::State &state)
 }
 BENCHMARK(BM_SearchHitAtLastChangeForm)->Unit(benchmark::kMillisecond);
 
+// A miss over the million script instances, from the root.
+void BM_SearchNoMatchMillionInstances(benchmark::State &state)
+{
+    TSoundWindow &w = *ScriptsFixture().window;
+    const int soundsBefore = w.sounds();
+    for (auto _ : state)
+        benchmark::DoNotOptimize(w.SearchTree(TNodePath::root(), "no caption holds this"));
+    if (w.sounds() - soundsBefore != int(state.iterations()))
+        state.SkipWithError("a search matched");
+    state.counters["node objects"] = double(w.structureModel()->nodeObjectCount());
+}
+BENCHMARK(BM_SearchNoMatchMillionInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
+
+// From the root to the last script instance, found by its whole caption, and shown.
+void BM_SearchHitAtLastScriptInstance(benchmark::State &state)
+{
+    TScriptsFixture &fx = ScriptsFixture();
+    TSoundWindow &w = *fx.window;
+    const QString text = QString::fromStdString(fx.lastCaption);
+    auto *tree = w.findChild<QTreeView *>("vtStructure");
+    for (auto _ : state) {
+        if (!w.SearchTree(TNodePath::root(), text))
+            state.SkipWithError("not found");
+        state.PauseTiming();
+        if (w.structureModel()->pathOf(tree->currentIndex()) != fx.lastInstance)
+            state.SkipWithError("another node was found");
+        tree->collapse(w.structureModel()->indexOf(TNodePath::of({secGlobalData3})));
+        tree->selectionModel()->clear();
+        state.ResumeTiming();
+    }
+    state.counters["node objects"] = double(w.structureModel()->nodeObjectCount());
+}
+BENCHMARK(BM_SearchHitAtLastScriptInstance)->Unit(benchmark::kMillisecond)->Iterations(3);
+
 } // namespace
 
 int main(int argc, char **argv)
 {
-    return RunBenchmarks(argc, argv, [] { Fixture().window.reset(); });
+    return RunBenchmarks(argc, argv, [] {
+        g_fixture.reset();
+        g_scriptsFixture.reset();
+    });
 }

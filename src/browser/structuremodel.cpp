@@ -5,29 +5,21 @@
 
 #include <QFileInfo>
 
+#include <cstdint>
 #include <utility>
 
 namespace quillmark {
 
 namespace {
 
-// `caption` upper-cased into `out`. Captions are almost always ASCII, where a byte at a time
-// is what QString::toUpper would do; anything else takes the long way round, so that the
-// pattern and the captions fold alike.
-void UpperCaption(const std::string &caption, std::string &out)
+// A caption beyond ASCII upper-cased as QString::toUpper does, so that the pattern and the
+// captions fold alike.
+void UpperCaption(std::string_view caption, std::string &out)
 {
-    out.resize(caption.size());
-    for (size_t i = 0; i < caption.size(); ++i) {
-        const char c = caption[i];
-        if (static_cast<unsigned char>(c) >= 0x80) {
-            out = QString::fromUtf8(caption.data(), qsizetype(caption.size()))
-                      .toUpper()
-                      .toUtf8()
-                      .toStdString();
-            return;
-        }
-        out[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
-    }
+    out = QString::fromUtf8(caption.data(), qsizetype(caption.size()))
+              .toUpper()
+              .toUtf8()
+              .toStdString();
 }
 
 // TNodePath::child without the call: the views ask for paths once per row they lay out.
@@ -156,23 +148,19 @@ void TStructureModel::captionOf(const TNodePath &path, std::string &out) const
 std::optional<TNodePath> TStructureModel::FindNode(const std::optional<TNodePath> &start,
                                                    std::string_view pattern) const
 {
-    if (!m_file)
+    const std::unique_ptr<TTreeSearch> search = startSearch(start, pattern);
+    if (!search || search->run(SIZE_MAX) != TTreeSearch::TState::Found)
         return std::nullopt;
-    // A start that is gone would never come round again.
-    const std::optional<TNodePath> from =
-        start && NodeExists(*m_file, *start, &m_papyrus) ? start : std::nullopt;
-    std::string caption, upper;
-    std::optional<TNodePath> node = from;
-    do {
-        node = NextNode(*m_file, node, &m_papyrus);
-        if (!node)
-            continue; // the hidden root has no caption
-        captionOf(*node, caption);
-        UpperCaption(caption, upper);
-        if (WildcardMatch(upper, pattern))
-            return node;
-    } while (node != from);
-    return std::nullopt;
+    return search->found();
+}
+
+std::unique_ptr<TTreeSearch> TStructureModel::startSearch(const std::optional<TNodePath> &start,
+                                                          std::string_view pattern) const
+{
+    if (!m_file)
+        return nullptr;
+    return std::make_unique<TTreeSearch>(*m_file, &m_papyrus, m_rootCaption, start,
+                                         std::string(pattern), UpperCaption);
 }
 
 QModelIndex TStructureModel::FindChild(const QModelIndex &node, int position) const

@@ -19,6 +19,8 @@
 
 namespace quillmark {
 
+class TTreeSearch;
+
 class TStructureModel : public QAbstractItemModel
 {
     Q_OBJECT
@@ -82,6 +84,10 @@ public:
     // large save costs no memory.
     std::optional<TNodePath> FindNode(const std::optional<TNodePath> &start,
                                       std::string_view pattern) const;
+    // The same search, to be run in slices (see TTreeSearch); none when no file is held. The
+    // model must not change while it runs.
+    std::unique_ptr<TTreeSearch> startSearch(const std::optional<TNodePath> &start,
+                                             std::string_view pattern) const;
 
     // Number of node objects alive; grows with the nodes whose children were listed.
     size_t nodeObjectCount() const;

@@ -1,9 +1,13 @@
 #include "model/save/fossample.h"
+#include "model/structure/papyrusnodes.h"
 #include "model/structure/treesearch.h"
+#include "model/text/vocabulary.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cctype>
+#include <cstdint>
 #include <random>
 #include <string>
 #include <vector>
@@ -89,8 +93,10 @@ TEST(WildcardMatch, ManyStarsOverEveryCaptionOfASave)
     };
     TFOSFile f = MakeSampleSave({3000, 2, 68});
     std::vector<std::string> captions;
-    for (auto n = NextNode(f, std::nullopt); n; n = NextNode(f, n)) {
-        captions.push_back(NodeInfo(f, *n).Caption);
+    // With the script data read once: without a cache each of its nodes reads it again.
+    TPapyrusCache papyrus;
+    for (auto n = NextNode(f, std::nullopt, &papyrus); n; n = NextNode(f, n, &papyrus)) {
+        captions.push_back(NodeInfo(f, *n, &papyrus).Caption);
         for (char &c : captions.back())
             c = char(std::toupper(static_cast<unsigned char>(c)));
     }
@@ -165,6 +171,166 @@ TEST(NextNode, VisitsEveryNodeOnceInPreOrderAndWraps)
     // Never-expanded branches are walked too: every change form's seven fields are there.
     EXPECT_EQ(NextNode(f, TNodePath::of({11, 39, cfData})), TNodePath::of({12}));
     EXPECT_EQ(NextNode(f, expected.back()), std::nullopt);
+}
+
+// Every node of the tree in pre-order with its upper-cased caption, by the plain walk: what a
+// search must agree with.
+struct TListedTree
+{
+    std::vector<TNodePath> paths;
+    std::vector<std::string> captions;
+
+    TListedTree(TFOSFile &f, const std::string &rootCaption)
+    {
+        TPapyrusCache papyrus;
+        for (auto n = NextNode(f, std::nullopt, &papyrus); n; n = NextNode(f, n, &papyrus)) {
+            paths.push_back(*n);
+            std::string c = n->level == 0 ? rootCaption : NodeInfo(f, *n, &papyrus).Caption;
+            for (char &ch : c)
+                ch = char(std::toupper(static_cast<unsigned char>(ch)));
+            captions.push_back(c);
+        }
+    }
+    // The first node after `start` (none: before the root) whose caption matches, wrapping
+    // round and testing `start` last.
+    std::optional<TNodePath> find(const std::optional<TNodePath> &start,
+                                  const std::string &pattern) const
+    {
+        size_t from = paths.size() - 1; // before the root, as the last node is
+        if (start)
+            from = size_t(std::find(paths.begin(), paths.end(), *start) - paths.begin());
+        for (size_t k = 1; k <= paths.size(); ++k) {
+            const size_t i = (from + k) % paths.size();
+            if (WildcardMatch(captions[i], pattern))
+                return paths[i];
+        }
+        return std::nullopt;
+    }
+};
+
+TEST(TreeSearch, FindsWhatTheWalkOverEveryCaptionFinds)
+{
+    TFOSFile f = MakeSampleSave({40, 3, 68});
+    const TListedTree listed(f, "SAMPLE.FOS");
+    ASSERT_GT(listed.paths.size(), 1000u);
+    const TNodePath papyrusNode = [&] {
+        for (const TNodePath &p : listed.paths)
+            if (p.level == 3 && p.section() == secGlobalData3 && p.pos[2] == gdPapyrus)
+                return p;
+        return TNodePath::of({-1});
+    }();
+    ASSERT_EQ(papyrusNode.level, 3);
+    const TNodePath lastNode = listed.paths.back();
+    const TNodePath firstInstance = papyrusNode.child(pgInstances).child(0);
+    const struct
+    {
+        std::optional<TNodePath> start;
+        const char *pattern;
+    } cases[] = {
+        {std::nullopt, "*HEADER*"},
+        {TNodePath::of({1}), "*HEADER*"},
+        {TNodePath::of({2}), "*HEADER*"}, // wraps round to the first
+        {std::nullopt, "SAMPLE.FOS"},     // the root's caption
+        {TNodePath::of({0}), "MAGIC*"},   // only the start matches: tested last
+        {std::nullopt, "*LENGTH 2*"},
+        {TNodePath::of({11, 20}), "*LENGTH 2*"}, // inside a change form, on to the next
+        {std::nullopt, "*SCRIPT INSTANCES*"},    // the script data's group nodes
+        {firstInstance, "*STATE*"},              // an instance's child
+        {firstInstance, "*?*"},                  // the very next node
+        {lastNode, "*?*"},                       // after the last node comes the root
+        {lastNode, "*HEADER SIZE*"},
+        {std::nullopt, "*NO CAPTION HOLDS THIS*"}, // a miss
+        {TNodePath::of({11, 20, cfData}), "*NO CAPTION HOLDS THIS*"},
+        {TNodePath::of({11, 9999}), "*HEADER*"}, // a start that is gone counts as none
+    };
+    for (const auto &c : cases) {
+        const std::optional<TNodePath> expected =
+            listed.find(c.start && NodeExists(f, *c.start) ? c.start : std::nullopt, c.pattern);
+        // In one go, and in slices of any size: a slice must resume where the last stopped.
+        for (const size_t slice : {SIZE_MAX, size_t(1), size_t(7), size_t(1000)}) {
+            TPapyrusCache papyrus;
+            TTreeSearch search(f, &papyrus, "sample.fos", c.start, c.pattern);
+            TTreeSearch::TState state;
+            size_t runs = 0;
+            while ((state = search.run(slice)) == TTreeSearch::TState::Running)
+                ASSERT_LE(++runs, listed.paths.size() + 1) << c.pattern;
+            EXPECT_EQ(state, expected ? TTreeSearch::TState::Found : TTreeSearch::TState::Missed)
+                << c.pattern << " in slices of " << slice;
+            if (expected && state == TTreeSearch::TState::Found) {
+                EXPECT_EQ(search.found(), *expected) << c.pattern << " in slices of " << slice;
+            }
+            EXPECT_EQ(search.run(5), state); // over is over
+        }
+    }
+}
+
+TEST(TreeSearch, CaptionsBeyondAsciiAreFoldedByTheCallerOnly)
+{
+    TFOSFile f = MakeSampleSave({40, 3, 68});
+    ASSERT_GE(f.PluginInfo.Plugins.size(), 2u);
+    f.PluginInfo.Plugins[1] = StrToWString("Caf\xE9 Plus.esp"); // é in Windows-1252
+    std::vector<std::string> folded;
+    // é to É in UTF-8, and nothing else: enough to tell a folded caption.
+    const TCaptionFold fold = [&](std::string_view caption, std::string &out) {
+        folded.emplace_back(caption);
+        out = std::string(caption);
+        for (size_t i = 0; i + 1 < out.size(); ++i)
+            if (out[i] == '\xC3' && out[i + 1] == '\xA9')
+                out[i + 1] = '\x89';
+        for (char &ch : out)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+    };
+    const std::string pattern = "*CAF\xC3\x89 PLUS*";
+    TTreeSearch withFold(f, nullptr, "sample.fos", std::nullopt, pattern, fold);
+    ASSERT_EQ(withFold.run(SIZE_MAX), TTreeSearch::TState::Found);
+    // The plugin's name is a value; captions name it where a script instance's form comes
+    // from that plugin. The first of those is found.
+    const std::string name = "Caf\xC3\xA9 Plus.esp";
+    TPapyrusCache papyrus;
+    auto n = NextNode(f, std::nullopt, &papyrus);
+    for (; n && *n != withFold.found(); n = NextNode(f, n, &papyrus))
+        ASSERT_EQ(NodeInfo(f, *n, &papyrus).Caption.find(name), std::string::npos);
+    ASSERT_TRUE(n);
+    EXPECT_NE(NodeInfo(f, *n, &papyrus).Caption.find(name), std::string::npos);
+    ASSERT_FALSE(folded.empty());
+    for (const std::string &caption : folded)
+        EXPECT_NE(caption.find('\xC3'), std::string::npos) << caption;
+    // Left as they are without one: the lower-case letter does not match the upper.
+    TTreeSearch without(f, nullptr, "sample.fos", std::nullopt, pattern);
+    EXPECT_EQ(without.run(SIZE_MAX), TTreeSearch::TState::Missed);
+}
+
+TEST(TreeSearch, ProgressRisesToTheEndAndEstimateIsNearTheTruth)
+{
+    for (const uint32_t scripts : {0u, 5000u}) {
+        TSampleOptions o;
+        o.Forms = 300;
+        o.Scripts = scripts;
+        TFOSFile f = MakeSampleSave(o);
+        TPapyrusCache papyrus;
+        uint64_t nodes = 0;
+        for (auto n = NextNode(f, std::nullopt, &papyrus); n; n = NextNode(f, n, &papyrus))
+            ++nodes;
+        const uint64_t estimate = EstimateTreeSize(f, &papyrus);
+        EXPECT_GT(estimate, nodes / 2) << scripts;
+        EXPECT_LT(estimate, nodes * 2) << scripts;
+
+        TTreeSearch search(f, &papyrus, "", std::nullopt, "*NO CAPTION HOLDS THIS*");
+        int last = search.percent();
+        EXPECT_EQ(last, 0);
+        bool rose = false;
+        while (search.run(nodes / 50 + 1) == TTreeSearch::TState::Running) {
+            const int now = search.percent();
+            EXPECT_GE(now, last);
+            EXPECT_LE(now, 99);
+            rose = rose || now > last;
+            last = now;
+        }
+        EXPECT_TRUE(rose);
+        EXPECT_GT(last, 50);
+        EXPECT_EQ(search.state(), TTreeSearch::TState::Missed);
+        EXPECT_EQ(search.percent(), 100);
+    }
 }
 
 } // namespace

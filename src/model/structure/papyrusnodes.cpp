@@ -3,6 +3,7 @@
 #include "model/save/refid.h"
 #include "model/text/vocabulary.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace quillmark {
@@ -123,6 +124,15 @@ int TPapyrusTree::childCount(std::span<const int> sub) const
         return m_read.Understood ? kPapyrusGroupCount : 1;
     if (!m_read.Understood || !exists(sub))
         return 0;
+    return countOf(sub);
+}
+
+int TPapyrusTree::countOf(std::span<const int> sub) const
+{
+    if (sub.empty())
+        return m_read.Understood ? kPapyrusGroupCount : 1;
+    if (!m_read.Understood)
+        return 0;
     if (sub.size() == 1)
         return int(GroupLength(m_read.Index, sub[0]));
     if (sub.size() == 2)
@@ -134,10 +144,13 @@ int TPapyrusTree::childCount(std::span<const int> sub) const
     return 0;
 }
 
+// Each level is checked against the count of the one above it, which the levels before have
+// shown to exist: one count per level, where asking childCount would check the levels above
+// again at every level.
 bool TPapyrusTree::exists(std::span<const int> sub) const
 {
     for (size_t level = 0; level < sub.size(); ++level)
-        if (sub[level] < 0 || sub[level] >= childCount(sub.first(level)))
+        if (sub[level] < 0 || sub[level] >= countOf(sub.first(level)))
             return false;
     return true;
 }
@@ -193,6 +206,34 @@ TPapyrusNode TPapyrusTree::node(const TFOSFile &f, std::span<const int> sub) con
     default:
         return {};
     }
+}
+
+void TPapyrusTree::caption(const TFOSFile &f, std::span<const int> sub, std::string &out) const
+{
+    // A variable of an instance, reference, struct instance or array: nearly every node of a
+    // large block, written from the element's list of variables without a node of its own.
+    if (sub.size() == 3 && m_read.Understood && exists(sub)) {
+        const int group = sub[0];
+        const int first = group == pgInstances ? 2 : group == pgReferences ? 1 : 0;
+        const bool listed = group == pgInstances || group == pgReferences ||
+                            group == pgStructInstances || group == pgArrays;
+        if (listed && sub[2] >= first) {
+            const auto i = size_t(sub[2] - first);
+            const std::vector<TPapyrusPiece> &list = variables(group, sub[1]);
+            const std::string number = std::to_string(i);
+            const std::string_view text =
+                i < list.size() ? std::string_view(list[i].Text) : std::string_view(kNotRead);
+            out.resize(number.size() + 3 + text.size());
+            char *to = out.data();
+            *to++ = '[';
+            to = std::copy(number.begin(), number.end(), to);
+            *to++ = ']';
+            *to++ = ' ';
+            std::copy(text.begin(), text.end(), to);
+            return;
+        }
+    }
+    out = std::move(node(f, sub).Caption);
 }
 
 TPapyrusNode TPapyrusTree::element(int group, int element) const

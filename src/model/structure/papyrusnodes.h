@@ -70,8 +70,14 @@ public:
     // The node at `sub` (not empty); forms are resolved against `f`. An empty caption when
     // there is no such node.
     TPapyrusNode node(const TFOSFile &f, std::span<const int> sub) const;
+    // The caption of the node at `sub` (not empty) written over `out`, as node() would make it;
+    // a walk over every node keeps one buffer for all of them. Empty when there is no such
+    // node.
+    void caption(const TFOSFile &f, std::span<const int> sub, std::string &out) const;
 
 private:
+    // childCount for a `sub` that exists.
+    int countOf(std::span<const int> sub) const;
     int elementChildren(int group, int element) const;
     TPapyrusNode element(int group, int element) const;
     TPapyrusNode elementChild(const TFOSFile &f, int group, int element, int child) const;

@@ -1,6 +1,8 @@
 #include "model/structure/treesearch.h"
 
+#include <algorithm>
 #include <array>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -84,6 +86,190 @@ bool WildcardMatch(std::string_view text, std::string_view pattern)
         std::swap(below, match);
     }
     return below[0];
+}
+
+namespace {
+
+// The ancestor of `path` at `level`.
+TNodePath Prefix(const TNodePath &path, int level)
+{
+    TNodePath p;
+    p.level = level;
+    for (int i = 0; i < level; ++i)
+        p.pos[size_t(i)] = path.pos[size_t(i)];
+    return p;
+}
+
+int CountOf(const TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus)
+{
+    return path.level < TNodePath::kMaxLevel ? ChildCount(f, path, papyrus) : 0;
+}
+
+// Lists up to this long are counted child by child; longer ones from two of their elements.
+constexpr int kCountedList = 32;
+
+uint64_t Estimate(const TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus, int &budget)
+{
+    const int n = CountOf(f, path, papyrus);
+    if (n == 0 || budget <= 0)
+        return 1 + uint64_t(n);
+    --budget;
+    if (n <= kCountedList) {
+        uint64_t sum = 1;
+        for (int i = 0; i < n; ++i)
+            sum += Estimate(f, path.child(i), papyrus, budget);
+        return sum;
+    }
+    const uint64_t first = Estimate(f, path.child(0), papyrus, budget);
+    const uint64_t last = Estimate(f, path.child(n - 1), papyrus, budget);
+    return 1 + uint64_t(n) * (first + last) / 2;
+}
+
+} // namespace
+
+uint64_t EstimateTreeSize(const TFOSFile &f, TPapyrusCache *papyrus)
+{
+    // Enough for every short list of a save's fixed part and a few levels of samples below
+    // the long ones, and a bound on the time an estimate takes whatever the tree.
+    int budget = 20000;
+    return Estimate(f, TNodePath::root(), papyrus, budget);
+}
+
+TTreeSearch::TTreeSearch(TFOSFile &f, TPapyrusCache *papyrus, std::string rootCaption,
+                         const std::optional<TNodePath> &start, std::string pattern,
+                         TCaptionFold fold)
+    : m_f(f), m_papyrus(papyrus), m_rootCaption(std::move(rootCaption)),
+      m_pattern(std::move(pattern)), m_fold(std::move(fold))
+{
+    // A start that is gone would never come round again.
+    if (start && NodeExists(f, *start, papyrus))
+        m_start = start;
+    for (size_t i = 0; i < m_pattern.size();) {
+        const size_t end = std::min(m_pattern.find_first_of("*?", i), m_pattern.size());
+        if (end - i > m_literal.size())
+            m_literal = m_pattern.substr(i, end - i);
+        i = end + 1;
+    }
+    if (!m_literal.empty())
+        m_searcher.emplace(m_literal.cbegin(), m_literal.cend());
+}
+
+void TTreeSearch::enter(const TNodePath &path)
+{
+    m_path = path;
+    m_counts.clear();
+    for (int i = 0; i <= path.level; ++i)
+        m_counts.push_back(countOf(Prefix(path, i)));
+    m_atTop = false;
+}
+
+// The Papyrus node is the path's fourth position (level 3): what follows is a path in the
+// reading.
+constexpr int kPapyrusLevel = 3;
+
+const TPapyrusTree *TTreeSearch::papyrusBelow(const TNodePath &path)
+{
+    if (path.level <= kPapyrusLevel)
+        return nullptr;
+    const int entry = PapyrusEntryOf(path);
+    if (entry < 0)
+        return nullptr;
+    if (!m_tree || entry != m_treeEntry) {
+        m_tree = PapyrusTreeOf(m_f, entry, m_papyrus);
+        m_treeEntry = entry;
+    }
+    return m_tree.get();
+}
+
+int TTreeSearch::countOf(const TNodePath &path)
+{
+    if (path.level >= TNodePath::kMaxLevel)
+        return 0;
+    if (const TPapyrusTree *tree = papyrusBelow(path))
+        return tree->childCount(std::span<const int>(path.pos).subspan(
+            kPapyrusLevel, size_t(path.level - kPapyrusLevel)));
+    return ChildCount(m_f, path, m_papyrus);
+}
+
+bool TTreeSearch::advance()
+{
+    if (m_atTop) {
+        enter(TNodePath::root());
+        return true;
+    }
+    if (m_counts.back() > 0) {
+        m_path = m_path.child(0);
+        m_counts.push_back(countOf(m_path));
+        return true;
+    }
+    while (m_path.level > 0) {
+        const int next = m_path.position() + 1;
+        m_counts.pop_back();
+        m_path = m_path.parent();
+        if (next < m_counts.back()) {
+            m_path = m_path.child(next);
+            m_counts.push_back(countOf(m_path));
+            return true;
+        }
+    }
+    m_atTop = true;
+    return false;
+}
+
+bool TTreeSearch::matches()
+{
+    if (m_path.level == 0)
+        m_caption = m_rootCaption;
+    else if (const TPapyrusTree *tree = papyrusBelow(m_path))
+        tree->caption(m_f,
+                      std::span<const int>(m_path.pos)
+                          .subspan(kPapyrusLevel, size_t(m_path.level - kPapyrusLevel)),
+                      m_caption);
+    else
+        m_caption = std::move(NodeInfo(m_f, m_path, m_papyrus).Caption);
+    m_upper.resize(m_caption.size());
+    bool ascii = true;
+    for (size_t i = 0; i < m_caption.size(); ++i) {
+        const char c = m_caption[i];
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+        m_upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+    }
+    if (!ascii && m_fold)
+        m_fold(m_caption, m_upper);
+    if (m_searcher && std::search(m_upper.cbegin(), m_upper.cend(), *m_searcher) == m_upper.cend())
+        return false;
+    return WildcardMatch(m_upper, m_pattern);
+}
+
+TTreeSearch::TState TTreeSearch::run(size_t nodes)
+{
+    if (m_state != TState::Running)
+        return m_state;
+    if (!m_begun) {
+        m_begun = true;
+        if (m_start)
+            enter(*m_start);
+    }
+    for (size_t k = 0; k < nodes; ++k) {
+        const bool node = advance();
+        ++m_tested;
+        if (node && matches())
+            return m_state = TState::Found;
+        if (m_start ? node && m_path == *m_start : !node)
+            return m_state = TState::Missed;
+    }
+    return m_state;
+}
+
+int TTreeSearch::percent() const
+{
+    if (m_state != TState::Running)
+        return 100;
+    // Made when first asked for: a search that ends before anyone shows its progress
+    // costs no estimate.
+    if (m_estimate == 0)
+        m_estimate = std::max<uint64_t>(1, EstimateTreeSize(m_f, m_papyrus));
+    return int(std::min<uint64_t>(99, m_tested * 100 / m_estimate));
 }
 
 } // namespace quillmark
