@@ -32,8 +32,13 @@ printf '%-44s %9.1f ms\n' "check A" "$check_a"
 row "plugins A --load-order L" "$(median "$cli" plugins "$work/a.fos" --load-order "$work/plugins.txt")" \
     "$check_a" "check A"
 # The largest plugins.txt read (4 MiB): some 280,000 names, each looked up in the order.
-awk 'BEGIN {for (i = 0; i < 300000; i++) printf "*Mod%06d.esp\r\n", i}' | head -c 4194304 |
-    sed '$d' >"$work/huge.txt"
+awk 'BEGIN {
+    for (i = 0; ; i++) {
+        line = sprintf("*Mod%06d.esp\r\n", i)
+        if ((n += length(line)) > 4194304) break
+        printf "%s", line
+    }
+}' >"$work/huge.txt"
 echo "H: $(wc -l <"$work/huge.txt") plugin lines, $(stat -c %s "$work/huge.txt") bytes"
 row "plugins A --load-order H" "$(median "$cli" plugins "$work/a.fos" --load-order "$work/huge.txt")" \
     "$check_a" "check A"
