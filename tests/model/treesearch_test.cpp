@@ -333,5 +333,37 @@ TEST(TreeSearch, ProgressRisesToTheEndAndEstimateIsNearTheTruth)
     }
 }
 
+TEST(TreeSearch, ScriptDataCaptionsAreTheNodesCaptions)
+{
+    // The search writes the captions below a Papyrus node itself; they must be the ones the
+    // tree shows, whatever plugin owns an instance's form, renamed in between or not.
+    TFOSFile f = MakeSampleSave({40, 3, 68});
+    TPapyrusCache papyrus;
+    int entry = -1;
+    for (size_t i = 0; i < f.GlobalDataTable3.size(); ++i)
+        if (f.GlobalDataTable3[i].Type == kPapyrusEntryType)
+            entry = int(i);
+    ASSERT_GE(entry, 0);
+    const TNodePath top = TNodePath::of({secGlobalData3, entry, gdPapyrus});
+    for (const char *rename : {"", "Renamed.esp"}) {
+        if (*rename)
+            f.PluginInfo.Plugins.at(1) = StrToWString(rename);
+        const std::shared_ptr<const TPapyrusTree> tree = papyrus.tree(f, entry);
+        int walked = 0;
+        bool renamedShown = false;
+        std::string caption;
+        for (auto n = NextNode(f, top, &papyrus); n && n->level > 3; n = NextNode(f, n, &papyrus)) {
+            const std::span<const int> sub =
+                std::span<const int>(n->pos).subspan(3, size_t(n->level - 3));
+            tree->caption(f, sub, caption);
+            ASSERT_EQ(caption, NodeInfo(f, *n, &papyrus).Caption);
+            renamedShown = renamedShown || (*rename && caption.find(rename) != std::string::npos);
+            ++walked;
+        }
+        EXPECT_GT(walked, 500);
+        EXPECT_EQ(renamedShown, *rename != 0);
+    }
+}
+
 } // namespace
 } // namespace quillmark

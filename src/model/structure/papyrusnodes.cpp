@@ -78,15 +78,17 @@ std::string Numbered(size_t n, const std::string &text)
     return JoinText({"[", std::to_string(n), "] ", text});
 }
 
-// "Form: RefID 40 01 23, form 00000123 (Fallout4.esm)".
-std::string FormText(const TFOSFile &f, uint32_t refID)
+// "Form: RefID 40 01 23, form 00000123 (Fallout4.esm)"; `ownerUtf8` turns the owner's name
+// into UTF-8.
+template <class OwnerUtf8>
+std::string FormText(const TFOSFile &f, uint32_t refID, const OwnerUtf8 &ownerUtf8)
 {
     if (refID == 0)
         return "Form: none";
     const TFormID id = {uint8_t(refID >> 16), uint8_t(refID >> 8), uint8_t(refID)};
     const std::string text = JoinText({"Form: RefID ", FormIDToStr(id)});
     const TResolvedForm r = ResolveRefID(f, refID);
-    const std::string owner = AnsiToUtf8(OwnerText(f, r.Owner));
+    const std::string_view owner = ownerUtf8(OwnerText(f, r.Owner));
     if (r.Owner.Kind == TOwnerKind::MissingFormIDEntry || r.Owner.Kind == TOwnerKind::Unknown)
         return JoinText({text, " (", owner, ")"});
     return JoinText({text, ", form ", FormIDText(r.FormID), " (", owner, ")"});
@@ -214,6 +216,10 @@ void TPapyrusTree::caption(const TFOSFile &f, std::span<const int> sub, std::str
     // large block, written from the element's list of variables without a node of its own.
     if (sub.size() == 3 && m_read.Understood && exists(sub)) {
         const int group = sub[0];
+        if (group == pgInstances && sub[2] == 0) {
+            out = formText(f, m_read.Index.Instances[size_t(sub[1])].RefID);
+            return;
+        }
         const int first = group == pgInstances ? 2 : group == pgReferences ? 1 : 0;
         const bool listed = group == pgInstances || group == pgReferences ||
                             group == pgStructInstances || group == pgArrays;
@@ -234,6 +240,18 @@ void TPapyrusTree::caption(const TFOSFile &f, std::span<const int> sub, std::str
         }
     }
     out = std::move(node(f, sub).Caption);
+}
+
+std::string TPapyrusTree::formText(const TFOSFile &f, uint32_t refID) const
+{
+    // Keyed by the name itself, so a plugin renamed since is never shown by its old name.
+    return FormText(f, refID, [this](const std::string &ansi) -> std::string_view {
+        if (ansi != m_ownerAnsi || m_ownerUtf8.empty()) {
+            m_ownerUtf8 = AnsiToUtf8(ansi);
+            m_ownerAnsi = ansi;
+        }
+        return m_ownerUtf8;
+    });
 }
 
 TPapyrusNode TPapyrusTree::element(int group, int element) const
@@ -306,7 +324,7 @@ TPapyrusNode TPapyrusTree::elementChild(const TFOSFile &f, int group, int elemen
     }
     case pgInstances:
         if (c == 0)
-            return Node(FormText(f, x.Instances[e].RefID),
+            return Node(formText(f, x.Instances[e].RefID),
                         InstanceParts(v, x.Instances[e], true).RefID);
         if (c == 1)
             return state(x.Instances[e]);

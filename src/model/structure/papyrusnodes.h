@@ -86,6 +86,9 @@ private:
     // view laying out a long array reads it once.
     const std::vector<TPapyrusPiece> &variables(int group, int element) const;
     const std::vector<TFrameParts> &frames(int active) const;
+    // "Form: ..." of an instance's form; the owner's name in UTF-8 is made again only when
+    // it differs from the last one's.
+    std::string formText(const TFOSFile &f, uint32_t refID) const;
 
     TBytes m_bytes;
     uint8_t m_formVersion = 0;
@@ -96,6 +99,7 @@ private:
     mutable std::vector<TPapyrusPiece> m_variables;
     mutable int m_framesOf = -1;
     mutable std::vector<TFrameParts> m_frames;
+    mutable std::string m_ownerAnsi, m_ownerUtf8;
 };
 
 // The readings of the blocks a tree shows, by the position of their entry in global data

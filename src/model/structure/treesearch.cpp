@@ -227,13 +227,16 @@ bool TTreeSearch::matches()
                       m_caption);
     else
         m_caption = std::move(NodeInfo(m_f, m_path, m_papyrus).Caption);
+    // A loop the compiler turns into vector instructions: most captions are folded and tested
+    // in a few dozen cycles.
     m_upper.resize(m_caption.size());
-    bool ascii = true;
+    unsigned char seen = 0;
     for (size_t i = 0; i < m_caption.size(); ++i) {
-        const char c = m_caption[i];
-        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
-        m_upper[i] = c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c;
+        const auto c = static_cast<unsigned char>(m_caption[i]);
+        seen |= c;
+        m_upper[i] = char(unsigned(c - 'a') < 26u ? c - ('a' - 'A') : c);
     }
+    const bool ascii = seen < 0x80;
     if (!ascii && m_fold)
         m_fold(m_caption, m_upper);
     if (m_searcher && std::search(m_upper.cbegin(), m_upper.cend(), *m_searcher) == m_upper.cend())
