@@ -336,6 +336,8 @@ void TReportPage::makeScriptsTab()
         {"Instances of undefined scripts", "lbScriptsUndefinedInstances"},
         {"Unattached instances", "lbScriptsUnattached"},
         {"Instances whose created form is gone", "lbScriptsMissingForms"},
+        {"Scripts with a missing parent", "lbScriptsMissingParents"},
+        {"Instances with mismatched members", "lbScriptsMismatched"},
         {"Active scripts", "lbScriptsActive"},
         {"Suspended stacks", "lbScriptsSuspended"},
     };
@@ -438,6 +440,7 @@ void TReportPage::showScripts(const TFOSFile &f, uint64_t fileSize, const TPapyr
         {read.Index.Scripts.size(), false},  {read.Index.Instances.size(), false},
         {health.UndefinedScripts, true},     {health.UndefinedInstances, true},
         {health.UnattachedInstances, false}, {health.MissingCreatedForms, true},
+        {health.MissingParentScripts, true}, {health.MismatchedInstances, true},
         {health.ActiveScripts, false},       {health.SuspendedStacks, false},
     };
     m_healthValues[0]->setText(size);

@@ -38,6 +38,7 @@
 #include <QTreeView>
 
 #include <algorithm>
+#include <cstring>
 #include <functional>
 
 using namespace quillmark;
@@ -92,6 +93,7 @@ private slots:
     void cleanup();
 
     void scriptsTabShowsTheHealthAndTheTables();
+    void brokenParentsAndMembersStandOut();
     void cleaningUndefinedScriptsFromTheReport();
     void aChoiceThatRemovesNothingChangesNothing();
     void unreadableScriptDataIsExplained_data();
@@ -261,6 +263,8 @@ void TestReportScripts::scriptsTabShowsTheHealthAndTheTables()
         {"lbScriptsUndefinedInstances", health.UndefinedInstances},
         {"lbScriptsUnattached", health.UnattachedInstances},
         {"lbScriptsMissingForms", health.MissingCreatedForms},
+        {"lbScriptsMissingParents", health.MissingParentScripts},
+        {"lbScriptsMismatched", health.MismatchedInstances},
         {"lbScriptsActive", health.ActiveScripts},
         {"lbScriptsSuspended", health.SuspendedStacks},
     };
@@ -322,6 +326,52 @@ void TestReportScripts::scriptsTabShowsTheHealthAndTheTables()
     auto *clean = w->findChild<TGlassButton *>("btnCleanScripts");
     QVERIFY(clean->isVisible());
     QVERIFY(clean->isEnabled());
+}
+
+// A script whose parent is gone, and one given a parent whose members its instances lack:
+// both figures count them, in the warning's colour; the sound sample has none of either.
+void TestReportScripts::brokenParentsAndMembersStandOut()
+{
+    QCOMPARE(PapyrusHealth(FindPapyrusEntry(m_model)->Data.span(), ReadBlock(m_model).Index)
+                 .MismatchedInstances,
+             size_t(0));
+    size_t mismatched = 0;
+    const QString path = write("parents.fos", [&](TFOSFile &f) {
+        TGlobalData &g = f.GlobalDataTable3[size_t(PapyrusPosition(f))];
+        std::vector<uint8_t> block = g.Data.toVector();
+        const TPapyrusIndex x = ReadPapyrus(block, f.FormVersion).Index;
+        uint32_t hello = 0;
+        for (uint32_t i = 0; i < x.Strings.size(); ++i)
+            if (PapyrusString(block, x, i) == "Hello")
+                hello = i;
+        // The parent's string index follows the name's, 32 bits each at form version 68.
+        const auto setParent = [&](const TPapyrusScript &script, uint32_t parent) {
+            std::memcpy(block.data() + script.Where.Offset + 4, &parent, 4);
+        };
+        setParent(x.Scripts[6], hello);            // SampleMod:Script2 : Hello, no script
+        setParent(x.Scripts[9], x.Scripts[7].Name); // SampleMod:Script5 : SampleMod:Script3
+        const TPapyrusRead edited = ReadPapyrus(block, f.FormVersion);
+        QVERIFY(edited.Understood);
+        const TPapyrusHealth h = PapyrusHealth(block, edited.Index);
+        QCOMPARE(h.MissingParentScripts, size_t(1));
+        mismatched = h.MismatchedInstances;
+        SetPapyrusBlock(f, std::move(block));
+    });
+    QVERIFY(!path.isEmpty());
+    QVERIFY(mismatched > 0);
+    open(path);
+    showScriptsTab();
+    const struct
+    {
+        const char *label;
+        size_t value;
+    } figures[] = {{"lbScriptsMissingParents", 1}, {"lbScriptsMismatched", mismatched}};
+    for (const auto &figure : figures) {
+        QLabel *value = label(figure.label);
+        QVERIFY2(value && value->isVisible(), figure.label);
+        QCOMPARE(value->text(), Number(figure.value));
+        QVERIFY2(value->styleSheet().contains("#B00000"), figure.label);
+    }
 }
 
 void TestReportScripts::cleaningUndefinedScriptsFromTheReport()

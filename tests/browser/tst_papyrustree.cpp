@@ -30,7 +30,9 @@ struct TScriptSave
         for (size_t i = 0; i < f.GlobalDataTable3.size(); ++i)
             if (f.GlobalDataTable3[i].Type == kPapyrusEntryType)
                 entry = int(i);
-        setBlock(MakePapyrusBlock({instances, 5, 68}));
+        // With entries in the lists, so that the unbinds have nodes.
+        setBlock(MakePapyrusBlock(
+            {.Instances = instances, .Seed = 5, .FormVersion = 68, .Lists = true}));
     }
     void setBlock(std::vector<uint8_t> bytes)
     {
@@ -98,15 +100,16 @@ void TestPapyrusTree::groupsInOrderWithCounts()
     tree.BuildStructureTree(s.f, "x.fos");
     const QStringList groups = ChildTexts(tree, tree.indexOf(s.papyrus()));
     QCOMPARE(groups,
-             (QStringList{"Strings (36)", "Scripts (22)", "Structs (2)", "Script instances (25)",
+             (QStringList{"Strings (57)", "Scripts (22)", "Structs (2)", "Script instances (25)",
                           "References (3)", "Struct instances (3)", "Arrays (9)",
                           "Active scripts (2)", "Function messages (1)", "Suspended stacks (1)",
                           "Queued unbinds (2)", "Other VM data (10 bytes)"}));
     const QStringList scripts = ChildTexts(tree, tree.indexOf(s.under({pgScripts})));
     QCOMPARE(scripts.size(), 22);
     QCOMPARE(scripts[1], QString("Form : ScriptObject"));
-    QCOMPARE(ChildTexts(tree, tree.indexOf(s.under({pgScripts, 5}))),
-             (QStringList{"count : Int", "name : String"}));
+    // SampleMod:Script3 declares two members.
+    QCOMPARE(ChildTexts(tree, tree.indexOf(s.under({pgScripts, 7}))),
+             (QStringList{"level : Int", "speed : Float"}));
     // An instance: its form, its state, then its variables.
     const QStringList instance = ChildTexts(tree, tree.indexOf(s.under({pgInstances, 7})));
     QVERIFY2(instance.size() >= 3, qPrintable(instance.join('|')));

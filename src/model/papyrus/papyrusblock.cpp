@@ -95,7 +95,6 @@ public:
     void read(TPapyrusIndex &x)
     {
         m_x = &x;
-        x.WideStrings = m_wideStrings;
         element("the version");
         x.Version = u16();
         readStrings();

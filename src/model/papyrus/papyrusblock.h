@@ -97,8 +97,6 @@ enum class TPapyrusListLayout : uint8_t {
 struct TPapyrusIndex
 {
     uint16_t Version = 0;
-    // Whether string indexes and the string count take 32 bits (else 16 with an escape).
-    bool WideStrings = false;
     // Where the counts of scripts, script instances and references stand: an edit that takes
     // elements out rewrites them.
     uint32_t ScriptCountAt = 0;
