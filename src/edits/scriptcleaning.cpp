@@ -37,8 +37,10 @@ bool TScriptCleaning::apply(const TProgressEvent &progress)
 {
     if (m_before)
         return false;
-    m_result = CleanPapyrus(m_file, m_choice, true, progress);
+    // The choice's reading of the block goes as soon as the clean no longer needs it.
+    TPapyrusCleanChoice choice = m_choice;
     m_choice.Plan.reset();
+    m_result = CleanPapyrus(m_file, std::move(choice), true, progress);
     TGlobalData *g = entry();
     if (!g || !m_result.Understood || m_result.removed() == 0)
         return false;

@@ -6,6 +6,7 @@
 #include "model/text/vocabulary.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
 #include <memory>
 
@@ -63,6 +64,51 @@ template <class T> void SortUnique(std::vector<T> &v)
     std::sort(v.begin(), v.end());
     v.erase(std::unique(v.begin(), v.end()), v.end());
 }
+
+// The first element with each ID, found in one probe or two: a bloated block names its
+// elements millions of times, and a search through a sorted list costs a cache miss a step.
+class TIDTable
+{
+public:
+    explicit TIDTable(size_t elements)
+        : m_mask(std::bit_ceil(std::max<size_t>(2 * elements, 16)) - 1),
+          m_shift(64 - std::bit_width(m_mask)), m_ids(m_mask + 1), m_elements(m_mask + 1, kNone)
+    {}
+
+    // The element that holds `id` from now on: `element`, unless an earlier one has it.
+    uint32_t insertFirst(uint64_t id, uint32_t element)
+    {
+        size_t at = slot(id);
+        while (m_elements[at] != kNone && m_ids[at] != id)
+            at = (at + 1) & m_mask;
+        if (m_elements[at] == kNone) {
+            m_ids[at] = id;
+            m_elements[at] = element;
+        }
+        return m_elements[at];
+    }
+    // The first element with `id`, or kNone.
+    uint32_t find(uint64_t id) const
+    {
+        for (size_t at = slot(id);; at = (at + 1) & m_mask) {
+            if (m_elements[at] == kNone || m_ids[at] == id)
+                return m_elements[at];
+        }
+    }
+
+private:
+    size_t slot(uint64_t id) const
+    {
+        // Fibonacci hashing, the product's top bits: IDs that differ in their low bits alone
+        // spread all the same.
+        return size_t((id * 0x9E3779B97F4A7C15ull) >> m_shift);
+    }
+
+    size_t m_mask;
+    int m_shift;
+    std::vector<uint64_t> m_ids;
+    std::vector<uint32_t> m_elements;
+};
 
 // Thrown by the check's progress when the user breaks the clean off; caught in this file.
 struct TCleanBroken
@@ -309,23 +355,19 @@ TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f) : m(std::make_unique<TSt
     s.runningScripts = std::move(told.runningScripts);
     // The elements by ID; a name stands for the first element with its ID, and an element's
     // removal takes that ID away.
-    std::vector<std::pair<uint64_t, uint32_t>> byID(s.elements());
+    TIDTable byID(s.elements());
     s.runningElement.resize(s.elements());
+    s.firstOfID.resize(s.elements());
     for (size_t e = 0; e < s.elements(); ++e) {
         const TPapyrusInstance &i =
             e < s.instances.size() ? s.instances[e] : s.references[e - s.instances.size()];
-        byID[e] = {i.ID, uint32_t(e)};
+        s.firstOfID[e] = byID.insertFirst(i.ID, uint32_t(e));
         s.runningElement[e] =
             std::binary_search(told.runningIDs.begin(), told.runningIDs.end(), i.ID);
     }
     std::vector<uint64_t>().swap(told.runningIDs);
-    std::sort(byID.begin(), byID.end());
-    const auto element = [&byID](uint64_t id) {
-        const auto it = std::lower_bound(byID.begin(), byID.end(), std::pair(id, uint32_t(0)));
-        return it != byID.end() && it->first == id ? it->second : kNone;
-    };
     for (const auto &[record, id] : told.names) {
-        const uint32_t named = element(id);
+        const uint32_t named = byID.find(id);
         if (named == kNone)
             continue;
         const uint32_t number = record >> 2;
@@ -335,10 +377,6 @@ TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f) : m(std::make_unique<TSt
         s.names.emplace_back(in, named);
     }
     s.names.shrink_to_fit();
-    // Each element's ID as a name: the first element with it.
-    s.firstOfID.resize(s.elements());
-    for (size_t e = 0; e < s.elements(); ++e)
-        s.firstOfID[byID[e].second] = element(byID[e].first);
 }
 
 TPapyrusCleanPlan::~TPapyrusCleanPlan() = default;
@@ -390,30 +428,46 @@ std::vector<uint64_t> TPapyrusCleanPlan::pluginInstances() const
     return counts;
 }
 
-void TPapyrusCleanPlan::write(const TPapyrusCleanChoice &choice, TPapyrusCleanResult &counted,
-                              const TProgressEvent &progress, int from) const
+struct TPapyrusCleanPlan::TEdits
+{
+    std::span<const uint8_t> block;
+    uint8_t formVersion = 0;
+    std::vector<TBlockEdit> edits;
+    std::vector<uint64_t> removedIDs; // sorted
+    size_t scriptsLeft = 0;
+    size_t instancesLeft = 0;
+    size_t referencesLeft = 0;
+    size_t otherRecords = 0;
+};
+
+std::unique_ptr<TPapyrusCleanPlan::TEdits>
+TPapyrusCleanPlan::edits(const TPapyrusCleanChoice &choice) const
 {
     const TState &s = *m;
-    TPapyrusCleanResult again;
+    auto out = std::make_unique<TEdits>();
+    TPapyrusCleanResult r;
     std::vector<bool> goes, scriptGoes;
-    s.decide(choice, goes, scriptGoes, again);
+    s.decide(choice, goes, scriptGoes, r);
     const size_t nI = s.instances.size();
-    const size_t scriptsLeft = s.scripts.size() - again.UndefinedScripts;
-    const size_t instancesLeft = nI - again.Instances;
-    const size_t referencesLeft = s.references.size() - again.References;
+    out->block = {s.blockData, s.blockSize};
+    out->formVersion = s.formVersion;
+    out->scriptsLeft = s.scripts.size() - r.UndefinedScripts;
+    out->instancesLeft = nI - r.Instances;
+    out->referencesLeft = s.references.size() - r.References;
+    out->otherRecords = s.otherRecords;
 
     // What the new block leaves out, and the counts it writes anew, in the order of the block.
-    std::vector<TBlockEdit> edits;
-    edits.reserve(3 + again.UndefinedScripts + 2 * (again.Instances + again.References));
-    edits.push_back(TBlockEdit::count(s.scriptCountAt, scriptsLeft));
+    std::vector<TBlockEdit> &edits = out->edits;
+    edits.reserve(3 + r.UndefinedScripts + 2 * (r.Instances + r.References));
+    edits.push_back(TBlockEdit::count(s.scriptCountAt, out->scriptsLeft));
     for (size_t n = 0; n < s.scripts.size(); ++n)
         if (scriptGoes[n])
             edits.push_back(TBlockEdit::drop(s.scripts[n].Where));
-    edits.push_back(TBlockEdit::count(s.instanceCountAt, instancesLeft));
+    edits.push_back(TBlockEdit::count(s.instanceCountAt, out->instancesLeft));
     for (size_t n = 0; n < nI; ++n)
         if (goes[n])
             edits.push_back(TBlockEdit::drop(s.instances[n].Where));
-    edits.push_back(TBlockEdit::count(s.referenceCountAt, referencesLeft));
+    edits.push_back(TBlockEdit::count(s.referenceCountAt, out->referencesLeft));
     for (size_t n = 0; n < s.references.size(); ++n)
         if (goes[nI + n])
             edits.push_back(TBlockEdit::drop(s.references[n].Where));
@@ -423,18 +477,25 @@ void TPapyrusCleanPlan::write(const TPapyrusCleanChoice &choice, TPapyrusCleanRe
     for (size_t n = 0; n < s.references.size(); ++n)
         if (goes[nI + n])
             edits.push_back(TBlockEdit::drop(s.references[n].Data));
-    std::vector<uint64_t> removedIDs;
-    removedIDs.reserve(again.Instances + again.References);
+    out->removedIDs.reserve(r.Instances + r.References);
     for (size_t e = 0; e < goes.size(); ++e)
         if (goes[e])
-            removedIDs.push_back(e < nI ? s.instances[e].ID : s.references[e - nI].ID);
-    std::vector<bool>().swap(goes);
-    std::sort(removedIDs.begin(), removedIDs.end());
+            out->removedIDs.push_back(e < nI ? s.instances[e].ID : s.references[e - nI].ID);
+    std::sort(out->removedIDs.begin(), out->removedIDs.end());
+    return out;
+}
 
+namespace {
+
+// The cleaned block of `counted` made by `plan`'s edits, and read again to check it. A break
+// leaves `counted` without a block and Broken.
+void WriteAndCheck(TPapyrusCleanPlan::TEdits &plan, TPapyrusCleanResult &counted,
+                   const TProgressEvent &progress)
+{
     // Copying is quick beside the check, which reads the whole new block.
-    const int written = from + (100 - from) / 5;
-    TBytes cleaned = WriteBlock({s.blockData, s.blockSize}, edits, progress, from, written);
-    std::vector<TBlockEdit>().swap(edits);
+    constexpr int kWritten = 20;
+    TBytes cleaned = WriteBlock(plan.block, plan.edits, progress, 0, kWritten);
+    std::vector<TBlockEdit>().swap(plan.edits);
     if (cleaned.empty()) {
         counted.Broken = true;
         return;
@@ -442,18 +503,18 @@ void TPapyrusCleanPlan::write(const TPapyrusCleanChoice &choice, TPapyrusCleanRe
 
     // The new block is held to the same rule as any other: a block that does not read exactly
     // is never written. The same reading counts the names of removed elements that stay behind.
-    TCheckNames check(removedIDs, instancesLeft + referencesLeft + s.otherRecords, progress,
-                      written);
+    TCheckNames check(plan.removedIDs, plan.instancesLeft + plan.referencesLeft + plan.otherRecords,
+                      progress, kWritten);
     TPapyrusRead read;
     try {
-        read = ReadPapyrus(cleaned.span(), s.formVersion, &check);
+        read = ReadPapyrus(cleaned.span(), plan.formVersion, &check);
     } catch (const TCleanBroken &) {
         counted.Broken = true;
         return;
     }
-    if (!read.Understood || read.Index.Instances.size() != instancesLeft ||
-        read.Index.References.size() != referencesLeft ||
-        read.Index.Scripts.size() != scriptsLeft) {
+    if (!read.Understood || read.Index.Instances.size() != plan.instancesLeft ||
+        read.Index.References.size() != plan.referencesLeft ||
+        read.Index.Scripts.size() != plan.scriptsLeft) {
         counted = TPapyrusCleanResult();
         counted.Reason = "the cleaned script data does not read exactly" +
                          (read.Understood ? std::string() : ": " + read.Reason);
@@ -464,15 +525,22 @@ void TPapyrusCleanPlan::write(const TPapyrusCleanChoice &choice, TPapyrusCleanRe
     counted.Block = std::move(cleaned);
 }
 
-TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write,
+} // namespace
+
+TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, TPapyrusCleanChoice choice, bool write,
                                  const TProgressEvent &progress)
 {
-    std::shared_ptr<const TPapyrusCleanPlan> plan = choice.Plan;
+    std::shared_ptr<const TPapyrusCleanPlan> plan = std::move(choice.Plan);
     if (!plan || !plan->isOf(f))
         plan = std::make_shared<const TPapyrusCleanPlan>(f);
     TPapyrusCleanResult result = plan->count(choice);
-    if (write && result.Understood && result.removed() != 0)
-        plan->write(choice, result, progress, 0);
+    if (!write || !result.Understood || result.removed() == 0)
+        return result;
+    const std::unique_ptr<TPapyrusCleanPlan::TEdits> edits = plan->edits(choice);
+    // A bloated block's reading is as large as a third of the block, the new block up to the
+    // whole, and the check reads it again.
+    plan.reset();
+    WriteAndCheck(*edits, result, progress);
     return result;
 }
 

@@ -99,10 +99,10 @@ public:
     // light plugins, in list order; empty when not understood.
     std::vector<uint64_t> pluginInstances() const;
 
-    // The cleaned block of `counted` (count(choice)'s result), read again to check it. Progress
-    // goes from `from` to 100 percent; a break leaves `counted` without a block and Broken.
-    void write(const TPapyrusCleanChoice &choice, TPapyrusCleanResult &counted,
-               const TProgressEvent &progress, int from) const;
+    // What the cleaned block of `choice` leaves out and writes anew, for CleanPapyrus, which
+    // can then let the plan go before it makes the block.
+    struct TEdits;
+    std::unique_ptr<TEdits> edits(const TPapyrusCleanChoice &choice) const;
 
 private:
     struct TState;
@@ -113,10 +113,11 @@ private:
 };
 
 // What cleaning the 1001 block of `f` by `choice` removes; with `write`, also the new block,
-// which is checked to read exactly. Reads the block unless `choice` brings a plan of it.
-// `progress` sees the writing and the check of the new block (0 to 100), and may break them
-// off: then the result is Broken and holds no block.
-TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, const TPapyrusCleanChoice &choice, bool write,
+// which is checked to read exactly. Reads the block unless `choice` brings a plan of it; a plan
+// moved in goes before the new block is made unless someone else holds it too. `progress` sees
+// the writing and the check of the new block (0 to 100), and may break them off: then the
+// result is Broken and holds no block.
+TPapyrusCleanResult CleanPapyrus(const TFOSFile &f, TPapyrusCleanChoice choice, bool write,
                                  const TProgressEvent &progress = {});
 
 // Puts the cleaned block of `result` into `f`'s 1001 entry; false (and `f` unchanged) when
