@@ -318,10 +318,14 @@ void TSurveyWindow::showSurvey(const QString &folder, std::vector<TSurveyRow> ro
     const size_t unread = size_t(std::count_if(
         rows.begin(), rows.end(), [](const TSurveyRow &r) { return !r.Error.empty(); }));
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
-    const QString read =
-        unread == 0 ? QString("every one read")
-                    : QLocale().toString(static_cast<qulonglong>(unread)) + " could not be read";
-    lbSurveyFolder->setText(where + ": " + Count(rows.size(), "save", "saves") + ", " + read);
+    // A .fos file that does not read is not counted as a save: it may be none at all.
+    const QString saves = Count(rows.size() - unread, "save", "saves");
+    lbSurveyFolder->setText(
+        where + ": " +
+        (unread == 0 ? saves + ", every one read"
+                     : saves + "; " +
+                           Count(unread, ".fos file could not be read",
+                                 ".fos files could not be read")));
     lbSurveyLoadOrder->setText(loadOrder);
     setWindowTitle("Survey of " + where);
 

@@ -289,7 +289,8 @@ void TestSurvey::everyFileOfTheFolderHasItsRow()
 
     const QString line = survey->findChild<QLabel *>("lbSurveyFolder")->text();
     QVERIFY2(line.contains(QDir::toNativeSeparators(m_saves.path())), qPrintable(line));
-    QVERIFY2(line.contains("4 saves, 2 could not be read"), qPrintable(line));
+    // Only the files that read are counted as saves.
+    QVERIFY2(line.endsWith(": 2 saves; 2 .fos files could not be read"), qPrintable(line));
     const QString loadOrder = survey->findChild<QLabel *>("lbSurveyLoadOrder")->text();
     QVERIFY2(loadOrder.startsWith("Load order: none found"), qPrintable(loadOrder));
     QVERIFY2(loadOrder.contains("No plugins.txt found"), qPrintable(loadOrder));
@@ -486,7 +487,7 @@ void TestSurvey::breakLeavesTheSurveyAsItWas()
     QVERIFY(surveyWindow()->isVisible());
     QCOMPARE(column(scFile),
              QStringList({"notes.fos", "Save2_Nora.fos", "Save7_Cut.fos", "Save10_Nora.fos"}));
-    QVERIFY(surveyWindow()->findChild<QLabel *>("lbSurveyFolder")->text().contains("4 saves"));
+    QVERIFY(surveyWindow()->findChild<QLabel *>("lbSurveyFolder")->text().contains(": 2 saves; "));
 
     // Not broken off, the other folder replaces it in the same window.
     TSurveyWindow *first = surveyWindow();
