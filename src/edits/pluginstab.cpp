@@ -3,6 +3,7 @@
 #include "browser/filenames.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
+#include "edits/emptylastproxy.h"
 #include "edits/listviews.h"
 #include "model/text/vocabulary.h"
 
@@ -118,7 +119,7 @@ TPluginsTab::TPluginsTab(std::function<QString()> chooseFile, QWidget *parent)
     layout->addWidget(lbLoadOrder);
 
     m_rows = new TPluginRowsModel(this);
-    m_proxy = new QSortFilterProxyModel(this);
+    m_proxy = new TEmptyLastProxy(this);
     m_proxy->setSourceModel(m_rows);
     m_proxy->setSortRole(Qt::UserRole);
     m_proxy->setSortCaseSensitivity(Qt::CaseInsensitive);

@@ -272,17 +272,33 @@ void TestLoadOrder::rowsSortAndLeadToThePluginsForms()
             header->viewport(), Qt::LeftButton, {},
             QPoint(header->sectionViewportPosition(column) + 10, header->height() / 2));
     };
-    // Change forms as numbers, largest last; the new plugin, owning none, first.
-    clickHeader(colForms);
-    QCOMPARE(cell(0, colPlugin), QString("NewMod.esp"));
-    int previous = -1;
-    for (int r = 1; r < table()->model()->rowCount(); ++r) {
-        const int forms = QLocale().toInt(cell(r, colForms));
-        QVERIFY2(forms >= previous, qPrintable(cell(r, colPlugin)));
-        previous = forms;
+    const int rows = table()->model()->rowCount();
+    // Change forms as numbers, smallest first, then largest first; the new plugin, which the
+    // save does not hold, shows no count and comes last both ways.
+    for (const bool ascending : {true, false}) {
+        clickHeader(colForms);
+        QCOMPARE(cell(rows - 1, colPlugin), QString("NewMod.esp"));
+        QVERIFY(cell(rows - 1, colForms).isEmpty());
+        for (int r = 1; r < rows - 1; ++r) {
+            const int before = QLocale().toInt(cell(r - 1, colForms));
+            const int forms = QLocale().toInt(cell(r, colForms));
+            QVERIFY2(ascending ? forms >= before : forms <= before,
+                     qPrintable(cell(r, colPlugin)));
+        }
     }
-    clickHeader(colForms);
-    QCOMPARE(cell(table()->model()->rowCount() - 1, colPlugin), QString("NewMod.esp"));
+    // In every column, both ways, the cells that show nothing come after all the others.
+    for (const int column : {int(colIndex), int(colForms), int(colScripts), int(colLoadIndex)}) {
+        for (int order = 0; order < 2; ++order) {
+            clickHeader(column);
+            bool emptySeen = false;
+            for (int r = 0; r < rows; ++r) {
+                const bool empty = cell(r, column).isEmpty();
+                QVERIFY2(!emptySeen || empty,
+                         qPrintable(QString("column %1, row %2").arg(column).arg(r)));
+                emptySeen = emptySeen || empty;
+            }
+        }
+    }
 
     // The new plugin owns nothing here: a double-click stays on the Report.
     const auto doubleClick = [&](int row) {
@@ -291,7 +307,7 @@ void TestLoadOrder::rowsSortAndLeadToThePluginsForms()
         QTest::mouseDClick(table()->viewport(), Qt::LeftButton, {}, rect.center());
     };
     auto *pages = w->findChild<QStackedWidget *>("pcEditors");
-    doubleClick(table()->model()->rowCount() - 1);
+    doubleClick(rowNamed("NewMod.esp"));
     QCOMPARE(pages->currentWidget()->objectName(), QString("tsReport"));
 
     doubleClick(rowNamed("QuietWasteland.esp"));
