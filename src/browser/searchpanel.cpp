@@ -7,16 +7,28 @@
 #include "browser/structureview.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
+#include "model/structure/treesearch.h"
 
+#include <QApplication>
+#include <QElapsedTimer>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPointer>
 
 #include <algorithm>
 
 namespace quillmark {
 
+namespace {
+
+// Nodes between two looks at the clock or two progress reports: a few milliseconds of
+// walking, so that Break answers at once and the reports cost nothing worth measuring.
+constexpr size_t kSearchSlice = 16384;
+
+} // namespace
+
 TSearchPanel::TSearchPanel(TStructureView &view, TStructureModel &tree, TEditorHost &host,
-                           TDialogs &dialogs, const TLongWork &work, QWidget *parent)
+                           TDialogs &dialogs, TLongWork &work, QWidget *parent)
     : QWidget(parent), m_view(view), m_tree(tree), m_host(host), m_dialogs(dialogs), m_work(work)
 {
     setObjectName("pnSearch");
@@ -42,8 +54,9 @@ TSearchPanel::TSearchPanel(TStructureView &view, TStructureModel &tree, TEditorH
     edSearch->setObjectName("edSearch");
     edSearch->setGeometry(4, 19, 106, 19);
     lbSearch->setBuddy(edSearch);
-    btnSearch = CreateGlassButton(
-        this, "Search", giSearch, QRect(edSearch->x() + edSearch->width() + 4, edSearch->y() - 4, 75, 25));
+    btnSearch =
+        CreateGlassButton(this, "Search", giSearch,
+                          QRect(edSearch->x() + edSearch->width() + 4, edSearch->y() - 4, 75, 25));
     btnSearch->setEnabled(false);
     connect(btnSearch, &QPushButton::clicked, this, [this] { search(); });
     connect(edSearch, &QLineEdit::textChanged, this, [this] {
@@ -71,6 +84,9 @@ void TSearchPanel::f3Pressed(bool treeShown)
         return;
     }
     setVisible(isHidden() && treeShown);
+    // Typed keys go to the box, not to the tree's own search by first letters.
+    if (isVisible())
+        edSearch->setFocus(Qt::ShortcutFocusReason);
 }
 
 void TSearchPanel::search()
@@ -89,14 +105,40 @@ bool TSearchPanel::searchTree(const std::optional<TNodePath> &start, const QStri
     // keeps the search from running until it is corrected; a hit does not write it again.
     if (!m_host.CommitEditedNode())
         return false;
-    const TWaitCursor wait;
     // Blanks at either end are part of what is looked for.
     const std::string pattern = ("*" + text + "*").toUpper().toUtf8().toStdString();
     stNotFound->hide();
-    const std::optional<TNodePath> found = m_tree.FindNode(start, pattern);
-    if (found) {
+    const std::unique_ptr<TTreeSearch> search = m_tree.startSearch(start, pattern);
+    TTreeSearch::TState state = search ? TTreeSearch::TState::Running : TTreeSearch::TState::Missed;
+    {
+        // Most searches end well within this; only a longer one is worth a progress display,
+        // which flickers for a short one.
+        const TWaitCursor wait;
+        QElapsedTimer clock;
+        clock.start();
+        while (state == TTreeSearch::TState::Running && clock.elapsed() < m_quietMs)
+            state = search->run(kSearchSlice);
+    }
+    if (state == TTreeSearch::TState::Running) {
+        // The busy window disables the tree and the editor area, which takes the keyboard
+        // from them: it goes back where it was.
+        const QPointer<QWidget> focus = QApplication::focusWidget();
+        bool broken = false;
+        m_work.run([&](const TProgressEvent &onProgress) {
+            while ((state = search->run(kSearchSlice)) == TTreeSearch::TState::Running) {
+                onProgress(search->percent(), broken);
+                if (broken)
+                    return;
+            }
+        });
+        if (focus)
+            focus->setFocus(Qt::OtherFocusReason);
+        if (broken)
+            return false;
+    }
+    if (state == TTreeSearch::TState::Found) {
         m_host.forgetEditedNode();
-        m_view.reveal(*found);
+        m_view.reveal(search->found());
         return true;
     }
     stNotFound->show();

@@ -1,10 +1,13 @@
 #include "app/tfmain.h"
 #include "testwindow.h"
 
+#include "browser/longwork.h"
+#include "browser/searchpanel.h"
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
+#include "model/structure/papyrusnodes.h"
 #include "model/structure/treesearch.h"
 #include "model/text/vocabulary.h"
 
@@ -13,10 +16,11 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
-#include <QSplitter>
 #include <QSignalSpy>
+#include <QSplitter>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QTimer>
 #include <QTreeView>
 #include <QTreeWidget>
 
@@ -51,6 +55,11 @@ private slots:
     void hitIsShownFromTheLeftEdge();
     void searchKeepsTheKeyboardFocus();
     void searchWritesTheEditedNodeOnce();
+    void f3PutsTheCaretInTheSearchBox();
+    void shortSearchShowsNoProgress();
+    void longSearchShowsProgress_data();
+    void longSearchShowsProgress();
+    void breakLeavesTheSelectionAsItWas();
 
 private:
     // Types `text` into the search box, opening the panel first when it is closed.
@@ -61,9 +70,20 @@ private:
     QLineEdit *edit() const { return w->findChild<QLineEdit *>("edSearch"); }
     QLabel *notFound() const { return w->findChild<QLabel *>("stNotFound"); }
     QWidget *panel() const { return w->findChild<QWidget *>("pnSearch"); }
+    // Opens the save with many script instances, whose searches run long enough to report
+    // progress when the panel shows it from the start.
+    void openScriptsSave();
+    // Clicks Break as soon as the progress display shows; `seen` tells whether it showed
+    // while the window was busy.
+    void breakWhenProgressShows(bool &seen);
+    // Notes whether the progress display showed while the window was busy.
+    void noteProgress(bool &seen);
 
     QTemporaryDir m_dir;
     QString m_sample;
+    QString m_scriptsSample;
+    TNodePath m_lastInstance;
+    QString m_lastInstanceCaption;
     TTestWindow *w = nullptr;
 };
 
@@ -73,6 +93,23 @@ void TestTreeSearch::initTestCase()
     TFOSFile f = MakeSampleSave({40, 3, 68});
     m_sample = m_dir.filePath("sample.fos");
     QCOMPARE(SaveFOSFile(f, QFile::encodeName(m_sample).toStdString()), 0);
+
+    TSampleOptions scripts;
+    scripts.Forms = 200;
+    scripts.Scripts = 60000;
+    TFOSFile big = MakeSampleSave(scripts);
+    int entry = -1;
+    for (size_t i = 0; i < big.GlobalDataTable3.size(); ++i)
+        if (big.GlobalDataTable3[i].Type == kPapyrusEntryType)
+            entry = int(i);
+    QVERIFY(entry >= 0);
+    const TNodePath instances = P({secGlobalData3, entry, gdPapyrus, pgInstances});
+    const int count = ChildCount(big, instances);
+    QCOMPARE(count, 60000);
+    m_lastInstance = instances.child(count - 1);
+    m_lastInstanceCaption = QString::fromStdString(NodeInfo(big, m_lastInstance).Caption);
+    m_scriptsSample = m_dir.filePath("scripts.fos");
+    QCOMPARE(SaveFOSFile(big, QFile::encodeName(m_scriptsSample).toStdString()), 0);
 }
 
 void TestTreeSearch::init()
@@ -470,6 +507,154 @@ void TestTreeSearch::searchWritesTheEditedNodeOnce()
     QVERIFY(w->messages.isEmpty());
     QCOMPARE(selectedPath(), P({2, 9})); // "Player level up experience: "
     QCOMPARE(w->fosFile().Header.PlayerCurrentExperience, -3.0f);
+}
+
+void TestTreeSearch::openScriptsSave()
+{
+    w->OpenFile(m_scriptsSample);
+    QCOMPARE(w->currentFileName(), m_scriptsSample);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+void TestTreeSearch::noteProgress(bool &seen)
+{
+    // The search lets events in only through its progress reports: a timer fires in one.
+    auto *poll = new QTimer(w);
+    poll->setInterval(0);
+    connect(poll, &QTimer::timeout, w, [this, poll, &seen] {
+        auto *bar = w->findChild<QWidget *>("pbProgress");
+        if (!bar || !bar->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen = w->isBusy();
+    });
+    poll->start();
+}
+
+void TestTreeSearch::breakWhenProgressShows(bool &seen)
+{
+    auto *poll = new QTimer(w);
+    poll->setInterval(0);
+    connect(poll, &QTimer::timeout, w, [this, poll, &seen] {
+        auto *bar = w->findChild<QWidget *>("pbProgress");
+        auto *stop = w->findChild<TGlassButton *>("x");
+        if (!bar || !stop || !bar->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        seen = w->isBusy();
+        QTest::mouseClick(stop, Qt::LeftButton);
+    });
+    poll->start();
+}
+
+void TestTreeSearch::f3PutsTheCaretInTheSearchBox()
+{
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    const QModelIndex start = w->structureModel()->indexOf(P({2}));
+    tree()->setCurrentIndex(start);
+    tree()->setFocus();
+    QCOMPARE(QApplication::focusWidget(), tree());
+    QVERIFY(panel()->isHidden());
+    QTest::keyClick(tree(), Qt::Key_F3);
+    QVERIFY(panel()->isVisible());
+    // The letters land in the box, not in the tree's search by first letters, which would
+    // move the selection to "Magic" or "Header".
+    QTest::keyClicks(QApplication::focusWidget(), "mh");
+    QCOMPARE(QApplication::focusWidget(), edit());
+    QCOMPARE(edit()->text(), QString("mh"));
+    QCOMPARE(selectedPath(), P({2}));
+    // Hidden again and shown again: the caret comes back to the box, ready for Enter.
+    QTest::keyClick(edit(), Qt::Key_Backspace);
+    QTest::keyClick(edit(), Qt::Key_Backspace);
+    QTest::keyClick(edit(), Qt::Key_F3);
+    QVERIFY(panel()->isHidden());
+    tree()->setFocus();
+    QTest::keyClick(tree(), Qt::Key_F3);
+    QTest::keyClicks(QApplication::focusWidget(), "player level");
+    QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+    QCOMPARE(selectedPath(), P({2, 3}));
+}
+
+void TestTreeSearch::shortSearchShowsNoProgress()
+{
+    // Searches over the small save end at once, hit or miss: no progress display, and the
+    // window is never busy.
+    auto *work = w->findChild<TLongWork *>();
+    QVERIFY(work);
+    QSignalSpy busy(work, &TLongWork::busyChanged);
+    tree()->setCurrentIndex(w->structureModel()->indexOf(P({2, 5})));
+    for (const char *text : {"no such caption", "length 2"}) {
+        typeSearch(text);
+        QTest::keyClick(edit(), Qt::Key_Return);
+    }
+    QCOMPARE(busy.count(), 0);
+    QCOMPARE(w->sounds, 1);
+    QCOMPARE(selectedPath(), P({11, 0, cfLength2}));
+}
+
+void TestTreeSearch::longSearchShowsProgress_data()
+{
+    QTest::addColumn<bool>("hit");
+    QTest::newRow("a miss") << false;
+    QTest::newRow("a hit at the last script instance") << true;
+}
+
+void TestTreeSearch::longSearchShowsProgress()
+{
+    QFETCH(bool, hit);
+    openScriptsSave();
+    w->findChild<TSearchPanel *>("pnSearch")->setQuietTime(0);
+    const TNodePath from = P({2, 5});
+    tree()->setCurrentIndex(w->structureModel()->indexOf(from));
+    typeSearch(hit ? m_lastInstanceCaption : QString("no caption holds this"));
+    tree()->setFocus();
+    bool seen = false;
+    noteProgress(seen);
+    QTest::keyClick(tree(), Qt::Key_F3);
+    QVERIFY(seen);
+    QVERIFY(!w->isBusy());
+    QVERIFY(!w->findChild<QWidget *>("pbProgress"));
+    QVERIFY(w->messages.isEmpty());
+    // The keyboard is back where it was before the window was busy.
+    QCOMPARE(QApplication::focusWidget(), tree());
+    if (hit) {
+        QCOMPARE(selectedPath(), m_lastInstance);
+        QVERIFY(notFound()->isHidden());
+        QCOMPARE(w->sounds, 0);
+    } else {
+        QCOMPARE(selectedPath(), from);
+        QVERIFY(notFound()->isVisible());
+        QCOMPARE(w->sounds, 1);
+    }
+}
+
+void TestTreeSearch::breakLeavesTheSelectionAsItWas()
+{
+    openScriptsSave();
+    w->findChild<TSearchPanel *>("pnSearch")->setQuietTime(0);
+    const TNodePath from = P({2, 5});
+    tree()->setCurrentIndex(w->structureModel()->indexOf(from));
+    for (const QString &text : {QString("no caption holds this"), m_lastInstanceCaption}) {
+        typeSearch(text);
+        bool seen = false;
+        breakWhenProgressShows(seen);
+        QTest::keyClick(edit(), Qt::Key_Return);
+        QVERIFY2(seen, qPrintable(text));
+        QVERIFY(!w->isBusy());
+        QCOMPARE(selectedPath(), from);
+        QCOMPARE(w->structureModel()->pathOf(tree()->currentIndex()), from);
+        QVERIFY(notFound()->isHidden());
+        QCOMPARE(w->sounds, 0);
+        QVERIFY(w->messages.isEmpty());
+        QCOMPARE(QApplication::focusWidget(), edit());
+    }
+    // Not broken, the same search ends with its hit.
+    QTest::keyClick(edit(), Qt::Key_Return);
+    QCOMPARE(selectedPath(), m_lastInstance);
 }
 
 QTEST_MAIN(TestTreeSearch)
