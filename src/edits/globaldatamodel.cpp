@@ -129,14 +129,16 @@ void TGlobalDataModel::sort(int column, bool ascending)
     for (size_t r = 0; r < order.size(); ++r)
         order[r] = r;
     const auto cell = [this, column](size_t r) { return m_rows[r].texts.value(column); };
-    if (ascending)
-        StableSort(order, [&](size_t a, size_t b) {
-            return CompareGlobalDataCells(cell(a), cell(b), column) < 0;
-        });
-    else
-        StableSort(order, [&](size_t a, size_t b) {
-            return CompareGlobalDataCells(cell(b), cell(a), column) < 0;
-        });
+    StableSort(order, [&](size_t a, size_t b) {
+        const QString x = cell(a);
+        const QString y = cell(b);
+        // A cell that shows nothing goes after the others in either order: sorted descending,
+        // the values are what the user wants to see first.
+        if (x.isEmpty() || y.isEmpty())
+            return !x.isEmpty() && y.isEmpty();
+        return ascending ? CompareGlobalDataCells(x, y, column) < 0
+                         : CompareGlobalDataCells(y, x, column) < 0;
+    });
 
     std::vector<TRow> sorted;
     sorted.reserve(m_rows.size());

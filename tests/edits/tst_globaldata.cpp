@@ -733,6 +733,17 @@ void TestGlobalData::modelSortsStablyAndMovesTheSelection_data()
     // Descending is no reversal: equal rows keep their order that way too.
     QTest::newRow("text, case ignored, descending")
         << 1 << names << false << QList<int>({5, 1, 3, 6, 0, 2, 4});
+    // A cell that shows nothing goes after the others either way.
+    const QStringList someEmpty = {"b", "", "a", "", "c", "a"};
+    QTest::newRow("text with empty cells, ascending")
+        << 1 << someEmpty << true << QList<int>({2, 5, 0, 4, 1, 3});
+    QTest::newRow("text with empty cells, descending")
+        << 1 << someEmpty << false << QList<int>({4, 0, 2, 5, 1, 3});
+    const QStringList someValuesEmpty = {"5", "", "-1", "", "7", "6"};
+    QTest::newRow("values with empty cells, ascending")
+        << 0 << someValuesEmpty << true << QList<int>({2, 0, 5, 4, 1, 3});
+    QTest::newRow("values with empty cells, descending")
+        << 0 << someValuesEmpty << false << QList<int>({4, 5, 0, 2, 1, 3});
 }
 
 void TestGlobalData::modelSortsStablyAndMovesTheSelection()
