@@ -6,8 +6,11 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <atomic>
 #include <filesystem>
 #include <string>
+#include <thread>
 #include <vector>
 
 using namespace quillmark;
@@ -32,6 +35,63 @@ TEST(SurveyBudget, RoomForSeveralCommonSavesAndForTheLargestAlone)
     for (const auto &c : cases) {
         SCOPED_TRACE(c.name);
         EXPECT_EQ(SurveyMemoryBudget(c.sizes), c.budget);
+    }
+}
+
+// Threads that take costs of every size never hold more than the limit together, and a cost
+// larger than the limit is held only alone.
+TEST(ByteBudget, NeverLetsMoreThanTheLimitBeInUse)
+{
+    constexpr uint64_t kLimit = 1000;
+    const std::vector<uint64_t> costs = {600, 300, 1500, 100, 999, 450, 1000, 250, 2, 700};
+    TByteBudget budget(kLimit);
+    std::atomic<uint64_t> held{0};
+    std::atomic<uint64_t> most{0};
+    std::atomic<int> oversizeBesideOthers{0};
+    std::vector<std::thread> threads;
+    for (size_t t = 0; t < 6; ++t)
+        threads.emplace_back([&, t] {
+            for (size_t round = 0; round < 200; ++round) {
+                const uint64_t cost = costs[(t * 7 + round) % costs.size()];
+                ASSERT_TRUE(budget.acquire(cost));
+                const uint64_t now = held += cost;
+                if (cost > kLimit && now != cost)
+                    ++oversizeBesideOthers;
+                if (cost <= kLimit) {
+                    uint64_t seen = most;
+                    while (now > seen && !most.compare_exchange_weak(seen, now)) {
+                    }
+                }
+                std::this_thread::yield();
+                held -= cost;
+                budget.release(cost);
+            }
+        });
+    for (std::thread &t : threads)
+        t.join();
+    EXPECT_LE(most.load(), kLimit);
+    EXPECT_GT(most.load(), costs.front()); // costs were held side by side, not one at a time
+    EXPECT_EQ(oversizeBesideOthers.load(), 0);
+    EXPECT_EQ(budget.inUse(), 0u);
+}
+
+TEST(ByteBudget, AWaiterGoesOnWhenRoomIsFreedAndStopsOnStop)
+{
+    for (const bool stopping : {false, true}) {
+        SCOPED_TRACE(stopping ? "stopped" : "freed");
+        TByteBudget budget(100);
+        ASSERT_TRUE(budget.acquire(80));
+        std::atomic<int> outcome{-1};
+        std::thread waiter([&] { outcome = budget.acquire(50) ? 1 : 0; });
+        if (stopping)
+            budget.stop();
+        else
+            budget.release(80);
+        waiter.join();
+        EXPECT_EQ(outcome.load(), stopping ? 0 : 1);
+        EXPECT_EQ(budget.inUse(), stopping ? 80u : 50u);
+        // After a stop nothing more is taken, however small.
+        EXPECT_EQ(budget.acquire(1), !stopping);
     }
 }
 

@@ -106,6 +106,42 @@ TSurveyRow SurveySave(const fs::path &file, const TLoadOrderSource *loadOrder)
     return row;
 }
 
+TByteBudget::TByteBudget(uint64_t limit) : m_limit(limit) {}
+
+bool TByteBudget::acquire(uint64_t cost)
+{
+    std::unique_lock lock(m_mutex);
+    m_freed.wait(lock, [&] { return m_stopped || m_inUse == 0 || m_inUse + cost <= m_limit; });
+    if (m_stopped)
+        return false;
+    m_inUse += cost;
+    return true;
+}
+
+void TByteBudget::release(uint64_t cost)
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_inUse -= cost;
+    }
+    m_freed.notify_all();
+}
+
+void TByteBudget::stop()
+{
+    {
+        const std::lock_guard lock(m_mutex);
+        m_stopped = true;
+    }
+    m_freed.notify_all();
+}
+
+uint64_t TByteBudget::inUse() const
+{
+    const std::lock_guard lock(m_mutex);
+    return m_inUse;
+}
+
 uint64_t SurveyMemoryBudget(const std::vector<uint64_t> &fileSizes)
 {
     const uint64_t largest =
@@ -121,7 +157,7 @@ std::vector<TSurveyRow> SurveySaves(const std::vector<fs::path> &saves,
     std::vector<uint64_t> sizes(saves.size());
     for (size_t i = 0; i < saves.size(); ++i)
         sizes[i] = uint64_t(std::max<int64_t>(0, RegularFileSizeAt(FileNameOf(saves[i]))));
-    const uint64_t budget = SurveyMemoryBudget(sizes);
+    TByteBudget budget(SurveyMemoryBudget(sizes));
     // Largest first: the large saves go one or two at a time while the budget allows, and
     // the small ones fill the room they leave at the end instead of waiting behind them.
     std::vector<size_t> order(saves.size());
@@ -133,30 +169,21 @@ std::vector<TSurveyRow> SurveySaves(const std::vector<fs::path> &saves,
     std::atomic<bool> broken{false};
     std::mutex mutex;
     std::condition_variable doneOne;
-    std::condition_variable roomFreed;
     size_t done = 0;
-    uint64_t inFlight = 0;
     const auto work = [&] {
         for (size_t k; !broken && (k = next++) < order.size();) {
             const size_t i = order[k];
             // What a save holds while it is read grows with its file, so the files in work
-            // at once are bounded by their bytes; one alone always goes, whatever its size.
+            // at once are bounded by their bytes.
             const uint64_t cost = kSurveyBytesPerFileByte * sizes[i];
-            {
-                std::unique_lock lock(mutex);
-                roomFreed.wait(
-                    lock, [&] { return broken || inFlight == 0 || inFlight + cost <= budget; });
-                if (broken)
-                    return;
-                inFlight += cost;
-            }
+            if (!budget.acquire(cost))
+                return;
             TSurveyRow row = SurveySave(saves[i], loadOrder);
+            budget.release(cost);
             const std::lock_guard lock(mutex);
-            inFlight -= cost;
             rows[i] = std::move(row);
             ++done;
             doneOne.notify_one();
-            roomFreed.notify_all();
         }
     };
     const size_t threads = std::min<size_t>(WorkerThreads(), saves.size());
@@ -171,9 +198,8 @@ std::vector<TSurveyRow> SurveySaves(const std::vector<fs::path> &saves,
         if (onProgress)
             onProgress(position, breakFlag);
         if (breakFlag) {
-            const std::lock_guard lock(mutex);
             broken = true;
-            roomFreed.notify_all();
+            budget.stop();
         }
     };
     report(0);

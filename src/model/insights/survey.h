@@ -8,8 +8,10 @@
 #include "model/insights/sizereport.h"
 #include "model/save/fosio.h"
 
+#include <condition_variable>
 #include <cstdint>
 #include <filesystem>
+#include <mutex>
 #include <optional>
 #include <string>
 #include <vector>
@@ -49,6 +51,31 @@ TSurveyRow SurveySave(const std::filesystem::path &file, const TLoadOrderSource 
 constexpr uint64_t kSurveyBytesPerFileByte = 2;
 // The survey never holds back to less than this: room for several saves of common size.
 constexpr uint64_t kSurveyMinBudget = 1000000000;
+
+// Bytes that threads take and give back, no more than `limit` in use at once; a cost alone is
+// let through whatever its size, so that nothing waits for room that can never come.
+class TByteBudget
+{
+public:
+    explicit TByteBudget(uint64_t limit);
+    TByteBudget(const TByteBudget &) = delete;
+    TByteBudget &operator=(const TByteBudget &) = delete;
+
+    // Waits until `cost` fits beside what is in use (or nothing is), then takes it: true. False
+    // at once, taking nothing, after stop().
+    bool acquire(uint64_t cost);
+    void release(uint64_t cost);
+    // Wakes every waiter with false, and refuses all later acquires.
+    void stop();
+    uint64_t inUse() const;
+
+private:
+    const uint64_t m_limit;
+    mutable std::mutex m_mutex;
+    std::condition_variable m_freed;
+    uint64_t m_inUse = 0;
+    bool m_stopped = false;
+};
 
 // The bytes the survey lets the saves in work take together, counted as
 // kSurveyBytesPerFileByte per byte of each file: at least kSurveyMinBudget, and room for the
