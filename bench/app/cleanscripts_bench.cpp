@@ -1,6 +1,7 @@
-// "Clean scripts…" on a save bloated with a million script instances, every other one attached
-// to no form: making the dialog (what it reads before it shows), changing a choice (what the
-// summary reads again), and the clean that OK runs, put back after each measurement.
+// "Clean scripts…" on a save bloated with script instances (a million, and six million for a
+// script block of about 390 MB), every other one attached to no form: making the dialog (what it
+// reads before it shows), changing a choice (what the summary reads again), and the clean that OK
+// runs, put back after each measurement.
 //
 //   cleanscripts_bench [benchmark flags]
 #include "benchapp.h"
@@ -12,17 +13,18 @@
 
 #include <cstdio>
 #include <cstring>
+#include <map>
 
 using namespace quillmark;
 
 namespace {
 
-constexpr uint32_t kInstances = 1'000'000;
-
-TFOSFile &BloatedSave()
+// The save with `instances` script instances, made once per program.
+TFOSFile &BloatedSave(uint32_t instances)
 {
-    static TFOSFile f = [] {
-        TFOSFile s = MakeSampleSave({2000, 1, 68, kInstances});
+    static std::map<uint32_t, TFOSFile> made;
+    if (!made.count(instances)) {
+        TFOSFile s = MakeSampleSave({2000, 1, 68, instances});
         TGlobalData *entry = nullptr;
         for (TGlobalData &g : s.GlobalDataTable3)
             if (g.Type == kPapyrusEntryType)
@@ -36,9 +38,9 @@ TFOSFile &BloatedSave()
         std::vector<uint8_t> &block = entry->Data.edit();
         for (size_t i = 1; i < r.Index.Instances.size(); i += 2)
             std::memset(block.data() + r.Index.Instances[i].Where.Offset + 16, 0, 3);
-        return s;
-    }();
-    return f;
+        made.emplace(instances, std::move(s));
+    }
+    return made.at(instances);
 }
 
 QCheckBox *Unattached(TCleanScriptsDialog &dialog)
@@ -48,7 +50,7 @@ QCheckBox *Unattached(TCleanScriptsDialog &dialog)
 
 void BM_DialogPrepare(benchmark::State &state)
 {
-    const TFOSFile &f = BloatedSave();
+    const TFOSFile &f = BloatedSave(uint32_t(state.range(0)));
     for (auto _ : state) {
         TCleanScriptsDialog dialog(f);
         benchmark::DoNotOptimize(&dialog);
@@ -57,7 +59,7 @@ void BM_DialogPrepare(benchmark::State &state)
 
 void BM_DialogChangeChoice(benchmark::State &state)
 {
-    TCleanScriptsDialog dialog(BloatedSave());
+    TCleanScriptsDialog dialog(BloatedSave(uint32_t(state.range(0))));
     QCheckBox *box = Unattached(dialog);
     for (auto _ : state)
         box->toggle();
@@ -65,7 +67,7 @@ void BM_DialogChangeChoice(benchmark::State &state)
 
 void BM_CleanUnattached(benchmark::State &state)
 {
-    TFOSFile &f = BloatedSave();
+    TFOSFile &f = BloatedSave(uint32_t(state.range(0)));
     TCleanScriptsDialog dialog(f);
     Unattached(dialog)->setChecked(true);
     for (auto _ : state) {
@@ -80,9 +82,21 @@ void BM_CleanUnattached(benchmark::State &state)
 
 } // namespace
 
-BENCHMARK(BM_DialogPrepare)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_DialogChangeChoice)->Unit(benchmark::kMillisecond)->MinTime(2.0);
-BENCHMARK(BM_CleanUnattached)->Unit(benchmark::kMillisecond)->MinTime(3.0);
+BENCHMARK(BM_DialogPrepare)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Arg(1'000'000)
+    ->Arg(6'000'000);
+BENCHMARK(BM_DialogChangeChoice)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(2.0)
+    ->Arg(1'000'000)
+    ->Arg(6'000'000);
+BENCHMARK(BM_CleanUnattached)
+    ->Unit(benchmark::kMillisecond)
+    ->MinTime(3.0)
+    ->Arg(1'000'000)
+    ->Arg(6'000'000);
 
 int main(int argc, char **argv)
 {
