@@ -136,7 +136,8 @@ TExOpenDialog::TExOpenDialog(QWidget *parent)
     }
     // Texts of a folder just read may be wider than the samples the columns started from.
     if (auto *model = findChild<QFileSystemModel *>())
-        connect(model, &QFileSystemModel::directoryLoaded, this, [this] { fitDetailColumns(); });
+        connect(model, &QFileSystemModel::directoryLoaded, this,
+                [this] { FitDetailColumns(*this); });
 
     connect(this, &QFileDialog::currentChanged, this, &TExOpenDialog::previewFile);
     // Typing a file's name highlights it without making it the current item.
@@ -216,7 +217,7 @@ bool TExOpenDialog::waitForPreview(int timeoutMs)
 void TExOpenDialog::showEvent(QShowEvent *event)
 {
     QFileDialog::showEvent(event);
-    fitDetailColumns();
+    FitDetailColumns(*this);
     // The panel took its height from the file list; the dialog grows by as much, once, so
     // that the list keeps the room it would have had. It grows as wide as the detail list's
     // columns need as well. Its top-left corner stays. A size the user chose is kept.
@@ -237,12 +238,11 @@ void TExOpenDialog::done(int result)
     QFileDialog::done(result);
 }
 
-void TExOpenDialog::fitDetailColumns()
+int FitDetailColumns(QFileDialog &dialog)
 {
-    auto *view = findChild<QTreeView *>("treeView");
+    auto *view = dialog.findChild<QTreeView *>("treeView");
     if (!view)
-        return;
-    // Only ever wider: a column the user widened stays as it is.
+        return 0;
     QHeaderView *header = view->header();
     const QFontMetrics metrics(view->font());
     // The margins a cell keeps around its text, as the view's own hint for a column has them.
@@ -254,6 +254,16 @@ void TExOpenDialog::fitDetailColumns()
         if (header->sectionSize(column) < need)
             header->resizeSection(column, need);
     }
+    return std::max(0, header->length() - view->viewport()->width());
+}
+
+void ShowDetailsWhole(QFileDialog &dialog)
+{
+    if (auto *model = dialog.findChild<QFileSystemModel *>())
+        QObject::connect(model, &QFileSystemModel::directoryLoaded, &dialog,
+                         [&dialog] { FitDetailColumns(dialog); });
+    if (const int wider = FitDetailColumns(dialog); wider > 0)
+        dialog.resize(dialog.width() + wider, dialog.height());
 }
 
 void TExOpenDialog::clearPreview()

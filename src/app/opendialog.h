@@ -29,6 +29,16 @@ struct TPreviewResult
 // the screenshot; safe on any thread.
 TPreviewResult ReadPreview(const QString &fileName);
 
+// Widens the Size, Type and Date columns of a widget file dialog's detail list to the texts
+// they show, so that none is cut short with an ellipsis; only ever wider, so that a column the
+// user widened stays. Returns how many pixels the columns now reach past the list's viewport
+// (0 when they fit, or when the dialog has no detail list).
+int FitDetailColumns(QFileDialog &dialog);
+// Fits the detail columns of `dialog` once it shows them and again as each folder is read
+// (its texts may be wider than the samples), and widens the dialog once by what the columns
+// need. Called from the dialog's first showEvent.
+void ShowDetailsWhole(QFileDialog &dialog);
+
 // The dialog reads the highlighted file on a thread of its own, so a slow disk or network
 // folder never stops the file list; a result for a name no longer highlighted is dropped.
 class TExOpenDialog : public QFileDialog
@@ -63,9 +73,6 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
-    // Widens the Size, Type and Date columns of the detail list to the texts they show, so
-    // that none is cut short with an ellipsis.
-    void fitDetailColumns();
     void clearPreview();
     void applyPreview(uint64_t request, const QString &fileName, const TPreviewResult &result);
 

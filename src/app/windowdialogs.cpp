@@ -47,8 +47,19 @@ public:
         QFileDialog::accept();
     }
 
+protected:
+    // As the open dialog: Size and Date whole, not cut by an ellipsis.
+    void showEvent(QShowEvent *event) override
+    {
+        QFileDialog::showEvent(event);
+        if (!m_shown)
+            ShowDetailsWhole(*this);
+        m_shown = true;
+    }
+
 private:
     std::function<void(const QString &)> m_missingFolder;
+    bool m_shown = false;
 };
 
 } // namespace

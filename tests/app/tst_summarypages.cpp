@@ -89,6 +89,7 @@ private slots:
     void previewDropsResultsForNamesNoLongerHighlighted();
     void previewFollowsTheHighlightInTheDialog();
     void openDialogShowsFileDetailsWholeAndKeepsItsSize();
+    void saveDialogShowsFileDetailsWhole();
     void saveDialogRefusesAMissingFolder();
     void failedSaveSaysWhetherTheFileWasThere();
     void realSaveShowsItsSummary();
@@ -509,6 +510,38 @@ void TestSummaryPages::openDialogShowsFileDetailsWholeAndKeepsItsSize()
     QCOMPARE(again.size(), first + QSize(37, 23));
     QVERIFY(again.pnPreview->isVisible());
     QCOMPARE(again.pnPreview->height(), 160);
+}
+
+void TestSummaryPages::saveDialogShowsFileDetailsWhole()
+{
+    QTemporaryDir dir;
+    const QString save = dir.filePath("a save with a long enough name.fos");
+    QVERIFY(QFile::copy(m_wide, save));
+    w->OpenFile(save);
+    bool checked = false;
+    QTimer::singleShot(0, this, [&] {
+        auto *dialog = qobject_cast<QFileDialog *>(QApplication::activeModalWidget());
+        QVERIFY(dialog && dialog->objectName() == "sdSave");
+        const auto close = qScopeGuard([&] { dialog->reject(); });
+        auto *view = dialog->findChild<QTreeView *>("treeView");
+        QVERIFY(view && view->isVisible());
+        QTRY_COMPARE(view->model()->rowCount(view->rootIndex()), 1);
+        QApplication::processEvents();
+        const QHeaderView *header = view->header();
+        for (int column = 1; column < header->count(); ++column) {
+            const int need = static_cast<QAbstractItemView *>(view)->sizeHintForColumn(column);
+            QVERIFY2(header->sectionSize(column) >= need,
+                     qPrintable(QString("column %1: %2 of %3")
+                                    .arg(column)
+                                    .arg(header->sectionSize(column))
+                                    .arg(need)));
+        }
+        QVERIFY(header->sectionViewportPosition(3) + header->sectionSize(3) <=
+                view->viewport()->width());
+        checked = true;
+    });
+    QVERIFY(!w->pmiClick(TSaveMode::Normal));
+    QVERIFY(checked);
 }
 
 void TestSummaryPages::saveDialogRefusesAMissingFolder()
