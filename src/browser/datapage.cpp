@@ -47,6 +47,10 @@ QString FileError(TFileError what, const QString &fileName, const QString &reaso
 
 QString ReadBinFile(const QString &fileName, TBytes &data)
 {
+    // Opening a FIFO waits for a writer, which may never come: refused before the open.
+    const QFileInfo info(fileName);
+    if (info.exists() && !info.isFile() && !info.isDir())
+        return FileError(TFileError::Open, fileName, "Not a regular file");
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
         return FileError(TFileError::Open, fileName, file.errorString());

@@ -24,7 +24,13 @@
 #include "../pagehost.h"
 #include "../testbytes.h"
 
+#include <chrono>
 #include <memory>
+#include <thread>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using namespace quillmark;
 
@@ -441,13 +447,33 @@ void TestDataPage::importFailuresLeaveNodeAndEditor()
         cases.push_back({huge, "File is to large!"});
     else
         qWarning("a 2 GiB sparse file cannot be made here; its case is left out");
+    const QString fifo = dir.filePath("fifo.bin");
+    QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
+    cases.push_back({fifo, "Can't open selected file:\n" + fifo + "\n"});
     for (const Case &c : cases) {
         THarness h;
         SetBinOpenChooser([&c](QWidget *) { return c.path; });
         h.select(FormData(kCompressedForm));
         const TChangeForm before = h.f.ChangeForms[kCompressedForm];
         const std::vector<uint8_t> shown = h.editorBytes();
+        // A reader that waited on the FIFO gets bytes from this writer instead of hanging, and
+        // the import would then go through.
+        std::thread writer;
+        if (c.path == fifo)
+            writer = std::thread([&fifo] {
+                for (int tries = 0; tries < 100; ++tries) {
+                    const int fd = ::open(QFile::encodeName(fifo).constData(), O_WRONLY | O_NONBLOCK);
+                    if (fd >= 0) {
+                        (void)!::write(fd, "bytes", 5);
+                        ::close(fd);
+                        return;
+                    }
+                    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+                }
+            });
         h.click("Import");
+        if (writer.joinable())
+            writer.join();
         QCOMPARE(h.messages.size(), 1);
         QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
         QCOMPARE(h.messages[0].title, QString("Error"));
