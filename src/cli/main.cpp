@@ -588,9 +588,13 @@ int cmdDiff(const std::vector<std::string> &args)
     if (const int rc = load(y, a.pos[1]))
         return rc;
     bool stopped = false;
-    // What was found before an interrupt is printed all the same: each line holds on its own.
-    TBreakWindow printsWhatWasFound;
-    const std::vector<TSaveDifference> found = CompareSaves(x, y, breakOnInterrupt, &stopped);
+    std::vector<TSaveDifference> found;
+    {
+        // What was found before an interrupt is printed all the same: each line holds on its
+        // own.
+        TBreakWindow printsWhatWasFound;
+        found = CompareSaves(x, y, breakOnInterrupt, &stopped);
+    }
     for (const TSaveDifference &d : found)
         std::cout << AnsiToUtf8(d.Text) << "\n";
     std::cout.flush();
