@@ -2,7 +2,8 @@
 // five million nodes, nearly all below the script data's node. A search that matches nothing
 // walks every one; one for the last script instance's caption nearly as many. Beside them, the
 // plain walk the search replaced (a caption made and upper-cased for every node, the path
-// looked up from the root at every step), in the same run.
+// looked up from the root at every step), in the same run. The search tests the long lists
+// of the script data on the model's worker threads: QUILLMARK_THREADS=1 measures it on one.
 #include "model/save/fossample.h"
 #include "model/structure/nodetable.h"
 #include "model/structure/papyrusnodes.h"
@@ -112,13 +113,14 @@ void BM_EstimateTreeSize(benchmark::State &state)
 }
 
 BENCHMARK(BM_Miss<PlainWalk>)->Name("BM_MissPlainWalk")->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_Miss<Search>)->Name("BM_MissTreeSearch")->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Miss<Search>)->Name("BM_MissTreeSearch")->Unit(benchmark::kMillisecond)->UseRealTime();
 BENCHMARK(BM_HitAtLastScriptInstance<PlainWalk>)
     ->Name("BM_HitAtLastScriptInstancePlainWalk")
     ->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_HitAtLastScriptInstance<Search>)
     ->Name("BM_HitAtLastScriptInstanceTreeSearch")
-    ->Unit(benchmark::kMillisecond);
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 BENCHMARK(BM_EstimateTreeSize)->Unit(benchmark::kMillisecond);
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "model/save/fossample.h"
+#include "model/save/workpool.h"
 #include "model/structure/papyrusnodes.h"
 #include "model/structure/treesearch.h"
 #include "model/text/vocabulary.h"
@@ -264,6 +265,72 @@ TEST(TreeSearch, FindsWhatTheWalkOverEveryCaptionFinds)
     }
 }
 
+TEST(TreeSearch, LongListsOfTheScriptDataOnAnyNumberOfThreads)
+{
+    // Enough instances for the search to test them in runs on worker threads.
+    TSampleOptions o;
+    o.Forms = 100;
+    o.Scripts = 6000;
+    TFOSFile f = MakeSampleSave(o);
+    const TListedTree listed(f, "");
+    TPapyrusCache papyrus;
+    int entry = -1;
+    for (size_t i = 0; i < f.GlobalDataTable3.size(); ++i)
+        if (f.GlobalDataTable3[i].Type == kPapyrusEntryType)
+            entry = int(i);
+    ASSERT_GE(entry, 0);
+    const TNodePath instances = TNodePath::of({secGlobalData3, entry, gdPapyrus, pgInstances});
+    const int count = ChildCount(f, instances, &papyrus);
+    ASSERT_EQ(count, 6000);
+    const auto upper = [](std::string c) {
+        for (char &ch : c)
+            ch = char(std::toupper(static_cast<unsigned char>(ch)));
+        return "*" + c + "*";
+    };
+    const auto captionOf = [&](const TNodePath &p) { return NodeInfo(f, p, &papyrus).Caption; };
+    const TNodePath late = instances.child(count - 3);
+    const TNodePath middle = instances.child(count / 2);
+    ASSERT_GE(ChildCount(f, late, &papyrus), 3);
+    const struct
+    {
+        std::optional<TNodePath> start;
+        std::string pattern;
+    } cases[] = {
+        {std::nullopt, upper(captionOf(late))},          // an element
+        {std::nullopt, upper(captionOf(late.child(0)))}, // its form
+        {std::nullopt, upper(captionOf(late.child(2)))}, // a variable: "[0] ..."
+        {middle, upper(captionOf(late))},                // from inside the list
+        {late.child(1), upper(captionOf(late))},         // wraps round to it
+        {instances, "*?*"},                              // the first element
+        {std::nullopt, "*NO CAPTION HOLDS THIS*"},       // a miss
+        {instances.child(10).child(0), "*NO CAPTION HOLDS THIS*"},
+        {TNodePath::of({secGlobalData3, entry}), "*ARRAYS (*"}, // past the list
+    };
+    for (const unsigned threads : {1u, 4u}) {
+        SetWorkerThreads(threads);
+        for (const auto &c : cases) {
+            const std::optional<TNodePath> expected = listed.find(c.start, c.pattern);
+            for (const size_t slice : {SIZE_MAX, size_t(1000)}) {
+                TTreeSearch search(f, &papyrus, "", c.start, c.pattern);
+                TTreeSearch::TState state;
+                while ((state = search.run(slice)) == TTreeSearch::TState::Running) {
+                }
+                ASSERT_EQ(state,
+                          expected ? TTreeSearch::TState::Found : TTreeSearch::TState::Missed)
+                    << c.pattern << " on " << threads << " threads";
+                if (expected) {
+                    EXPECT_EQ(search.found(), *expected)
+                        << c.pattern << " on " << threads << " threads";
+                }
+            }
+        }
+        // Stopped in the middle of the list: the workers go with the search.
+        TTreeSearch stopped(f, &papyrus, "", std::nullopt, "*NO CAPTION HOLDS THIS*");
+        EXPECT_EQ(stopped.run(listed.paths.size() / 2), TTreeSearch::TState::Running);
+    }
+    SetWorkerThreads(0);
+}
+
 TEST(TreeSearch, CaptionsBeyondAsciiAreFoldedByTheCallerOnly)
 {
     TFOSFile f = MakeSampleSave({40, 3, 68});
@@ -362,6 +429,27 @@ TEST(TreeSearch, ScriptDataCaptionsAreTheNodesCaptions)
         }
         EXPECT_GT(walked, 500);
         EXPECT_EQ(renamedShown, *rename != 0);
+        // The same captions element by element, as threads of a search make them.
+        int elements = 0;
+        for (const int group : {pgInstances, pgReferences, pgStructInstances, pgArrays}) {
+            ASSERT_TRUE(TPapyrusTree::leafChildren(group));
+            const TNodePath list = top.child(group);
+            for (int e = 0; e < ChildCount(f, list, &papyrus); ++e) {
+                const TNodePath element = list.child(e);
+                std::vector<std::string> seen;
+                EXPECT_FALSE(tree->elementCaptions(f, group, e, [&](int k, const std::string &c) {
+                    EXPECT_EQ(k, int(seen.size()));
+                    seen.push_back(c);
+                    return false;
+                }));
+                ASSERT_EQ(int(seen.size()), 1 + ChildCount(f, element, &papyrus));
+                EXPECT_EQ(seen[0], NodeInfo(f, element, &papyrus).Caption);
+                for (size_t c = 1; c < seen.size(); ++c)
+                    EXPECT_EQ(seen[c], NodeInfo(f, element.child(int(c - 1)), &papyrus).Caption);
+                ++elements;
+            }
+        }
+        EXPECT_GT(elements, 100);
     }
 }
 

@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <functional>
 
 namespace quillmark {
 
@@ -92,6 +93,55 @@ std::string FormText(const TFOSFile &f, uint32_t refID, const OwnerUtf8 &ownerUt
     if (r.Owner.Kind == TOwnerKind::MissingFormIDEntry || r.Owner.Kind == TOwnerKind::Unknown)
         return JoinText({text, " (", owner, ")"});
     return JoinText({text, ", form ", FormIDText(r.FormID), " (", owner, ")"});
+}
+
+TPapyrusNode StateNode(const TPapyrusView &v, const TPapyrusInstance &i, bool instance)
+{
+    const TPapyrusPiece s = InstanceParts(v, i, instance).State;
+    return Node(JoinText({"State: ", s.Text.empty() ? "(default)" : s.Text}), s.Span);
+}
+
+// The variables of an element's data record.
+std::vector<TPapyrusPiece> ElementVariables(const TPapyrusView &v, const TPapyrusIndex &x,
+                                            int group, size_t e)
+{
+    switch (group) {
+    case pgInstances:
+    case pgReferences: {
+        const TPapyrusInstance &i = group == pgInstances ? x.Instances[e] : x.References[e];
+        const TInstanceParts parts = InstanceParts(v, i, group == pgInstances);
+        if (parts.Whole)
+            return VariablePieces(v, parts.VariablesAt, size_t(i.Data.Offset) + i.Data.Size,
+                                  i.Variables);
+        return {};
+    }
+    case pgStructInstances: {
+        const TPapyrusStructInstance &s = x.StructInstances[e];
+        return VariablePieces(v, StructInstanceVariablesAt(s), size_t(s.Data.Offset) + s.Data.Size,
+                              s.Variables);
+    }
+    case pgArrays: {
+        const TPapyrusArray &a = x.Arrays[e];
+        return VariablePieces(v, ArrayElementsAt(a), size_t(a.Data.Offset) + a.Data.Size, a.Length);
+    }
+    default:
+        return {};
+    }
+}
+
+// "[n] text" over `out`, or "[n] " and the notice when the variable was not read.
+void VariableCaption(const std::vector<TPapyrusPiece> &list, size_t i, std::string &out)
+{
+    const std::string number = std::to_string(i);
+    const std::string_view text =
+        i < list.size() ? std::string_view(list[i].Text) : std::string_view(kNotRead);
+    out.resize(number.size() + 3 + text.size());
+    char *to = out.data();
+    *to++ = '[';
+    to = std::copy(number.begin(), number.end(), to);
+    *to++ = ']';
+    *to++ = ' ';
+    std::copy(text.begin(), text.end(), to);
 }
 
 } // namespace
@@ -221,25 +271,55 @@ void TPapyrusTree::caption(const TFOSFile &f, std::span<const int> sub, std::str
             return;
         }
         const int first = group == pgInstances ? 2 : group == pgReferences ? 1 : 0;
-        const bool listed = group == pgInstances || group == pgReferences ||
-                            group == pgStructInstances || group == pgArrays;
-        if (listed && sub[2] >= first) {
-            const auto i = size_t(sub[2] - first);
-            const std::vector<TPapyrusPiece> &list = variables(group, sub[1]);
-            const std::string number = std::to_string(i);
-            const std::string_view text =
-                i < list.size() ? std::string_view(list[i].Text) : std::string_view(kNotRead);
-            out.resize(number.size() + 3 + text.size());
-            char *to = out.data();
-            *to++ = '[';
-            to = std::copy(number.begin(), number.end(), to);
-            *to++ = ']';
-            *to++ = ' ';
-            std::copy(text.begin(), text.end(), to);
+        if (leafChildren(group) && sub[2] >= first) {
+            VariableCaption(variables(group, sub[1]), size_t(sub[2] - first), out);
             return;
         }
     }
     out = std::move(node(f, sub).Caption);
+}
+
+bool TPapyrusTree::leafChildren(int group)
+{
+    return group == pgInstances || group == pgReferences || group == pgStructInstances ||
+           group == pgArrays;
+}
+
+bool TPapyrusTree::elementCaptions(const TFOSFile &f, int group, int element,
+                                   const std::function<bool(int, const std::string &)> &visit) const
+{
+    if (!m_read.Understood || !leafChildren(group) || element < 0 ||
+        size_t(element) >= GroupLength(m_read.Index, group))
+        return false;
+    if (visit(0, this->element(group, element).Caption))
+        return true;
+    const TPapyrusIndex &x = m_read.Index;
+    const TPapyrusView v = view();
+    const auto e = size_t(element);
+    int k = 1;
+    if (group == pgInstances) {
+        const TPapyrusInstance &i = x.Instances[e];
+        std::string owner;
+        const std::string form = FormText(f, i.RefID, [&](const std::string &ansi) {
+            owner = AnsiToUtf8(ansi);
+            return std::string_view(owner);
+        });
+        if (visit(k++, form))
+            return true;
+    }
+    if (group == pgInstances || group == pgReferences) {
+        const TPapyrusInstance &i = group == pgInstances ? x.Instances[e] : x.References[e];
+        if (visit(k++, StateNode(v, i, group == pgInstances).Caption))
+            return true;
+    }
+    const std::vector<TPapyrusPiece> list = ElementVariables(v, x, group, e);
+    std::string caption;
+    for (int c = k; c <= elementChildren(group, element); ++c) {
+        VariableCaption(list, size_t(c - k), caption);
+        if (visit(c, caption))
+            return true;
+    }
+    return false;
 }
 
 std::string TPapyrusTree::formText(const TFOSFile &f, uint32_t refID) const
@@ -310,8 +390,7 @@ TPapyrusNode TPapyrusTree::elementChild(const TFOSFile &f, int group, int elemen
         return Node(Numbered(i, list[i].Text), list[i].Span);
     };
     const auto state = [&](const TPapyrusInstance &i) {
-        const TPapyrusPiece s = InstanceParts(v, i, group == pgInstances).State;
-        return Node(JoinText({"State: ", s.Text.empty() ? "(default)" : s.Text}), s.Span);
+        return StateNode(v, i, group == pgInstances);
     };
     switch (group) {
     case pgScripts:
@@ -372,35 +451,7 @@ const std::vector<TPapyrusPiece> &TPapyrusTree::variables(int group, int element
     const int64_t key = int64_t(group) << 32 | uint32_t(element);
     if (key == m_variablesOf)
         return m_variables;
-    const TPapyrusIndex &x = m_read.Index;
-    const TPapyrusView v = view();
-    const auto e = size_t(element);
-    m_variables.clear();
-    switch (group) {
-    case pgInstances:
-    case pgReferences: {
-        const TPapyrusInstance &i = group == pgInstances ? x.Instances[e] : x.References[e];
-        const TInstanceParts parts = InstanceParts(v, i, group == pgInstances);
-        if (parts.Whole)
-            m_variables = VariablePieces(v, parts.VariablesAt, size_t(i.Data.Offset) + i.Data.Size,
-                                         i.Variables);
-        break;
-    }
-    case pgStructInstances: {
-        const TPapyrusStructInstance &s = x.StructInstances[e];
-        m_variables = VariablePieces(v, StructInstanceVariablesAt(s),
-                                     size_t(s.Data.Offset) + s.Data.Size, s.Variables);
-        break;
-    }
-    case pgArrays: {
-        const TPapyrusArray &a = x.Arrays[e];
-        m_variables =
-            VariablePieces(v, ArrayElementsAt(a), size_t(a.Data.Offset) + a.Data.Size, a.Length);
-        break;
-    }
-    default:
-        break;
-    }
+    m_variables = ElementVariables(view(), m_read.Index, group, size_t(element));
     m_variablesOf = key;
     return m_variables;
 }

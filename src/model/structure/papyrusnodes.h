@@ -12,6 +12,7 @@
 
 #include <array>
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <span>
 #include <string>
@@ -74,6 +75,16 @@ public:
     // a walk over every node keeps one buffer for all of them. Empty when there is no such
     // node.
     void caption(const TFOSFile &f, std::span<const int> sub, std::string &out) const;
+
+    // Whether the elements of `group` have children without children of their own: script
+    // instances, references, struct instances and arrays, nearly all of a large block.
+    static bool leafChildren(int group);
+    // For such a group: visits the captions of its element `element` and of the element's
+    // children in tree order, 0 for the element and k for child k - 1, until `visit` says true,
+    // and then says true. Touches nothing the reading remembers, so several threads may call
+    // it at once.
+    bool elementCaptions(const TFOSFile &f, int group, int element,
+                         const std::function<bool(int, const std::string &)> &visit) const;
 
 private:
     // childCount for a `sub` that exists.

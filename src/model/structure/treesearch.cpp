@@ -1,5 +1,7 @@
 #include "model/structure/treesearch.h"
 
+#include "model/save/workpool.h"
+
 #include <algorithm>
 #include <array>
 #include <span>
@@ -216,6 +218,54 @@ bool TTreeSearch::advance()
     return false;
 }
 
+namespace {
+
+// Lists shorter than this are walked node by node: starting threads costs more than they save.
+constexpr int kThreadedList = 4096;
+
+using TSearcher = std::boyer_moore_horspool_searcher<std::string::const_iterator>;
+
+// Whether `caption` upper-cased (into `upper`) matches `pattern`, whose longest plain run
+// `searcher` looks for. Safe on several threads with buffers of their own.
+bool CaptionMatches(const std::string &caption, std::string &upper, const std::string &pattern,
+                    const std::optional<TSearcher> &searcher, const TCaptionFold &fold)
+{
+    // A loop the compiler turns into vector instructions: most captions are folded and tested
+    // in a few dozen cycles.
+    upper.resize(caption.size());
+    unsigned char seen = 0;
+    for (size_t i = 0; i < caption.size(); ++i) {
+        const auto c = static_cast<unsigned char>(caption[i]);
+        seen |= c;
+        upper[i] = char(unsigned(c - 'a') < 26u ? c - ('a' - 'A') : c);
+    }
+    if (seen >= 0x80 && fold)
+        fold(caption, upper);
+    if (searcher && std::search(upper.cbegin(), upper.cend(), *searcher) == upper.cend())
+        return false;
+    return WildcardMatch(upper, pattern);
+}
+
+// What the test of one element of a list found: the first match in its branch (0 the element,
+// k its child k - 1), or -1, and the nodes tested.
+struct TElementResult
+{
+    int match = -1;
+    int nodes = 0;
+};
+
+} // namespace
+
+struct TTreeSearch::TList
+{
+    TNodePath node; // of the list
+    int count = 0;
+    int next = 0; // the next element whose result is to be taken
+    std::unique_ptr<TOrderedWork<TElementResult>> work;
+};
+
+TTreeSearch::~TTreeSearch() = default;
+
 bool TTreeSearch::matches()
 {
     if (m_path.level == 0)
@@ -227,21 +277,68 @@ bool TTreeSearch::matches()
                       m_caption);
     else
         m_caption = std::move(NodeInfo(m_f, m_path, m_papyrus).Caption);
-    // A loop the compiler turns into vector instructions: most captions are folded and tested
-    // in a few dozen cycles.
-    m_upper.resize(m_caption.size());
-    unsigned char seen = 0;
-    for (size_t i = 0; i < m_caption.size(); ++i) {
-        const auto c = static_cast<unsigned char>(m_caption[i]);
-        seen |= c;
-        m_upper[i] = char(unsigned(c - 'a') < 26u ? c - ('a' - 'A') : c);
+    return CaptionMatches(m_caption, m_upper, m_pattern, m_searcher, m_fold);
+}
+
+void TTreeSearch::startList()
+{
+    // A group of the script data: the path's fifth position names it.
+    const TPapyrusTree *tree = papyrusBelow(m_path);
+    if (!tree || m_path.level != kPapyrusLevel + 1 || m_counts.back() < kThreadedList)
+        return;
+    const int group = m_path.pos[kPapyrusLevel];
+    if (!TPapyrusTree::leafChildren(group))
+        return;
+    // A start inside the list is met node by node, where the walk can stop at it.
+    if (m_start && m_start->level > m_path.level && Prefix(*m_start, m_path.level) == m_path)
+        return;
+    m_list = std::make_unique<TList>();
+    m_list->node = m_path;
+    m_list->count = m_counts.back();
+    // The workers share the reading, the pattern and its searcher, which they only read.
+    m_list->work = std::make_unique<TOrderedWork<TElementResult>>(
+        size_t(m_list->count), WorkerThreads(),
+        [this, tree, group](size_t element) {
+            TElementResult r;
+            std::string upper;
+            tree->elementCaptions(m_f, group, int(element), [&](int k, const std::string &c) {
+                ++r.nodes;
+                if (!CaptionMatches(c, upper, m_pattern, m_searcher, m_fold))
+                    return false;
+                r.match = k;
+                return true;
+            });
+            return r;
+        },
+        [](size_t) { return uint64_t(1); });
+}
+
+TTreeSearch::TState TTreeSearch::runList(size_t &nodes)
+{
+    TList &l = *m_list;
+    while (nodes > 0 && l.next < l.count) {
+        const TElementResult r = l.work->take(size_t(l.next));
+        m_tested += uint64_t(r.nodes);
+        nodes -= std::min(nodes, size_t(std::max(r.nodes, 1)));
+        if (r.match >= 0) {
+            m_path = l.node.child(l.next);
+            if (r.match > 0)
+                m_path = m_path.child(r.match - 1);
+            m_list.reset();
+            return m_state = TState::Found;
+        }
+        ++l.next;
     }
-    const bool ascii = seen < 0x80;
-    if (!ascii && m_fold)
-        m_fold(m_caption, m_upper);
-    if (m_searcher && std::search(m_upper.cbegin(), m_upper.cend(), *m_searcher) == m_upper.cend())
-        return false;
-    return WildcardMatch(m_upper, m_pattern);
+    if (l.next == l.count) {
+        // On from the list's last node, as the walk would be after testing it.
+        TNodePath last = l.node.child(l.count - 1);
+        m_list.reset();
+        const int children = countOf(last);
+        if (children > 0)
+            last = last.child(children - 1);
+        enter(last);
+    }
+    return m_state;
 }
 
 TTreeSearch::TState TTreeSearch::run(size_t nodes)
@@ -253,13 +350,21 @@ TTreeSearch::TState TTreeSearch::run(size_t nodes)
         if (m_start)
             enter(*m_start);
     }
-    for (size_t k = 0; k < nodes; ++k) {
+    while (nodes > 0) {
+        if (m_list) {
+            if (runList(nodes) != TState::Running)
+                return m_state;
+            continue;
+        }
+        --nodes;
         const bool node = advance();
         ++m_tested;
         if (node && matches())
             return m_state = TState::Found;
         if (m_start ? node && m_path == *m_start : !node)
             return m_state = TState::Missed;
+        if (node)
+            startList();
     }
     return m_state;
 }

@@ -42,12 +42,15 @@ using TCaptionFold = std::function<void(std::string_view caption, std::string &o
 // `rootCaption`) is tested first; a start that is no node of `f` counts as none. The walk
 // wraps round after the last node and tests `start` last. Creates no node of a view and keeps
 // one caption buffer, so its memory does not grow with the tree. `f` and `papyrus` must
-// outlive the search and stay unchanged while it runs.
+// outlive the search and stay unchanged while it runs. The long lists of the script data are
+// tested on the model's worker threads (WorkerThreads), in the same order and with the same
+// result as one thread would.
 class TTreeSearch
 {
 public:
     TTreeSearch(TFOSFile &f, TPapyrusCache *papyrus, std::string rootCaption,
                 const std::optional<TNodePath> &start, std::string pattern, TCaptionFold fold = {});
+    ~TTreeSearch();
     TTreeSearch(const TTreeSearch &) = delete; // the searcher below points into m_literal
     TTreeSearch &operator=(const TTreeSearch &) = delete;
 
@@ -64,6 +67,12 @@ public:
 
 private:
     bool matches();
+    // Whether the node just tested holds a long list whose elements the search tests in
+    // runs, on worker threads, and then starts that.
+    void startList();
+    // Takes the results of the list's elements in order while `nodes` allows; moves past the
+    // list when all are taken.
+    TState runList(size_t &nodes);
     bool advance(); // to the next node in pre-order; false after the last
     void enter(const TNodePath &path);
     int countOf(const TNodePath &path);
@@ -95,6 +104,10 @@ private:
     // at every node costs more than making most of their captions.
     std::shared_ptr<const TPapyrusTree> m_tree;
     int m_treeEntry = -1;
+    // A list whose elements are being tested in runs. Last, so that its workers stop before
+    // anything they read goes.
+    struct TList;
+    std::unique_ptr<TList> m_list;
 };
 
 // The number of nodes of the tree over `f`, estimated from a bounded number of branches:
