@@ -276,20 +276,39 @@ size_t ExpectInstancesCarryTheirMembers(std::span<const uint8_t> block, const TP
         for (auto it = byName.find(inst.Script); it != byName.end();
              it = byName.find(it->second->Parent))
             chain.insert(chain.begin(), it->second);
-        std::vector<uint8_t> expected;
-        for (const TPapyrusScript *s : chain)
-            for (const TPapyrusPiece &m : MemberPieces(v, *s))
-                expected.push_back(
-                    VariableTypeOfMember(m.Text.substr(m.Text.find(" : ") + 3), structs));
+        // Each member's variable type and, for objects, structs and their arrays, the type
+        // the variable names: the member's, without "[]".
+        std::vector<std::pair<uint8_t, std::string>> expected;
+        for (const TPapyrusScript *s : chain) {
+            for (const TPapyrusPiece &m : MemberPieces(v, *s)) {
+                std::string type = m.Text.substr(m.Text.find(" : ") + 3);
+                const uint8_t variableType = VariableTypeOfMember(type, structs);
+                if (type.ends_with("[]"))
+                    type.resize(type.size() - 2);
+                const bool named = variableType == 1 || variableType == 7 ||
+                                   variableType == 11 || variableType == 17;
+                expected.emplace_back(variableType, named ? Folded(type) : "");
+            }
+        }
         const TInstanceParts parts = InstanceParts(v, inst, true);
-        std::vector<uint8_t> types;
+        std::vector<std::pair<uint8_t, std::string>> found;
         for (const TPapyrusPiece &p :
              VariablePieces(v, parts.VariablesAt, inst.Data.Offset + inst.Data.Size,
-                            inst.Variables))
-            types.push_back(block[p.Span.Offset]);
-        EXPECT_EQ(types, expected) << "instance " << inst.ID << " of "
+                            inst.Variables)) {
+            const uint8_t type = block[p.Span.Offset];
+            std::string named;
+            if (type == 1 || type == 7 || type == 11 || type == 17) {
+                uint32_t index = 0;
+                std::memcpy(&index, block.data() + p.Span.Offset + 1, formVersion > 61 ? 4 : 2);
+                if (formVersion <= 61 && index == 0xFFFF)
+                    std::memcpy(&index, block.data() + p.Span.Offset + 3, 4);
+                named = Folded(PapyrusString(block, x, index));
+            }
+            found.emplace_back(type, named);
+        }
+        EXPECT_EQ(found, expected) << "instance " << inst.ID << " of "
                                    << PapyrusString(block, x, inst.Script);
-        if (types != expected)
+        if (found != expected)
             break;
         ++checked;
     }

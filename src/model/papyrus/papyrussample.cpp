@@ -189,7 +189,8 @@ void Variable(TBlockWriter &w, uint8_t type, uint32_t n)
         w.u32(0);
         break;
     case 1:
-        w.str(sFirstModScript + n % 15).u64(kFirstInstanceID + n % 4);
+        // The game names the type the variable is declared with, not the object's script.
+        w.str(sFirstModScript).u64(kFirstInstanceID + n % 4);
         break;
     case 2:
         // Texts of the table's far end too, where narrow indexes escape.
