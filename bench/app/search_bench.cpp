@@ -131,7 +131,7 @@ void BM_SearchNoMatch(benchmark::State &state)
     state.counters["tree nodes"] = TreeNodes(w.fosFile());
     state.counters["node objects"] = double(w.structureModel()->nodeObjectCount());
 }
-BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SearchNoMatch)->Unit(benchmark::kMillisecond)->UseRealTime();
 
 // From the root to the last change form, found by its entry number, and shown.
 void BM_SearchHitAtLastChangeForm(benchmark::State &state)
@@ -167,7 +167,11 @@ void BM_SearchNoMatchMillionInstances(benchmark::State &state)
         state.SkipWithError("a search matched");
     state.counters["node objects"] = double(w.structureModel()->nodeObjectCount());
 }
-BENCHMARK(BM_SearchNoMatchMillionInstances)->Unit(benchmark::kMillisecond)->Iterations(3);
+// Wall time: the long lists are tested on worker threads.
+BENCHMARK(BM_SearchNoMatchMillionInstances)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 // From the root to the last script instance, found by its whole caption, and shown.
 void BM_SearchHitAtLastScriptInstance(benchmark::State &state)
@@ -188,7 +192,10 @@ void BM_SearchHitAtLastScriptInstance(benchmark::State &state)
     }
     state.counters["node objects"] = double(w.structureModel()->nodeObjectCount());
 }
-BENCHMARK(BM_SearchHitAtLastScriptInstance)->Unit(benchmark::kMillisecond)->Iterations(3);
+BENCHMARK(BM_SearchHitAtLastScriptInstance)
+    ->Unit(benchmark::kMillisecond)
+    ->Iterations(3)
+    ->UseRealTime();
 
 } // namespace
 
