@@ -107,6 +107,10 @@ int CountOf(const TFOSFile &f, const TNodePath &path, TPapyrusCache *papyrus)
     return path.level < TNodePath::kMaxLevel ? ChildCount(f, path, papyrus) : 0;
 }
 
+// The Papyrus node is a path's fourth position (level 3): what follows is a path in the
+// reading.
+constexpr int kPapyrusLevel = 3;
+
 // Lists up to this long are counted child by child; longer ones from two of their elements.
 constexpr int kCountedList = 32;
 
@@ -164,10 +168,6 @@ void TTreeSearch::enter(const TNodePath &path)
         m_counts.push_back(countOf(Prefix(path, i)));
     m_atTop = false;
 }
-
-// The Papyrus node is the path's fourth position (level 3): what follows is a path in the
-// reading.
-constexpr int kPapyrusLevel = 3;
 
 const TPapyrusTree *TTreeSearch::papyrusBelow(const TNodePath &path)
 {
