@@ -1,5 +1,6 @@
 #include "app/surveywindow.h"
 
+#include "browser/counttext.h"
 #include "browser/dialogs.h"
 #include "browser/filenames.h"
 #include "edits/listviews.h"
@@ -144,11 +145,6 @@ int NaturalCompare(QStringView a, QStringView b)
     if (i < a.size() || j < b.size())
         return i < a.size() ? 1 : -1;
     return 0;
-}
-
-QString Count(size_t n, const char *one, const char *many)
-{
-    return QLocale().toString(static_cast<qulonglong>(n)) + " " + (n == 1 ? one : many);
 }
 
 } // namespace
@@ -319,12 +315,12 @@ void TSurveyWindow::showSurvey(const QString &folder, std::vector<TSurveyRow> ro
         rows.begin(), rows.end(), [](const TSurveyRow &r) { return !r.Error.empty(); }));
     const QString where = QDir::toNativeSeparators(QDir::cleanPath(folder));
     // A .fos file that does not read is not counted as a save: it may be none at all.
-    const QString saves = Count(rows.size() - unread, "save", "saves");
+    const QString saves = CountText(rows.size() - unread, "save", "saves");
     lbSurveyFolder->setText(
         where + ": " +
         (unread == 0 ? saves + ", every one read"
                      : saves + "; " +
-                           Count(unread, ".fos file could not be read",
+                           CountText(unread, ".fos file could not be read",
                                  ".fos files could not be read")));
     lbSurveyLoadOrder->setText(loadOrder);
     setWindowTitle("Survey of " + where);

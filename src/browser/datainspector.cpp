@@ -1,5 +1,6 @@
 #include "browser/datainspector.h"
 
+#include "browser/counttext.h"
 #include "controls/thexeditor.h"
 
 #include <QHeaderView>
@@ -149,8 +150,8 @@ TInspectInput TInspectorModel::parse(TInspectKind kind, const QString &text) con
     if (int64_t(input.bytes->size()) > left) {
         input.error = QString("The %1 value takes %2 bytes; %3 are left after the caret")
                           .arg(QString::fromLatin1(InspectLabel(kind)))
-                          .arg(input.bytes->size())
-                          .arg(left)
+                          .arg(CountNumber(input.bytes->size()))
+                          .arg(CountNumber(uint64_t(left)))
                           .toStdString();
         input.bytes.reset();
     }

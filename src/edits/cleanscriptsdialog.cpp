@@ -1,5 +1,6 @@
 #include "edits/cleanscriptsdialog.h"
 
+#include "browser/counttext.h"
 #include "model/text/vocabulary.h"
 
 #include <QCheckBox>
@@ -163,7 +164,7 @@ void TCleanScriptsDialog::updateSummary()
         return;
     }
     QStringList lines;
-    for (const std::string &line : PapyrusCleanLines(dry, true))
+    for (const std::string &line : PapyrusCleanLines(dry, true, WindowNumbers()))
         lines << QString::fromStdString(line);
     lines << QString("Script data: %1 bytes, then %2")
                  .arg(Number(dry.BytesBefore), Number(dry.BytesAfter));

@@ -1,5 +1,6 @@
 #include "edits/formspage.h"
 
+#include "browser/counttext.h"
 #include "browser/dialogs.h"
 #include "browser/filenames.h"
 #include "browser/longwork.h"
@@ -521,7 +522,7 @@ void TFormsPage::btnFormsDataClick()
         result = exportData(where, onProgress);
     });
     // Told once the progress display has gone.
-    const QString text = QString::fromLocal8Bit(FormExportReport(result, where));
+    const QString text = QString::fromLocal8Bit(FormExportReport(result, where, WindowNumbers()));
     if (result.Failed != 0)
         emit message(QMessageBox::Warning, "Warning", text);
     else

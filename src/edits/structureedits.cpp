@@ -1,5 +1,6 @@
 #include "edits/structureedits.h"
 
+#include "browser/counttext.h"
 #include "browser/dialogs.h"
 #include "browser/editorhost.h"
 #include "browser/longwork.h"
@@ -42,8 +43,7 @@ constexpr TNameQuestion kNameQuestions[] = {
 
 QString FormsText(size_t count)
 {
-    return count == 1 ? QString("1 change form")
-                      : QLocale().toString(qulonglong(count)) + " change forms";
+    return CountText(count, "change form", "change forms");
 }
 
 QString FullListText(TNameList list)
@@ -206,7 +206,7 @@ bool TStructureEdits::confirmPluginDelete(const TNodePath &path)
                                       "to another plugin.")
                             : QString("\n\nThe change forms of the %2 plugins after %1 will "
                                       "belong to other plugins."))
-                    .arg(shown, QLocale().toString(qulonglong(later)));
+                    .arg(shown, CountNumber(later));
     else if (own > 0)
         text += QString("\n\nIts %1 will belong to no plugin of the list.").arg(FormsText(own));
     if (later > 0 || own > 0)
@@ -234,7 +234,7 @@ bool TStructureEdits::stripPlugin(const std::string &name)
     if (positions.empty())
         return false;
     const QString shown = QString::fromUtf8(AnsiToUtf8(name));
-    const QString count = QLocale().toString(static_cast<qulonglong>(positions.size()));
+    const QString count = CountNumber(positions.size());
     const QString question =
         (positions.size() == 1 ? QString("Remove the change form of %2 from the save?")
                                : QString("Remove the %1 change forms of %2 from the save?"))
@@ -304,11 +304,10 @@ bool TStructureEdits::cleanScripts()
     edit.Name = "Clean scripts";
     m_history.recordValue(edit);
     QStringList lines;
-    for (const std::string &line : PapyrusCleanLines(result, false))
+    for (const std::string &line : PapyrusCleanLines(result, false, WindowNumbers()))
         lines << QString::fromStdString(line);
     lines << QString("Script data: %1 bytes, now %2. Save the file to keep the change.")
-                 .arg(QLocale().toString(static_cast<qulonglong>(result.BytesBefore)),
-                      QLocale().toString(static_cast<qulonglong>(result.BytesAfter)));
+                 .arg(CountNumber(result.BytesBefore), CountNumber(result.BytesAfter));
     m_dialogs.showMessage(m_owner, QMessageBox::Information, title, lines.join('\n'));
     return true;
 }

@@ -2,6 +2,7 @@
 // counts from its one reading, driven by the mouse and the keyboard, and the clean that then
 // runs with the progress display, where Break leaves the save as it was.
 #include "app/tfmain.h"
+#include "browser/counttext.h"
 #include "controls/styled/tglassbutton.h"
 #include "edits/savehistory.h"
 #include "model/papyrus/papyrusblock.h"
@@ -18,7 +19,9 @@
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QLabel>
+#include <QLocale>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QStackedWidget>
 #include <QTabBar>
 #include <QTabWidget>
@@ -222,7 +225,8 @@ void TestCleanScripts::choicesByKeyboardAreCountedAndCleaned()
         both.Undefined = both.Unattached = true;
         QCOMPARE(
             summary(dialog)->text().split('\n').value(1),
-            QString::fromStdString(PapyrusCleanLines(CleanPapyrus(m_model, both, false), true)[1]));
+            QString::fromStdString(
+                PapyrusCleanLines(CleanPapyrus(m_model, both, false), true, WindowNumbers())[1]));
         QTest::keyClick(unattachedBox, Qt::Key_Space);
         QVERIFY(!unattachedBox->isChecked());
         QVERIFY(undefinedBox->isChecked());
@@ -232,10 +236,15 @@ void TestCleanScripts::choicesByKeyboardAreCountedAndCleaned()
         QCOMPARE(combo->currentIndex(), 1);
         QVERIFY(dialog->findChild<QCheckBox *>("cbCleanPlugin")->isChecked());
         QStringList lines;
-        for (const std::string &line : PapyrusCleanLines(dry, true))
+        // Every count grouped as the byte counts after them are.
+        for (const std::string &line : PapyrusCleanLines(dry, true, WindowNumbers()))
             lines << QString::fromStdString(line);
         QVERIFY2(summary(dialog)->text().startsWith(lines.join('\n')),
                  qPrintable(summary(dialog)->text()));
+        // Where the locale groups thousands, no count is left ungrouped beside the others.
+        if (QLocale().toString(1000) != "1000")
+            QVERIFY2(!summary(dialog)->text().contains(QRegularExpression("\\d{4}")),
+                     qPrintable(summary(dialog)->text()));
         asked = true;
         // Enter is OK.
         QTest::keyClick(dialog, Qt::Key_Return);
@@ -251,7 +260,7 @@ void TestCleanScripts::choicesByKeyboardAreCountedAndCleaned()
     QVERIFY(w->history().isModified());
     QCOMPARE(w->messages.size(), 1);
     QCOMPARE(w->messages[0].text.split('\n').front(),
-             QString::fromStdString(PapyrusCleanLines(dry, false).front()));
+             QString::fromStdString(PapyrusCleanLines(dry, false, WindowNumbers()).front()));
 }
 
 QTEST_MAIN(TestCleanScripts)

@@ -11,6 +11,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QLocale>
 #include <QPointer>
 #include <QPushButton>
 #include <QSettings>
@@ -271,6 +272,10 @@ void TestDataInspector::aValueThatDoesNotFitIsRefused()
         {7, rWString, QString(60, 'x'),
          "The wstring value takes 62 bytes; 57 are left after the caret"},
         {60, rU64, "1", "The u64 value takes 8 bytes; 4 are left after the caret"},
+        // Its counts grouped as every count of the window is.
+        {7, rWString, QString(1000, 'y'),
+         "The wstring value takes " + QLocale().toString(1002) +
+             " bytes; 57 are left after the caret"},
     };
     THarness h;
     const std::vector<uint8_t> before = h.bytes();

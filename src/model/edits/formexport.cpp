@@ -12,9 +12,9 @@ namespace quillmark {
 
 namespace {
 
-std::string Files(size_t n)
+std::string Files(size_t n, const TNumberText &number)
 {
-    return std::to_string(n) + (n == 1 ? " file" : " files");
+    return number(n) + (n == 1 ? " file" : " files");
 }
 
 } // namespace
@@ -66,22 +66,23 @@ TFormExportResult ExportFormData(const TFOSFile &f, const std::vector<size_t> &p
     return result;
 }
 
-std::string FormExportReport(const TFormExportResult &result, const std::string &folder)
+std::string FormExportReport(const TFormExportResult &result, const std::string &folder,
+                             const TNumberText &number)
 {
     const size_t done = result.Written + result.Failed;
     std::string text;
     if (result.Broken)
         text =
-            "Export broken off after " + std::to_string(done) + " of " + Files(result.Total) + ".";
+            "Export broken off after " + number(done) + " of " + Files(result.Total, number) + ".";
     if (result.Failed == 0) {
         if (!result.Broken)
-            text = Files(result.Written) + " written to " + folder + ".";
+            text = Files(result.Written, number) + " written to " + folder + ".";
         return text;
     }
     if (!text.empty())
         text += "\n";
-    text += std::to_string(result.Written) + " of " + Files(done) + " written to " + folder + ", " +
-            std::to_string(result.Failed) + " failed.\nThe first failure:\n" +
+    text += number(result.Written) + " of " + Files(done, number) + " written to " + folder +
+            ", " + number(result.Failed) + " failed.\nThe first failure:\n" +
             FileErrorMessage(result.FirstFailure, result.FirstFailedFile, result.FirstError);
     return text;
 }

@@ -8,6 +8,7 @@
 #include "model/save/fosfile.h"
 #include "model/save/fosio.h"
 #include "model/text/csvrows.h"
+#include "model/text/numbertext.h"
 
 #include <cstddef>
 #include <string>
@@ -42,8 +43,9 @@ TFormExportResult ExportFormData(const TFOSFile &f, const std::vector<size_t> &p
 // "Export broken off after 46501 of 100000 files." after a break; "298 of 300 files written to
 // DIR, 2 failed." when some failed, followed by a line "The first failure:" and that failure as
 // FileErrorMessage gives it (caption, file name and system text on lines of their own). A break
-// with failures says both. `folder` is shown as given.
-std::string FormExportReport(const TFormExportResult &result, const std::string &folder);
+// with failures says both. `folder` is shown as given; the counts are written by `number`.
+std::string FormExportReport(const TFormExportResult &result, const std::string &folder,
+                             const TNumberText &number = PlainNumber);
 
 struct TFormsCsv
 {

@@ -558,34 +558,38 @@ bool ApplyPapyrusClean(TFOSFile &f, TPapyrusCleanResult &&result)
     return false;
 }
 
-std::string CountedText(size_t n, const char *one, const char *many)
+std::string CountedText(size_t n, const char *one, const char *many, const TNumberText &number)
 {
-    return std::to_string(n) + " " + (n == 1 ? one : many);
+    return number(n) + " " + (n == 1 ? one : many);
 }
 
-std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bool dryRun)
+std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bool dryRun,
+                                           const TNumberText &number)
 {
+    const auto counted = [&number](size_t n, const char *one, const char *many) {
+        return CountedText(n, one, many, number);
+    };
     const std::string verb = dryRun ? "Would remove " : "Removed ";
     const std::string keep = dryRun ? "Would keep " : "Kept ";
     std::vector<std::string> lines = {
-        verb + CountedText(result.UndefinedScripts, "undefined script", "undefined scripts"),
-        verb + CountedText(result.Instances, "script instance", "script instances"),
-        verb + CountedText(result.References, "reference", "references"),
+        verb + counted(result.UndefinedScripts, "undefined script", "undefined scripts"),
+        verb + counted(result.Instances, "script instance", "script instances"),
+        verb + counted(result.References, "reference", "references"),
     };
     if (result.KeptRunning != 0)
-        lines.push_back(keep + CountedText(result.KeptRunning, "element", "elements") +
+        lines.push_back(keep + counted(result.KeptRunning, "element", "elements") +
                         " named by running scripts");
     if (result.KeptForInstances != 0)
         lines.push_back(
-            keep + CountedText(result.KeptForInstances, "undefined script", "undefined scripts") +
+            keep + counted(result.KeptForInstances, "undefined script", "undefined scripts") +
             " whose kept instances need them");
     if (result.KeptParents != 0)
         lines.push_back(keep +
-                        CountedText(result.KeptParents, "undefined script", "undefined scripts") +
+                        counted(result.KeptParents, "undefined script", "undefined scripts") +
                         " that other scripts extend");
     if (result.DanglingNames != 0)
         lines.push_back((dryRun ? "Would leave " : "Left ") +
-                        CountedText(result.DanglingNames, "name", "names") +
+                        counted(result.DanglingNames, "name", "names") +
                         " of removed elements in other data");
     return lines;
 }

@@ -13,6 +13,7 @@
 #include "model/papyrus/papyrusblock.h"
 #include "model/save/fosfile.h"
 #include "model/save/fosio.h"
+#include "model/text/numbertext.h"
 
 #include <cstdint>
 #include <memory>
@@ -128,9 +129,12 @@ bool ApplyPapyrusClean(TFOSFile &f, TPapyrusCleanResult &&result);
 // "Kept 1 element named by running scripts", "Kept 2 undefined scripts whose kept instances
 // need them", "Kept 1 undefined script that other scripts extend", "Left 5 names of removed
 // elements in other data"; "Would remove …" for a dry run. A line for every count that is not
-// zero, the removed ones always; each line one reason, the singular for one.
-std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bool dryRun);
+// zero, the removed ones always; each line one reason, the singular for one. The counts are
+// written by `number`.
+std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bool dryRun,
+                                           const TNumberText &number = PlainNumber);
 
 // "1 script", "2 scripts": `n` with the word that fits it.
-std::string CountedText(size_t n, const char *one, const char *many);
+std::string CountedText(size_t n, const char *one, const char *many,
+                        const TNumberText &number = PlainNumber);
 } // namespace quillmark
