@@ -665,7 +665,7 @@ void TestHistory::pluginRenameRefusesWhatTheSaveCannotTake()
 
 void TestHistory::renameBoxIsWideEnoughForALongName()
 {
-    const QString name = "Unofficial Fallout 4 Patch - Settlement Overhaul and Weather "
+    const QString name = "Quiet Wasteland - Settlement Overhaul and Weather of the Commonwealth, "
                          "Extended Edition.esp";
     TWindowDialogs dialogs;
     int fieldWidth = 0;
@@ -684,7 +684,8 @@ void TestHistory::renameBoxIsWideEnoughForALongName()
     QVERIFY(dialogs.askText(w, "Rename plugin", "Type the plugin's new file name", name)
                 .isEmpty());
     QVERIFY(shown);
-    QVERIFY2(fieldWidth > textWidth, qPrintable(QString("%1 <= %2").arg(fieldWidth).arg(textWidth)));
+    QVERIFY2(fieldWidth > textWidth,
+             qPrintable(QString("%1 <= %2").arg(fieldWidth).arg(textWidth)));
 }
 
 QTEST_MAIN(TestHistory)

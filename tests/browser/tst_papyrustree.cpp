@@ -7,6 +7,7 @@
 
 #include <QAbstractItemModelTester>
 #include <QFile>
+#include <QRegularExpression>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -156,11 +157,12 @@ void TestPapyrusTree::longListsCostNoNodeObjects()
     for (const int row : {0, 1, 199998, 199999}) {
         const QModelIndex idx = tree.index(row, 0, instances);
         QVERIFY(idx.isValid());
-        QVERIFY(tree.data(idx).toString().startsWith("0x"));
+        // The script, then the ID.
+        QVERIFY(tree.data(idx).toString().contains(QRegularExpression(" 0x[0-9A-F]{16}$")));
         QVERIFY(tree.hasChildren(idx));
     }
     QCOMPARE(tree.nodeObjectCount(), before + 1); // the list's own object, none per row
-    QVERIFY(tree.data(tree.index(199999, 0, instances)).toString().endsWith("RemovedMod:Stub2"));
+    QVERIFY(tree.data(tree.index(199999, 0, instances)).toString().startsWith("RemovedMod:Stub2 "));
 }
 
 void TestPapyrusTree::notUnderstoodShowsTheNoticeAlone()
@@ -261,11 +263,11 @@ void TestPapyrusTree::searchFindsScriptAndInstanceNames()
     QVERIFY(script);
     QCOMPARE(*script, s.under({pgScripts, 11}));
     // The first instance of a stub script: the list's next to last.
-    const auto instance = tree.FindNode(std::nullopt, "0X* REMOVEDMOD:STUB1");
+    const auto instance = tree.FindNode(std::nullopt, "REMOVEDMOD:STUB1 0X*");
     QVERIFY(instance);
     QCOMPARE(*instance, s.under({pgInstances, 18}));
     // From there on, round past the end of the tree back to it.
-    QCOMPARE(tree.FindNode(*instance, "0X* REMOVEDMOD:STUB1"), instance);
+    QCOMPARE(tree.FindNode(*instance, "REMOVEDMOD:STUB1 0X*"), instance);
     // A variable's text.
     const auto variable = tree.FindNode(std::nullopt, "*VARIANT INT*");
     QVERIFY(variable);
