@@ -3,6 +3,7 @@
 // of a million script instances, as `quillmark-cli sample --scripts 1000000` does, beside
 // filling as many fresh bytes: a bloated sample is made in about the time its bytes take.
 #include "model/papyrus/papyrusblock.h"
+#include "model/papyrus/papyrushealth.h"
 #include "model/papyrus/papyrussample.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
@@ -98,8 +99,40 @@ void BM_WriteSampleWithScripts(benchmark::State &state)
     std::filesystem::remove(path);
 }
 
+// The health that `quillmark-cli papyrus` and the Report print (members against variables,
+// parents, stubs, unattached instances) on a block of a million instances, beside reading the
+// block, which it follows: the counting is to cost a small part of the reading.
+void BM_ReadPapyrusMillion(benchmark::State &state)
+{
+    const std::vector<uint8_t> block = MakePapyrusBlock({1'000'000, 1, 68});
+    for (auto _ : state) {
+        const TPapyrusRead r = ReadPapyrus(block, 68);
+        if (!r.Understood)
+            state.SkipWithError(r.Reason.c_str());
+        benchmark::DoNotOptimize(r.Index.Instances.data());
+    }
+}
+
+void BM_PapyrusHealthMillion(benchmark::State &state)
+{
+    const std::vector<uint8_t> block = MakePapyrusBlock({1'000'000, 1, 68});
+    const TPapyrusRead r = ReadPapyrus(block, 68);
+    if (!r.Understood) {
+        state.SkipWithError(r.Reason.c_str());
+        return;
+    }
+    for (auto _ : state) {
+        const TPapyrusHealth h = PapyrusHealth(block, r.Index);
+        if (h.MismatchedInstances != 0)
+            state.SkipWithError("the sample's instances do not match their members");
+        benchmark::DoNotOptimize(h);
+    }
+}
+
 } // namespace
 
+BENCHMARK(BM_ReadPapyrusMillion)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_PapyrusHealthMillion)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MakePapyrusBlock)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_FillFreshBytes)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_WriteSampleWithScripts)->Arg(1'000'000)->Unit(benchmark::kMillisecond);
