@@ -123,9 +123,9 @@ bool TSearchPanel::searchTree(const std::optional<TNodePath> &start, const QStri
         // The busy window disables the tree and the editor area, which takes the keyboard
         // from them: it goes back where it was.
         const QPointer<QWidget> focus = QApplication::focusWidget();
-        bool broken = false;
-        m_work.run([&](const TProgressEvent &onProgress) {
+        m_work.runWithProgress([&](const TProgressEvent &onProgress) {
             while ((state = search->run(kSearchSlice)) == TTreeSearch::TState::Running) {
+                bool broken = false;
                 onProgress(search->percent(), broken);
                 if (broken)
                     return;
@@ -133,7 +133,9 @@ bool TSearchPanel::searchTree(const std::optional<TNodePath> &start, const QStri
         });
         if (focus)
             focus->setFocus(Qt::OtherFocusReason);
-        if (broken)
+        // Broken off, or out of memory, which the window has told: nothing found, nothing to
+        // say.
+        if (state == TTreeSearch::TState::Running)
             return false;
     }
     if (state == TTreeSearch::TState::Found) {

@@ -45,8 +45,8 @@ public:
     // Selects the first node after `start` (none: the hidden root, so the file's root comes
     // first) whose caption matches `text` with "*" and "?", in any case; the walk wraps round
     // and tests `start` last. The edited node is committed once first; when its page refuses,
-    // nothing is searched. False as well when the user breaks a long search: nothing is
-    // selected or said then.
+    // nothing is searched. False as well when the user breaks a long search, or memory runs
+    // out in it (which the window tells): nothing is selected or said then.
     bool searchTree(const std::optional<TNodePath> &start, const QString &text);
 
     // How long a search runs before the progress display shows, in milliseconds: half a
