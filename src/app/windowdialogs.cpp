@@ -165,7 +165,10 @@ QString TWindowDialogs::askText(QWidget *owner, const QString &caption, const QS
     dialog.setTextValue(text);
     // Wide enough for a long mod name, the text it starts with whole, within the screen.
     const QFontMetrics metrics(dialog.font());
-    int width = std::max(metrics.averageCharWidth() * 60, metrics.horizontalAdvance(text) + 80);
+    // Room for about seventy characters of a proportional font whatever the box starts with,
+    // and for the whole of a longer text.
+    int width = std::max(metrics.horizontalAdvance(QString(72, 'n')),
+                         metrics.horizontalAdvance(text) + 80);
     if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         width = std::min(width, screen->availableGeometry().width() * 9 / 10);
     dialog.resize(std::max(width, dialog.sizeHint().width()), dialog.sizeHint().height());

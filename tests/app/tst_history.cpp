@@ -665,27 +665,38 @@ void TestHistory::pluginRenameRefusesWhatTheSaveCannotTake()
 
 void TestHistory::renameBoxIsWideEnoughForALongName()
 {
-    const QString name = "Quiet Wasteland - Settlement Overhaul and Weather of the Commonwealth, "
-                         "Extended Edition.esp";
-    TWindowDialogs dialogs;
-    int fieldWidth = 0;
-    int textWidth = 0;
-    bool shown = false;
-    QTimer::singleShot(0, [&] {
-        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
-        if (!box)
-            return;
-        shown = true;
-        auto *field = box->findChild<QLineEdit *>();
-        fieldWidth = field->width();
-        textWidth = field->fontMetrics().horizontalAdvance(name);
-        box->reject();
-    });
-    QVERIFY(dialogs.askText(w, "Rename plugin", "Type the plugin's new file name", name)
-                .isEmpty());
-    QVERIFY(shown);
-    QVERIFY2(fieldWidth > textWidth,
-             qPrintable(QString("%1 <= %2").arg(fieldWidth).arg(textWidth)));
+    const struct
+    {
+        QString start; // the old name the box holds
+        QString fits;  // a name the box shows whole
+    } cases[] = {
+        {"Fallout4.esm", "Quiet Wasteland - Settlement Overhaul and Weather Extended.esp"},
+        {"Quiet Wasteland - Settlement Overhaul and Weather of the Commonwealth, Extended "
+         "Edition.esp",
+         "Quiet Wasteland - Settlement Overhaul and Weather of the Commonwealth, Extended "
+         "Edition.esp"},
+    };
+    for (const auto &c : cases) {
+        TWindowDialogs dialogs;
+        int fieldWidth = 0;
+        int textWidth = 0;
+        bool shown = false;
+        QTimer::singleShot(0, [&] {
+            auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+            if (!box)
+                return;
+            shown = true;
+            auto *field = box->findChild<QLineEdit *>();
+            fieldWidth = field->width();
+            textWidth = field->fontMetrics().horizontalAdvance(c.fits);
+            box->reject();
+        });
+        QVERIFY(dialogs.askText(w, "Rename plugin", "Type the plugin's new file name", c.start)
+                    .isEmpty());
+        QVERIFY(shown);
+        QVERIFY2(fieldWidth > textWidth,
+                 qPrintable(QString("%1 <= %2").arg(fieldWidth).arg(textWidth)));
+    }
 }
 
 QTEST_MAIN(TestHistory)
