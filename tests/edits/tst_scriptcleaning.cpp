@@ -7,6 +7,7 @@
 #include "model/papyrus/papyrussample.h"
 #include "model/papyrus/papyrussizes.h"
 #include "model/save/fossample.h"
+#include "model/text/vocabulary.h"
 
 #include <QTest>
 
@@ -48,6 +49,8 @@ private slots:
     void refusesWhatItCannotOrNeedNotChange_data();
     void refusesWhatItCannotOrNeedNotChange();
     void pluginCountsAddUpToTheAttachedInstances();
+    void aBreakChangesNothingAndTheReadingGoes_data();
+    void aBreakChangesNothingAndTheReadingGoes();
 };
 
 void TestScriptCleaning::applyThenRevertGivesTheBlockBack()
@@ -143,6 +146,54 @@ void TestScriptCleaning::pluginCountsAddUpToTheAttachedInstances()
     TGlobalData &g = PapyrusEntry(cut);
     g.Data = TBytes(std::vector<uint8_t>(g.Data.begin(), g.Data.begin() + 100));
     QVERIFY(PluginScriptInstances(cut).empty());
+}
+
+void TestScriptCleaning::aBreakChangesNothingAndTheReadingGoes_data()
+{
+    QTest::addColumn<bool>("broken");
+    QTest::newRow("broken off") << true;
+    QTest::newRow("to the end") << false;
+}
+
+// The clean made from a reading the dialog brought lets that reading go, broken off or not;
+// broken off, it leaves the block as it was and nothing to revert.
+void TestScriptCleaning::aBreakChangesNothingAndTheReadingGoes()
+{
+    QFETCH(bool, broken);
+    TFOSFile f = SampleWithScripts();
+    TGlobalData &g = PapyrusEntry(f);
+    g.Data = TBytes(MakePapyrusBlock({20000, 4, 68}));
+    g.Length = uint32_t(g.Data.size());
+    const std::vector<uint8_t> before = g.Data.toVector();
+    TPapyrusCleanChoice choice;
+    choice.Unattached = true;
+    choice.Plugins = {WStringToStr(f.PluginInfo.Plugins.at(0))};
+    auto plan = std::make_shared<const TPapyrusCleanPlan>(f);
+    const std::weak_ptr<const TPapyrusCleanPlan> reading = plan;
+    choice.Plan = std::move(plan);
+    const size_t expected = reading.lock()->count(choice).Instances;
+    QVERIFY(expected > 0);
+
+    TScriptCleaning cleaning(f, std::move(choice));
+    int reports = 0;
+    const bool applied = cleaning.apply([&](int, bool &stop) {
+        ++reports;
+        stop = broken;
+    });
+    QVERIFY(reports > 0);
+    QVERIFY(reading.expired());
+    QCOMPARE(applied, !broken);
+    QCOMPARE(cleaning.result().Broken, broken);
+    QCOMPARE(cleaning.result().Instances, expected);
+    if (broken) {
+        QVERIFY(PapyrusEntry(f).Data.toVector() == before);
+        QCOMPARE(PapyrusEntry(f).Length, uint32_t(before.size()));
+        QVERIFY(!cleaning.revert());
+    } else {
+        QCOMPARE(PapyrusEntry(f).Data.size(), size_t(cleaning.result().BytesAfter));
+        QVERIFY(cleaning.revert());
+        QVERIFY(PapyrusEntry(f).Data.toVector() == before);
+    }
 }
 
 QTEST_MAIN(TestScriptCleaning)
