@@ -27,9 +27,8 @@ TStartPlace StartPlace(const QRect &available)
 void PlaceAtStart(QWidget &window, QSplitter &split)
 {
     const QScreen *screen = window.screen() ? window.screen() : QGuiApplication::primaryScreen();
-    const TStartPlace place =
-        StartPlace(screen ? screen->availableGeometry()
-                          : QRect(0, 0, kStartMinWidth, kStartMinHeight));
+    const TStartPlace place = StartPlace(screen ? screen->availableGeometry()
+                                                : QRect(0, 0, kStartMinWidth, kStartMinHeight));
     window.resize(place.frame.size());
     window.move(place.frame.topLeft());
     split.setSizes({place.treeWidth, place.frame.width() - place.treeWidth});

@@ -167,8 +167,8 @@ QString TWindowDialogs::askText(QWidget *owner, const QString &caption, const QS
     const QFontMetrics metrics(dialog.font());
     // Room for about seventy characters of a proportional font whatever the box starts with,
     // and for the whole of a longer text.
-    int width = std::max(metrics.horizontalAdvance(QString(72, 'n')),
-                         metrics.horizontalAdvance(text) + 80);
+    int width =
+        std::max(metrics.horizontalAdvance(QString(72, 'n')), metrics.horizontalAdvance(text) + 80);
     if (const QScreen *screen = owner ? owner->screen() : QGuiApplication::primaryScreen())
         width = std::min(width, screen->availableGeometry().width() * 9 / 10);
     dialog.resize(std::max(width, dialog.sizeHint().width()), dialog.sizeHint().height());

@@ -34,8 +34,7 @@ class TInspectorDelegate : public QStyledItemDelegate
 public:
     TInspectorDelegate(TInspectorModel &model, QObject *parent)
         : QStyledItemDelegate(parent), m_model(model)
-    {
-    }
+    {}
 
 protected:
     bool eventFilter(QObject *object, QEvent *event) override

@@ -57,8 +57,8 @@ bool TPluginRenaming::rename(const TNodePath &path)
     TValueEdit edit;
     TRenameResult result;
     for (;;) {
-        typed = m_dialogs.askText(m_owner, "Rename plugin", "Type the plugin's new file name",
-                                  typed);
+        typed =
+            m_dialogs.askText(m_owner, "Rename plugin", "Type the plugin's new file name", typed);
         if (typed.isEmpty())
             return false;
         // Stored with a stand-in character, the name would match no file.

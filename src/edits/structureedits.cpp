@@ -197,8 +197,7 @@ bool TStructureEdits::confirmPluginDelete(const TNodePath &path)
     // and its forms with it, the last plugin's to a place that names none.
     const size_t later = names.size() - at - 1;
     const size_t own =
-        FormsOwnedBy(m_file, {light ? TOwnerKind::LightPlugin : TOwnerKind::Plugin,
-                              uint32_t(at)})
+        FormsOwnedBy(m_file, {light ? TOwnerKind::LightPlugin : TOwnerKind::Plugin, uint32_t(at)})
             .size();
     QString text = QString("Delete %1 from the plugin list?").arg(shown);
     if (later > 0)

@@ -41,10 +41,8 @@ void TestStartPlace::usesTheScreen()
                                                            .arg(frame.y())
                                                            .arg(frame.width())
                                                            .arg(frame.height())));
-        QVERIFY(frame.width() * 4 >= available.width() * 3 ||
-                frame.width() == kStartMinWidth);
-        QVERIFY(frame.height() * 4 >= available.height() * 3 ||
-                frame.height() == kStartMinHeight);
+        QVERIFY(frame.width() * 4 >= available.width() * 3 || frame.width() == kStartMinWidth);
+        QVERIFY(frame.height() * 4 >= available.height() * 3 || frame.height() == kStartMinHeight);
         QVERIFY(frame != available);
         QVERIFY(qAbs(frame.center().x() - available.center().x()) <= 1);
         QVERIFY(qAbs(frame.center().y() - available.center().y()) <= 1);

@@ -382,8 +382,7 @@ void TestDataInspector::theEditorKeepsItsTextColumnBesideTheInspector()
         QCOMPARE(panel->width(), c.inspector);
         // The text column's last cell is inside the viewport.
         const THexLayout layout = editor->core().layout();
-        QVERIFY2(layout.totalColumns * editor->cellWidth() <= editor->viewport()->width(),
-                 c.what);
+        QVERIFY2(layout.totalColumns * editor->cellWidth() <= editor->viewport()->width(), c.what);
     }
 }
 

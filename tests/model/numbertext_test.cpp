@@ -24,7 +24,10 @@ TEST(NumberText, GroupsThousands)
         {123456, ",", "123,456"},
         {1234567, ".", "1.234.567"},
         // A separator of more than one byte, as U+202F is in UTF-8.
-        {1000000, "\xE2\x80\xAF", "1\xE2\x80\xAF" "000\xE2\x80\xAF" "000"},
+        {1000000, "\xE2\x80\xAF",
+         "1\xE2\x80\xAF"
+         "000\xE2\x80\xAF"
+         "000"},
         {18446744073709551615ull, ",", "18,446,744,073,709,551,615"},
     };
     for (const auto &c : cases) {
@@ -54,6 +57,5 @@ TEST(NumberText, MessagesWriteEveryCountTheSameWay)
     exported.Broken = true;
     EXPECT_EQ(FormExportReport(exported, "out/", grouped),
               "Export broken off after 46,501 of 100,000 files.");
-    EXPECT_EQ(FormExportReport(exported, "out/"),
-              "Export broken off after 46501 of 100000 files.");
+    EXPECT_EQ(FormExportReport(exported, "out/"), "Export broken off after 46501 of 100000 files.");
 }
