@@ -15,6 +15,17 @@ namespace quillmark {
 namespace {
 
 constexpr uint32_t kNone = UINT32_MAX;
+// The owner of an instance attached to no form.
+constexpr uint32_t kUnattached = kNone - 1;
+
+// An instance or reference as a plan keeps it: where it stands and its script. Its ID is the
+// first field of both its header and its data record, read from the block when needed.
+struct TPlanElement
+{
+    TPapyrusSpan Where;
+    TPapyrusSpan Data;
+    uint32_t Script = 0;
+};
 
 // A record's place as the reader tells it, before the instances are counted: its number and
 // whether it is an instance's data, a reference's data or any other record.
@@ -215,15 +226,16 @@ struct TPapyrusCleanPlan::TState
     uint32_t instanceCountAt = 0;
     uint32_t referenceCountAt = 0;
     TPapyrusList<TPapyrusScript> scripts;
-    TPapyrusList<TPapyrusInstance> instances;
-    TPapyrusList<TPapyrusInstance> references;
+    TPapyrusList<TPlanElement> instances;
+    TPapyrusList<TPlanElement> references;
     size_t strings = 0;
     // Per string: it names an undefined script.
     std::vector<bool> undefinedName;
     // Per element (the instances, then the references): a running script names it.
     std::vector<bool> runningElement;
     std::vector<uint32_t> runningScripts; // sorted
-    // Per instance: the plugin that owns its form (plugins, then light plugins), or kNone.
+    // Per instance: the plugin that owns its form (plugins, then light plugins), kUnattached,
+    // or kNone.
     std::vector<uint32_t> owner;
     std::vector<std::string> pluginNames;
     // Every name of an instance or reference: (the element whose data holds it, or kNone for
@@ -235,6 +247,16 @@ struct TPapyrusCleanPlan::TState
     size_t otherRecords = 0;
 
     size_t elements() const { return instances.size() + references.size(); }
+    const TPlanElement &element(size_t e) const
+    {
+        return e < instances.size() ? instances[e] : references[e - instances.size()];
+    }
+    uint64_t id(const TPlanElement &e) const
+    {
+        uint64_t v = 0;
+        std::memcpy(&v, blockData + e.Where.Offset, sizeof v);
+        return v;
+    }
 
     // Which elements and scripts `choice` takes out, with the counts of `r`.
     void decide(const TPapyrusCleanChoice &choice, std::vector<bool> &goes,
@@ -250,7 +272,7 @@ struct TPapyrusCleanPlan::TState
         std::vector<bool> scriptInUse(strings);
         goes.assign(elements(), false);
         uint64_t dropped = 0;
-        const auto decideOne = [&](size_t e, const TPapyrusInstance &i, bool remove) {
+        const auto decideOne = [&](size_t e, const TPlanElement &i, bool remove) {
             if (remove && runningElement[e]) {
                 ++r.KeptRunning;
                 remove = false;
@@ -263,10 +285,12 @@ struct TPapyrusCleanPlan::TState
             return remove;
         };
         for (size_t n = 0; n < instances.size(); ++n) {
-            const TPapyrusInstance &i = instances[n];
-            r.Instances += decideOne(n, i,
-                                     undefined[i.Script] || (choice.Unattached && i.RefID == 0) ||
-                                         (owner[n] != kNone && pluginChosen[owner[n]]));
+            const TPlanElement &i = instances[n];
+            const uint32_t o = owner[n];
+            r.Instances +=
+                decideOne(n, i,
+                          undefined[i.Script] || (choice.Unattached && o == kUnattached) ||
+                              (o < pluginChosen.size() && pluginChosen[o]));
         }
         for (size_t n = 0; n < references.size(); ++n)
             r.References +=
@@ -331,24 +355,32 @@ TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f) : m(std::make_unique<TSt
                      x.FunctionMessages.size() + x.SuspendedStacks1.size() +
                      x.SuspendedStacks2.size() + x.List1.size() + x.QueuedUnbinds.size();
     s.scripts = std::move(x.Scripts);
-    s.instances = std::move(x.Instances);
-    s.references = std::move(x.References);
-    read = TPapyrusRead();
-
+    // The owners come from the RefIDs, which the plan does not keep.
     for (const auto *list : {&f.PluginInfo.Plugins, &f.PluginInfo.LightPlugins})
         for (const wstring &name : *list)
             s.pluginNames.push_back(WStringToStr(name));
     const size_t regular = f.PluginInfo.Plugins.size();
-    s.owner.resize(s.instances.size(), kNone);
-    for (size_t n = 0; n < s.instances.size(); ++n) {
-        if (s.instances[n].RefID == 0)
+    s.owner.resize(x.Instances.size(), kNone);
+    for (size_t n = 0; n < x.Instances.size(); ++n) {
+        if (x.Instances[n].RefID == 0) {
+            s.owner[n] = kUnattached;
             continue;
-        const TOwner o = ResolveRefID(f, s.instances[n].RefID).Owner;
+        }
+        const TOwner o = ResolveRefID(f, x.Instances[n].RefID).Owner;
         if (o.Kind == TOwnerKind::Plugin)
             s.owner[n] = uint32_t(o.Index);
         else if (o.Kind == TOwnerKind::LightPlugin)
             s.owner[n] = uint32_t(regular + o.Index);
     }
+    const auto keep = [](const TPapyrusList<TPapyrusInstance> &from,
+                         TPapyrusList<TPlanElement> &to) {
+        to.reserve(from.size());
+        for (const TPapyrusInstance &i : from)
+            to.push_back({i.Where, i.Data, i.Script});
+    };
+    keep(x.Instances, s.instances);
+    keep(x.References, s.references);
+    read = TPapyrusRead();
 
     SortUnique(told.runningIDs);
     SortUnique(told.runningScripts);
@@ -359,11 +391,10 @@ TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f) : m(std::make_unique<TSt
     s.runningElement.resize(s.elements());
     s.firstOfID.resize(s.elements());
     for (size_t e = 0; e < s.elements(); ++e) {
-        const TPapyrusInstance &i =
-            e < s.instances.size() ? s.instances[e] : s.references[e - s.instances.size()];
-        s.firstOfID[e] = byID.insertFirst(i.ID, uint32_t(e));
+        const uint64_t id = s.id(s.element(e));
+        s.firstOfID[e] = byID.insertFirst(id, uint32_t(e));
         s.runningElement[e] =
-            std::binary_search(told.runningIDs.begin(), told.runningIDs.end(), i.ID);
+            std::binary_search(told.runningIDs.begin(), told.runningIDs.end(), id);
     }
     std::vector<uint64_t>().swap(told.runningIDs);
     for (const auto &[record, id] : told.names) {
@@ -417,7 +448,7 @@ std::vector<uint64_t> TPapyrusCleanPlan::pluginInstances() const
         return {};
     std::vector<uint64_t> byPlugin(m->pluginNames.size());
     for (const uint32_t o : m->owner)
-        if (o != kNone)
+        if (o < byPlugin.size())
             ++byPlugin[o];
     // A name listed twice is one plugin to the cleaning, which matches by name.
     std::vector<uint64_t> counts(byPlugin.size());
@@ -480,7 +511,7 @@ TPapyrusCleanPlan::edits(const TPapyrusCleanChoice &choice) const
     out->removedIDs.reserve(r.Instances + r.References);
     for (size_t e = 0; e < goes.size(); ++e)
         if (goes[e])
-            out->removedIDs.push_back(e < nI ? s.instances[e].ID : s.references[e - nI].ID);
+            out->removedIDs.push_back(s.id(s.element(e)));
     std::sort(out->removedIDs.begin(), out->removedIDs.end());
     return out;
 }
@@ -580,9 +611,9 @@ std::vector<std::string> PapyrusCleanLines(const TPapyrusCleanResult &result, bo
         lines.push_back(keep + counted(result.KeptRunning, "element", "elements") +
                         " named by running scripts");
     if (result.KeptForInstances != 0)
-        lines.push_back(
-            keep + counted(result.KeptForInstances, "undefined script", "undefined scripts") +
-            " whose kept instances need them");
+        lines.push_back(keep +
+                        counted(result.KeptForInstances, "undefined script", "undefined scripts") +
+                        " whose kept instances need them");
     if (result.KeptParents != 0)
         lines.push_back(keep +
                         counted(result.KeptParents, "undefined script", "undefined scripts") +
