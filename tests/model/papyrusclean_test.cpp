@@ -13,6 +13,7 @@
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -250,6 +251,35 @@ TEST(PapyrusClean, PlanCountsWhatTheWrittenCleanFinds)
         }
         EXPECT_GT(perPlugin[0], 0u);
     }
+}
+
+// Two elements with one ID: the names of that ID are left behind once either goes, in the plan's
+// count as in the check of the written block.
+TEST(PapyrusClean, PlanCountsNamesOfASharedIDAsTheCheckDoes)
+{
+    TFOSFile f = SampleWithScripts(68, 60);
+    TGlobalData &g = const_cast<TGlobalData &>(*FindPapyrusEntry(f));
+    const TPapyrusRead x = ReadPapyrus(g.Data.span(), 68);
+    ASSERT_TRUE(x.Understood) << x.Reason;
+    // Instance 10 takes the ID of instance 1, which Object variables name and no running
+    // script does, in its header and its data record, and loses its form (the RefID follows
+    // the ID, a 4-byte string index, the flags and a 16-bit value).
+    const TPapyrusInstance &shared = x.Index.Instances[10];
+    const uint64_t id = x.Index.Instances[1].ID;
+    std::vector<uint8_t> &block = g.Data.edit();
+    std::memcpy(block.data() + shared.Where.Offset, &id, 8);
+    std::memcpy(block.data() + shared.Data.Offset, &id, 8);
+    std::memset(block.data() + shared.Where.Offset + 16, 0, 3);
+    ASSERT_TRUE(ReadPapyrus(Block(f), 68).Understood);
+
+    const TPapyrusCleanChoice unattached{false, true, {}};
+    const TPapyrusCleanResult counted = TPapyrusCleanPlan(f).count(unattached);
+    const TPapyrusCleanResult written = CleanPapyrus(f, unattached, true);
+    ASSERT_TRUE(written.Understood) << written.Reason;
+    EXPECT_EQ(written.Instances, 1u);
+    EXPECT_GT(written.DanglingNames, 0u);
+    EXPECT_EQ(counted.DanglingNames, written.DanglingNames);
+    EXPECT_EQ(counted.BytesAfter, written.BytesAfter);
 }
 
 // A choice that brings a plan is cleaned from it while the save holds the block it read; once
