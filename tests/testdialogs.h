@@ -137,13 +137,15 @@ public:
         confirmQuestions.append(title + "|" + text + "|" + action);
         return !confirmAnswers.isEmpty() && confirmAnswers.takeFirst();
     }
-    std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner, const TFOSFile &f) override
+    std::optional<TPapyrusCleanChoice>
+    askScriptClean(QWidget *owner, const TFOSFile &f,
+                   std::shared_ptr<const TPapyrusCleanPlan> plan) override
     {
         ++scriptCleanDialogs;
         if (scriptClean)
             return scriptClean(f);
         if (realScriptCleanDialog && real)
-            return real->askScriptClean(owner, f);
+            return real->askScriptClean(owner, f, std::move(plan));
         return std::nullopt;
     }
     QString chooseBinFileToOpen(QWidget *owner) override

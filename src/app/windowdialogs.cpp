@@ -193,9 +193,11 @@ bool TWindowDialogs::askConfirm(QWidget *owner, const QString &title, const QStr
     return box.clickedButton() == go;
 }
 
-std::optional<TPapyrusCleanChoice> TWindowDialogs::askScriptClean(QWidget *owner, const TFOSFile &f)
+std::optional<TPapyrusCleanChoice>
+TWindowDialogs::askScriptClean(QWidget *owner, const TFOSFile &f,
+                               std::shared_ptr<const TPapyrusCleanPlan> plan)
 {
-    return RunCleanScripts(owner, f);
+    return RunCleanScripts(owner, f, std::move(plan));
 }
 
 QString TWindowDialogs::chooseBinFileToOpen(QWidget *owner)

@@ -31,7 +31,9 @@ public:
     bool askYesNo(QWidget *owner, const QString &title, const QString &text) override;
     bool askConfirm(QWidget *owner, const QString &title, const QString &text,
                     const QString &action) override;
-    std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner, const TFOSFile &f) override;
+    std::optional<TPapyrusCleanChoice>
+    askScriptClean(QWidget *owner, const TFOSFile &f,
+                   std::shared_ptr<const TPapyrusCleanPlan> plan) override;
     QString chooseBinFileToOpen(QWidget *owner) override;
     QString chooseBinFileToSave(QWidget *owner, const QString &proposed) override;
     QString chooseCsvFile(QWidget *owner) override;

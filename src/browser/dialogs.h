@@ -13,6 +13,7 @@
 #include <QMessageBox>
 #include <QString>
 
+#include <memory>
 #include <optional>
 
 class QWidget;
@@ -60,9 +61,10 @@ public:
     virtual bool askConfirm(QWidget *owner, const QString &title, const QString &text,
                             const QString &action) = 0;
     // "Clean scripts…" for the save `f`: what to take out of its script data, or none when
-    // cancelled.
-    virtual std::optional<TPapyrusCleanChoice> askScriptClean(QWidget *owner,
-                                                              const TFOSFile &f) = 0;
+    // cancelled. `plan` is the reading of `f`'s script data that the dialog counts from.
+    virtual std::optional<TPapyrusCleanChoice>
+    askScriptClean(QWidget *owner, const TFOSFile &f,
+                   std::shared_ptr<const TPapyrusCleanPlan> plan) = 0;
 
     // A binary file to read a data block from, or to write one to (starting at `proposed`, a
     // folder and a file name); empty when cancelled.

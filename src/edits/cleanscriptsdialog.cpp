@@ -56,16 +56,19 @@ std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f,
     return plugins;
 }
 
-std::optional<TPapyrusCleanChoice> RunCleanScripts(QWidget *owner, const TFOSFile &f)
+std::optional<TPapyrusCleanChoice> RunCleanScripts(QWidget *owner, const TFOSFile &f,
+                                                   std::shared_ptr<const TPapyrusCleanPlan> plan)
 {
-    TCleanScriptsDialog dialog(f, owner);
+    TCleanScriptsDialog dialog(f, std::move(plan), owner);
     if (dialog.exec() != QDialog::Accepted)
         return std::nullopt;
     return dialog.choice();
 }
 
-TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f, QWidget *owner)
-    : QDialog(owner), m_plan(std::make_shared<const TPapyrusCleanPlan>(f)),
+TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f,
+                                         std::shared_ptr<const TPapyrusCleanPlan> plan,
+                                         QWidget *owner)
+    : QDialog(owner), m_plan(plan ? std::move(plan) : std::make_shared<const TPapyrusCleanPlan>(f)),
       m_plugins(PluginScriptInstances(f, *m_plan))
 {
     setObjectName("dlgCleanScripts");

@@ -36,16 +36,22 @@ std::vector<TPluginInstances> PluginScriptInstances(const TFOSFile &f,
                                                     const TPapyrusCleanPlan &plan);
 
 // The choice the dialog `dlgCleanScripts` stands for, or none when cancelled. Modal over
-// `owner`; reads `f` only. The choice brings the dialog's reading of the block, so that the
-// clean need not read it again.
-std::optional<TPapyrusCleanChoice> RunCleanScripts(QWidget *owner, const TFOSFile &f);
+// `owner`; reads `f` only. The dialog counts from `plan`, a reading of `f`'s block, and reads
+// the block itself when none is given. The choice brings that reading along, so that the clean
+// need not read it again.
+std::optional<TPapyrusCleanChoice>
+RunCleanScripts(QWidget *owner, const TFOSFile &f,
+                std::shared_ptr<const TPapyrusCleanPlan> plan = {});
 
 class TCleanScriptsDialog : public QDialog
 {
     Q_OBJECT
 public:
-    // `f` must outlive the dialog. Reads the block once, for every count it shows.
-    explicit TCleanScriptsDialog(const TFOSFile &f, QWidget *owner = nullptr);
+    // `f` must outlive the dialog. Every count it shows comes from `plan`, a reading of `f`'s
+    // block; without one the dialog reads the block itself, once.
+    explicit TCleanScriptsDialog(const TFOSFile &f,
+                                 std::shared_ptr<const TPapyrusCleanPlan> plan = {},
+                                 QWidget *owner = nullptr);
 
     TPapyrusCleanChoice choice() const;
 

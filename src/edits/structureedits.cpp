@@ -257,7 +257,16 @@ bool TStructureEdits::cleanScripts()
     // the block must not write its old copy back afterwards.
     if (!m_host.CommitEditedNode())
         return false;
-    const std::optional<TPapyrusCleanChoice> choice = m_dialogs.askScriptClean(m_owner, m_file);
+    // The dialog's one reading of a large block takes a while: with the progress display and
+    // Break, as the clean itself.
+    std::shared_ptr<const TPapyrusCleanPlan> plan;
+    m_host.runner().runWithProgress([&](const TProgressEvent &progress) {
+        plan = std::make_shared<const TPapyrusCleanPlan>(m_file, progress);
+    });
+    if (!plan || plan->broken())
+        return false;
+    const std::optional<TPapyrusCleanChoice> choice =
+        m_dialogs.askScriptClean(m_owner, m_file, std::move(plan));
     if (!choice)
         return false;
     const QString title = "Clean scripts";

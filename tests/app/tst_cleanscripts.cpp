@@ -54,15 +54,17 @@ private slots:
     void init();
     void cleanup();
     void breakLeavesTheSaveAsItWas();
+    void breakWhileTheBlockIsReadAsksNothing();
     void choicesByKeyboardAreCountedAndCleaned();
 
 private:
     void openAndShowScriptsTab();
     // Lets the real dialog answer "Clean scripts…", and runs `act` on it once it is open.
     void whenCleanDialogOpens(const std::function<void(QDialog *)> &act);
-    // Clicks Break as soon as the clean's progress display shows; `seen` tells whether it did
-    // while the window was busy.
-    void breakWhenProgressShows(bool &seen);
+    // Clicks Break as soon as a progress display shows, once `after` is true when given (the
+    // dialog's reading of the block has its own); `seen` tells whether it did while the window
+    // was busy.
+    void breakWhenProgressShows(bool &seen, const bool *after = nullptr);
     static void clickCheck(QCheckBox *box);
     QLabel *summary(QDialog *dialog) { return dialog->findChild<QLabel *>("lbCleanSummary"); }
 
@@ -137,14 +139,14 @@ void TestCleanScripts::whenCleanDialogOpens(const std::function<void(QDialog *)>
     poll->start();
 }
 
-void TestCleanScripts::breakWhenProgressShows(bool &seen)
+void TestCleanScripts::breakWhenProgressShows(bool &seen, const bool *after)
 {
     // The clean lets events in only through its progress reports: a timer fires in one.
     auto *poll = new QTimer(w);
     poll->setInterval(0);
-    connect(poll, &QTimer::timeout, w, [this, poll, &seen] {
-        if (QApplication::activeModalWidget())
-            return; // the dialog is still up
+    connect(poll, &QTimer::timeout, w, [this, poll, &seen, after] {
+        if (QApplication::activeModalWidget() || (after && !*after))
+            return; // the dialog is still up, or still to come
         auto *bar = w->findChild<QWidget *>("pbProgress");
         auto *stop = w->findChild<TGlassButton *>("x");
         if (!bar || !stop || !bar->isVisible())
@@ -185,7 +187,7 @@ void TestCleanScripts::breakLeavesTheSaveAsItWas()
         QTest::mouseClick(buttons->button(QDialogButtonBox::Ok), Qt::LeftButton);
     });
     bool broke = false;
-    breakWhenProgressShows(broke);
+    breakWhenProgressShows(broke, &asked);
     QTest::mouseClick(w->findChild<TGlassButton *>("btnCleanScripts"), Qt::LeftButton);
     QVERIFY(asked);
     QVERIFY(broke);
@@ -201,6 +203,26 @@ void TestCleanScripts::breakLeavesTheSaveAsItWas()
     QCOMPARE(w->messages[0].icon, QMessageBox::Information);
     QCOMPARE(w->messages[0].text,
              QString("The clean was broken off: the script data stays as it is."));
+}
+
+// The dialog's counts come from one reading of the block, made with the progress display:
+// Break there brings no dialog up and changes nothing.
+void TestCleanScripts::breakWhileTheBlockIsReadAsksNothing()
+{
+    openAndShowScriptsTab();
+    const std::vector<uint8_t> before = BlockOf(w->fosFile());
+    const int steps = w->history().count();
+    w->testDialogs().realScriptCleanDialog = true;
+    bool broke = false;
+    breakWhenProgressShows(broke);
+    QTest::mouseClick(w->findChild<TGlassButton *>("btnCleanScripts"), Qt::LeftButton);
+    QVERIFY(broke);
+    QCOMPARE(w->testDialogs().scriptCleanDialogs, 0);
+    QVERIFY(!w->isBusy());
+    QVERIFY(!w->findChild<QWidget *>("pbProgress"));
+    QVERIFY(BlockOf(w->fosFile()) == before);
+    QCOMPARE(w->history().count(), steps);
+    QVERIFY(w->messages.isEmpty());
 }
 
 void TestCleanScripts::choicesByKeyboardAreCountedAndCleaned()

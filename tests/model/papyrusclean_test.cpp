@@ -349,6 +349,37 @@ TEST(PapyrusClean, ProgressSeesTheCleanAndBreakStopsIt)
     }
 }
 
+// A plan's one reading reports how far into the block it has got, and a break leaves a plan
+// that counts nothing; unbroken, the progress changes none of its counts.
+TEST(PapyrusClean, PlanReadingReportsProgressAndBreaks)
+{
+    const TFOSFile f = SampleWithScripts(68, 30000);
+    const TPapyrusCleanChoice choice{true, true, {WStringToStr(f.PluginInfo.Plugins.at(0))}};
+    std::vector<int> positions;
+    const TPapyrusCleanPlan watched(f, [&](int position, bool &) { positions.push_back(position); });
+    ASSERT_TRUE(watched.understood()) << watched.reason();
+    EXPECT_FALSE(watched.broken());
+    const TPapyrusCleanResult counted = watched.count(choice);
+    const TPapyrusCleanResult plain = TPapyrusCleanPlan(f).count(choice);
+    EXPECT_EQ(counted.Instances, plain.Instances);
+    EXPECT_EQ(counted.UndefinedScripts, plain.UndefinedScripts);
+    EXPECT_EQ(counted.BytesAfter, plain.BytesAfter);
+    ASSERT_GE(positions.size(), 2u);
+    EXPECT_TRUE(std::is_sorted(positions.begin(), positions.end()));
+    EXPECT_GE(positions.front(), 0);
+    EXPECT_LE(positions.back(), 100);
+
+    for (const size_t at : {size_t(0), positions.size() - 1}) {
+        SCOPED_TRACE(at);
+        size_t seen = 0;
+        const TPapyrusCleanPlan broken(f, [&](int, bool &stop) { stop = seen++ == at; });
+        EXPECT_TRUE(broken.broken());
+        EXPECT_FALSE(broken.understood());
+        EXPECT_EQ(seen, at + 1);
+        EXPECT_EQ(broken.count(choice).removed(), 0u);
+    }
+}
+
 // Applied, the cleaned block goes into the save with its length, and the save writes and
 // loads with the block reading exactly; a block that does not read is refused untouched.
 TEST(PapyrusClean, AppliedBlockSavesAndDamageChangesNothing)

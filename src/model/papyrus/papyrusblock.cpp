@@ -245,8 +245,10 @@ private:
         list.reserve(n);
         for (uint32_t i = 0; i < n; ++i) {
             element(kind, i);
-            if (m_names && record)
+            if (m_names && record) {
+                m_names->at(m_r.pos());
                 m_names->record(*record, i);
+            }
             const size_t start = m_r.pos();
             typename List::value_type item{};
             readOne(item);
@@ -271,8 +273,10 @@ private:
     {
         for (size_t i = 0; i < list.size(); ++i) {
             element(kind, i);
-            if (m_names)
+            if (m_names) {
+                m_names->at(m_r.pos());
                 m_names->record(record, i);
+            }
             const size_t start = m_r.pos();
             if (u64() != list[i].ID)
                 stop("its ID is not the ID of its header");

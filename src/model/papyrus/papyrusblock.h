@@ -158,6 +158,9 @@ public:
     virtual void object(uint64_t id) = 0;
     // A stack frame or message names the script whose name is string `name`.
     virtual void script(uint32_t name) = 0;
+    // The record announced next starts `offset` bytes into the block: for a sink that reports
+    // how far a long reading has got.
+    virtual void at(size_t offset) { (void)offset; }
 };
 
 struct TPapyrusRead

@@ -35,11 +35,22 @@ constexpr uint32_t Tagged(uint32_t number, uint32_t tag)
     return number << 2 | tag;
 }
 
+// Thrown by a reading's progress when the user breaks it off; caught in this file.
+struct TCleanBroken
+{
+};
+
 // What the one reading of a plan is told: the names that running or waiting scripts hold
 // (whatever they name stays), and every name of an element, with the record that holds it.
+// With `progress`, it reports how far into the block the reading has got (0 to 100) and throws
+// TCleanBroken when told to stop.
 class TPlanNames : public TPapyrusNameSink
 {
 public:
+    TPlanNames(const TProgressEvent &progress, size_t blockSize)
+        : m_progress(progress), m_blockSize(std::max<size_t>(blockSize, 1))
+    {}
+
     std::vector<uint64_t> runningIDs;
     std::vector<uint32_t> runningScripts;
     // (Tagged record, ID named).
@@ -64,8 +75,20 @@ public:
         if (m_running)
             runningScripts.push_back(name);
     }
+    void at(size_t offset) override
+    {
+        if (!m_progress || (++m_seen & 0xFFF) != 0)
+            return;
+        bool stop = false;
+        m_progress(int(uint64_t(100) * std::min(offset, m_blockSize) / m_blockSize), stop);
+        if (stop)
+            throw TCleanBroken();
+    }
 
 private:
+    const TProgressEvent &m_progress;
+    size_t m_blockSize;
+    size_t m_seen = 0;
     bool m_running = false;
     uint32_t m_record = Tagged(0, kOtherTag);
 };
@@ -119,11 +142,6 @@ private:
     int m_shift;
     std::vector<uint64_t> m_ids;
     std::vector<uint32_t> m_elements;
-};
-
-// Thrown by the check's progress when the user breaks the clean off; caught in this file.
-struct TCleanBroken
-{
 };
 
 // Reports the check of a new block by its records (the headers before them read quickly), and
@@ -325,7 +343,8 @@ struct TPapyrusCleanPlan::TState
     }
 };
 
-TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f) : m(std::make_unique<TState>())
+TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f, const TProgressEvent &progress)
+    : m(std::make_unique<TState>())
 {
     const TGlobalData *entry = FindPapyrusEntry(f);
     if (!entry) {
@@ -333,8 +352,15 @@ TPapyrusCleanPlan::TPapyrusCleanPlan(const TFOSFile &f) : m(std::make_unique<TSt
         return;
     }
     const std::span<const uint8_t> block = entry->Data.span();
-    TPlanNames told;
-    TPapyrusRead read = ReadPapyrus(block, f.FormVersion, &told);
+    TPlanNames told(progress, block.size());
+    TPapyrusRead read;
+    try {
+        read = ReadPapyrus(block, f.FormVersion, &told);
+    } catch (const TCleanBroken &) {
+        m_broken = true;
+        m_reason = "the reading was broken off";
+        return;
+    }
     if (!read.Understood) {
         m_reason = read.Reason;
         m_stoppedAt = read.StoppedAt;

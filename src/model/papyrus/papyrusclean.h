@@ -81,13 +81,15 @@ class TPapyrusCleanPlan
 {
 public:
     // Reads the 1001 block of `f`; not understood when there is none or it does not read
-    // exactly (reason() and stoppedAt() say why).
-    explicit TPapyrusCleanPlan(const TFOSFile &f);
+    // exactly (reason() and stoppedAt() say why). `progress` sees how far the reading has got
+    // (0 to 100) and may break it off: the plan is then broken() and not understood.
+    explicit TPapyrusCleanPlan(const TFOSFile &f, const TProgressEvent &progress = {});
     ~TPapyrusCleanPlan();
     TPapyrusCleanPlan(const TPapyrusCleanPlan &) = delete;
     TPapyrusCleanPlan &operator=(const TPapyrusCleanPlan &) = delete;
 
     bool understood() const { return m_understood; }
+    bool broken() const { return m_broken; }
     const std::string &reason() const { return m_reason; }
     size_t stoppedAt() const { return m_stoppedAt; }
     // Whether `f` holds the very block this plan read (same bytes in the same place).
@@ -109,6 +111,7 @@ private:
     struct TState;
     std::unique_ptr<TState> m;
     bool m_understood = false;
+    bool m_broken = false;
     std::string m_reason;
     size_t m_stoppedAt = 0;
 };
