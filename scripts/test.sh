@@ -18,9 +18,10 @@ cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMAR
 cmake --build "$build_dir" -j2
 QT_QPA_PLATFORM=offscreen ctest --test-dir "$build_dir" --output-on-failure -j2
 
-# The tests of the work spread over threads, once more under ThreadSanitizer. Some kernels
-# lay out memory in a way this compiler's ThreadSanitizer cannot run with; a probe program
-# finds out first, so such a machine says so instead of failing every test.
+# The tests of the work spread over threads (saves, comparison, search, survey), once more
+# under ThreadSanitizer. Some kernels lay out memory in a way this compiler's ThreadSanitizer
+# cannot run with; a probe program finds out first, so such a machine says so instead of
+# failing every test.
 tsan_dir=${QUILLMARK_TSAN_DIR:-build-tsan}
 probe_dir=$(mktemp -d)
 trap 'rm -rf "$probe_dir"' EXIT
@@ -31,7 +32,7 @@ if g++ -fsanitize=thread -pthread "$probe_dir/probe.cpp" -o "$probe_dir/probe" 2
     cmake -S . -B "$tsan_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_GUI=OFF \
         -DQUILLMARK_BUILD_TESTS=ON -DQUILLMARK_TSAN=ON
     cmake --build "$tsan_dir" -j2 --target model_tests
-    "$tsan_dir/bin/model_tests" --gtest_filter='OrderedWork.*:ParallelSaves.*:SaveDiff.*'
+    "$tsan_dir/bin/model_tests" --gtest_filter='OrderedWork.*:ParallelSaves.*:SaveDiff.*:TreeSearch.*:ByteBudget.*:SurveyOrder.*'
 else
     echo "ThreadSanitizer cannot run on this machine; its run of the threaded tests is skipped."
 fi
