@@ -152,15 +152,24 @@ break_rc=0
 (cd "$break_dir" && exec wine "$win_dir/bin/quillmark-cli.exe" resave --mode max big.fos \
     target.fos >break.out 2>break.err) &
 break_pid=$!
-sleep 3
+# The signal goes once the save's temporary is there, so that it lands in the middle of the
+# save however fast the machine is.
+temp_seen=no
+for ((i = 0; i < 3000; ++i)); do
+    compgen -G "$break_dir/.quillmark-*" >/dev/null && temp_seen=yes && break
+    kill -0 "$break_pid" 2>/dev/null || break
+    sleep 0.01
+done
 pkill -INT -f 'quillmark-cli.exe resave --mode max big.fos' || true
 wait "$break_pid" || break_rc=$?
-if [ "$break_rc" -eq 1 ] && [ "$(tr -d '\r' <"$break_dir/break.err")" = "User break" ] &&
+if [ "$temp_seen" = yes ] && [ "$break_rc" -eq 1 ] &&
+    [ "$(tr -d '\r' <"$break_dir/break.err")" = "User break" ] &&
     cmp -s "$break_dir/target.fos" "$break_dir/target.before" &&
     [ -z "$(find "$break_dir" -name '.quillmark-*')" ]; then
     echo "ok   a save broken off with Ctrl+C says so and leaves the target as it was"
 else
-    echo "FAIL Ctrl+C: exit $break_rc, stderr: $(cat "$break_dir/break.err")"
+    echo "FAIL Ctrl+C: exit $break_rc, stderr: $(cat "$break_dir/break.err")," \
+        "temporary seen before the signal: $temp_seen"
     ls -a "$break_dir"
     failures=$((failures + 1))
 fi

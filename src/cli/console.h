@@ -45,6 +45,11 @@ public:
     TBreakWindow &operator=(const TBreakWindow &) = delete;
 };
 
+// From here on, for good, a Ctrl+C is only noted: the command has done what cannot be taken
+// back (a save has replaced its target), and ending it now would report a break that stopped
+// nothing, with a failure status for work that was done.
+void HoldBreaks();
+
 // Tells an at-once break whether a progress bar's line is open on stderr, so that its message
 // starts a line of its own.
 void SetProgressLineOpen(bool open);

@@ -101,6 +101,11 @@ TBreakWindow::~TBreakWindow()
     --g_windows;
 }
 
+void HoldBreaks()
+{
+    ++g_windows;
+}
+
 void SetProgressLineOpen(bool open)
 {
     g_lineOpen = open;

@@ -282,6 +282,8 @@ int save(TFOSFile &f, const std::string &fileName, TSaveMode mode,
         // A break must not leave the writer's hidden temporary beside the target.
         TBreakWindow cleansUp;
         result = Interrupted() ? kResultBreak : SaveFOSFileInMode(f, fileName, mode, progress, &io);
+        if (result == 0)
+            HoldBreaks();
     }
     return reportResult(TFileOperation::Write, result, io);
 }
