@@ -8,6 +8,7 @@
 #include "edits/cleanscriptsdialog.h"
 #include "edits/scriptcleaning.h"
 #include "model/papyrus/papyrusblock.h"
+#include "../bloatedsave.h"
 
 #include <QCheckBox>
 
@@ -23,23 +24,8 @@ namespace {
 TFOSFile &BloatedSave(uint32_t instances)
 {
     static std::map<uint32_t, TFOSFile> made;
-    if (!made.count(instances)) {
-        TFOSFile s = MakeSampleSave({2000, 1, 68, instances});
-        TGlobalData *entry = nullptr;
-        for (TGlobalData &g : s.GlobalDataTable3)
-            if (g.Type == kPapyrusEntryType)
-                entry = &g;
-        const TPapyrusRead r = ReadPapyrus(entry->Data.span(), 68);
-        if (!r.Understood) {
-            std::fprintf(stderr, "the bloated block does not read: %s\n", r.Reason.c_str());
-            std::exit(1);
-        }
-        // ID, a 4-byte string index, flags and a 16-bit value come before the RefID.
-        std::vector<uint8_t> &block = entry->Data.edit();
-        for (size_t i = 1; i < r.Index.Instances.size(); i += 2)
-            std::memset(block.data() + r.Index.Instances[i].Where.Offset + 16, 0, 3);
-        made.emplace(instances, std::move(s));
-    }
+    if (!made.count(instances))
+        made.emplace(instances, bench::MakeHalfUnattachedSave(instances));
     return made.at(instances);
 }
 

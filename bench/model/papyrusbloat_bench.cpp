@@ -8,6 +8,7 @@
 #include "model/papyrus/papyrusclean.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
+#include "../bloatedsave.h"
 
 #include <benchmark/benchmark.h>
 
@@ -26,21 +27,7 @@ constexpr uint32_t kInstances = 1'000'000;
 // is) loses its form.
 TFOSFile BloatedSave()
 {
-    TFOSFile f = MakeSampleSave({2000, 1, 68, kInstances});
-    TGlobalData *entry = nullptr;
-    for (TGlobalData &g : f.GlobalDataTable3)
-        if (g.Type == kPapyrusEntryType)
-            entry = &g;
-    const TPapyrusRead r = ReadPapyrus(entry->Data.span(), 68);
-    if (!r.Understood) {
-        std::fprintf(stderr, "the bloated block does not read: %s\n", r.Reason.c_str());
-        std::exit(1);
-    }
-    // ID, a 4-byte string index, flags and a 16-bit value come before the RefID.
-    std::vector<uint8_t> &block = entry->Data.edit();
-    for (size_t i = 1; i < r.Index.Instances.size(); i += 2)
-        std::memset(block.data() + r.Index.Instances[i].Where.Offset + 16, 0, 3);
-    return f;
+    return bench::MakeHalfUnattachedSave(kInstances);
 }
 
 const std::string &SavePath()
