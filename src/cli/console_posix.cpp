@@ -1,7 +1,7 @@
 #include "console.h"
+#include "consolebreaks.h"
 
 #include <algorithm>
-#include <atomic>
 #include <csignal>
 #include <cstring>
 #include <signal.h>
@@ -10,13 +10,6 @@
 namespace quillmark::cli {
 
 namespace {
-
-// The handler may run on any thread, the model's workers' included: atomics that need no lock
-// are what it may read and write.
-std::atomic<bool> g_interrupted{false};
-std::atomic<int> g_windows{0};
-std::atomic<bool> g_lineOpen{false};
-static_assert(std::atomic<bool>::is_always_lock_free && std::atomic<int>::is_always_lock_free);
 
 // Filled before the handler is installed and never changed afterwards.
 char g_message[128];
@@ -35,10 +28,10 @@ void writeAll(const char *text, size_t size)
 
 void onInterrupt(int)
 {
-    if (g_interrupted.exchange(true) || g_windows.load() != 0)
+    if (!NoteBreak())
         return;
     // Only what may run in a signal handler: write and _exit.
-    if (g_lineOpen.load())
+    if (ProgressLineOpen())
         writeAll("\n", 1);
     writeAll(g_message, g_messageSize);
     ::_exit(1);
@@ -72,31 +65,6 @@ void CatchInterrupts(const std::string &breakMessage)
         if (::sigaction(number, nullptr, &previous) == 0 && previous.sa_handler != SIG_IGN)
             ::sigaction(number, &action, nullptr);
     }
-}
-
-bool Interrupted()
-{
-    return g_interrupted.load();
-}
-
-TBreakWindow::TBreakWindow()
-{
-    ++g_windows;
-}
-
-TBreakWindow::~TBreakWindow()
-{
-    --g_windows;
-}
-
-void HoldBreaks()
-{
-    ++g_windows;
-}
-
-void SetProgressLineOpen(bool open)
-{
-    g_lineOpen = open;
 }
 
 bool ErrorIsTerminal()

@@ -1,4 +1,5 @@
 #include "console.h"
+#include "consolebreaks.h"
 
 #ifndef NOMINMAX
 #define NOMINMAX
@@ -10,18 +11,12 @@
 
 #include <shellapi.h>
 
-#include <atomic>
 #include <cstdio>
 #include <io.h>
 
 namespace quillmark::cli {
 
 namespace {
-
-// The console calls its handler on a thread of its own.
-std::atomic<bool> g_interrupted{false};
-std::atomic<int> g_windows{0};
-std::atomic<bool> g_lineOpen{false};
 
 // Filled before the handler is installed and never changed afterwards.
 std::string g_message;
@@ -38,9 +33,9 @@ BOOL WINAPI noteConsoleBreak(DWORD event)
 {
     if (event != CTRL_C_EVENT && event != CTRL_BREAK_EVENT)
         return FALSE;
-    if (g_interrupted.exchange(true) || g_windows.load() != 0)
+    if (!NoteBreak())
         return TRUE;
-    if (g_lineOpen.load())
+    if (ProgressLineOpen())
         writeError("\n", 1);
     writeError(g_message.data(), g_message.size());
     // At once, as SIGINT does elsewhere: the main thread may hold any lock of the runtime, so
@@ -84,31 +79,6 @@ void CatchInterrupts(const std::string &breakMessage)
 {
     g_message = breakMessage + "\n";
     ::SetConsoleCtrlHandler(noteConsoleBreak, TRUE);
-}
-
-bool Interrupted()
-{
-    return g_interrupted;
-}
-
-TBreakWindow::TBreakWindow()
-{
-    ++g_windows;
-}
-
-TBreakWindow::~TBreakWindow()
-{
-    --g_windows;
-}
-
-void HoldBreaks()
-{
-    ++g_windows;
-}
-
-void SetProgressLineOpen(bool open)
-{
-    g_lineOpen = open;
 }
 
 bool ErrorIsTerminal()
