@@ -41,11 +41,12 @@ bool LoadNodeBytes(const TBytes &source, TBytes &hexBuffer, int32_t size, TBytes
     return true;
 }
 
-void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compress,
-                    const TBytesEditor &editor, int32_t &unpackedSize,
-                    std::optional<TBytes> *shown)
+namespace {
+
+// StoreNodeBytes for bytes already taken from the editor into the hex buffer.
+void StoreBuffer(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compress,
+                 int32_t &unpackedSize, std::optional<TBytes> *shown)
 {
-    GetEditorBytes(hexBuffer, editor);
     // Shares the plain bytes: deflating gives the buffer storage of its own.
     if (shown)
         *shown = hexBuffer;
@@ -58,6 +59,15 @@ void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compr
     size = int32_t(hexBuffer.size());
     target = std::move(hexBuffer);
     hexBuffer.clear();
+}
+
+} // namespace
+
+void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compress,
+                    const TBytesEditor &editor, int32_t &unpackedSize)
+{
+    GetEditorBytes(hexBuffer, editor);
+    StoreBuffer(target, hexBuffer, size, compress, unpackedSize, nullptr);
 }
 
 std::vector<TNodePath> GlobalDataBytesNodes(const TNodePath &entry)
@@ -73,23 +83,22 @@ std::vector<TNodePath> CommitNodeBytes(TFOSFile &f, const TNodePath &dataPath, T
     auto *bytes = std::get_if<TBytes *>(&rec.Data);
     if (!bytes || (rec.Kind != nkRawData && rec.Kind != nkFormData))
         return {};
-    if (shown && editor.DataSize() == shown->size()) {
-        GetEditorBytes(hexBuffer, editor);
-        const bool same = hexBuffer == *shown;
+    // Taken from the editor once, for the comparison and the write alike.
+    GetEditorBytes(hexBuffer, editor);
+    if (shown && hexBuffer == *shown) {
         hexBuffer.clear();
-        if (same)
-            return {};
+        return {};
     }
     const TNodePath entry = dataPath.parent();
     const auto entryPos = size_t(entry.position());
     int32_t size = rec.Size;
     int32_t unpacked = 0;
     if (rec.Kind == nkRawData) {
-        StoreNodeBytes(**bytes, hexBuffer, size, false, editor, unpacked, &shown);
+        StoreBuffer(**bytes, hexBuffer, size, false, unpacked, &shown);
         (*GlobalDataList(f, entry.section()))[entryPos].Length = uint32_t(size);
         return GlobalDataBytesNodes(entry);
     }
-    StoreNodeBytes(**bytes, hexBuffer, size, true, editor, unpacked, &shown);
+    StoreBuffer(**bytes, hexBuffer, size, true, unpacked, &shown);
     TChangeForm &cf = f.ChangeForms[entryPos];
     cf.Length1 = uint32_t(size);
     cf.Length2 = uint32_t(unpacked);

@@ -41,11 +41,9 @@ bool LoadNodeBytes(const TBytes &source, TBytes &hexBuffer, int32_t size, TBytes
 // Replaces `target` with the editor's bytes, deflated at the strongest level when `compress`
 // is set and that makes them strictly shorter. `size` becomes the stored byte count,
 // `unpackedSize` the inflated count when stored deflated and 0 otherwise. The hex buffer is
-// empty afterwards. `shown`, when given, becomes the editor's bytes as they are stored before
-// deflating.
+// empty afterwards.
 void StoreNodeBytes(TBytes &target, TBytes &hexBuffer, int32_t &size, bool compress,
-                    const TBytesEditor &editor, int32_t &unpackedSize,
-                    std::optional<TBytes> *shown = nullptr);
+                    const TBytesEditor &editor, int32_t &unpackedSize);
 
 // The nodes whose text follows the bytes of the global data entry at `entry` (level 2): what
 // is to be refreshed in the tree whenever they are replaced, by a commit or by an edit of
