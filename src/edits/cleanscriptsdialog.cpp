@@ -8,7 +8,6 @@
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
 #include <QLabel>
-#include <QLocale>
 #include <QPushButton>
 #include <QVBoxLayout>
 
@@ -16,20 +15,9 @@ namespace quillmark {
 
 namespace {
 
-QString Number(uint64_t value)
-{
-    return QLocale().toString(static_cast<qulonglong>(value));
-}
-
 QString Ansi(const std::string &text)
 {
     return QString::fromUtf8(AnsiToUtf8(text));
-}
-
-// "1 script", "3 scripts", the number as the locale writes it.
-QString Counted(uint64_t n, const char *one, const char *many)
-{
-    return Number(n) + ' ' + (n == 1 ? one : many);
 }
 
 } // namespace
@@ -85,15 +73,15 @@ TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f,
 
     cbCleanUndefined = new QCheckBox(
         QString("Remove undefined scripts (%1, %2)")
-            .arg(Counted(undefined.UndefinedScripts, "script", "scripts"),
-                 Counted(undefined.Instances + undefined.References, "instance", "instances")));
+            .arg(CountText(undefined.UndefinedScripts, "script", "scripts"),
+                 CountText(undefined.Instances + undefined.References, "instance", "instances")));
     cbCleanUndefined->setObjectName("cbCleanUndefined");
     // What a removed mod left behind is what the user most likely came for.
     cbCleanUndefined->setChecked(undefined.removed() != 0);
     layout->addWidget(cbCleanUndefined);
 
     cbCleanUnattached = new QCheckBox(
-        QString("Remove unattached instances (%1)").arg(Number(unattached.Instances)));
+        QString("Remove unattached instances (%1)").arg(CountNumber(unattached.Instances)));
     cbCleanUnattached->setObjectName("cbCleanUnattached");
     layout->addWidget(cbCleanUnattached);
     auto *note = new QLabel("The game keeps a few instances attached to no form on purpose: "
@@ -108,7 +96,7 @@ TCleanScriptsDialog::TCleanScriptsDialog(const TFOSFile &f,
     cmbCleanPlugin = new QComboBox;
     cmbCleanPlugin->setObjectName("cmbCleanPlugin");
     for (const TPluginInstances &p : m_plugins)
-        cmbCleanPlugin->addItem(QString("%1 (%2)").arg(Ansi(p.Name), Number(p.Instances)));
+        cmbCleanPlugin->addItem(QString("%1 (%2)").arg(Ansi(p.Name), CountNumber(p.Instances)));
     cbCleanPlugin->setEnabled(!m_plugins.empty());
     pluginRow->addWidget(cbCleanPlugin);
     pluginRow->addWidget(cmbCleanPlugin, 1);
@@ -170,7 +158,7 @@ void TCleanScriptsDialog::updateSummary()
     for (const std::string &line : PapyrusCleanLines(dry, true, WindowNumbers()))
         lines << QString::fromStdString(line);
     lines << QString("Script data: %1 bytes, then %2")
-                 .arg(Number(dry.BytesBefore), Number(dry.BytesAfter));
+                 .arg(CountNumber(dry.BytesBefore), CountNumber(dry.BytesAfter));
     lbCleanSummary->setText(lines.join('\n'));
 }
 

@@ -1,5 +1,6 @@
 #include "edits/pluginstab.h"
 
+#include "browser/counttext.h"
 #include "browser/filenames.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
@@ -10,7 +11,6 @@
 #include <QColor>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QSortFilterProxyModel>
 #include <QTableView>
 #include <QVBoxLayout>
@@ -22,11 +22,6 @@ namespace {
 constexpr int kPanelHeight = 29;
 
 enum TColumn { colIndex, colPlugin, colForms, colScripts, colState, colLoadIndex, kColumns };
-
-QString Number(uint64_t value)
-{
-    return QLocale().toString(static_cast<qulonglong>(value));
-}
 
 } // namespace
 
@@ -71,11 +66,11 @@ QVariant TPluginRowsModel::data(const QModelIndex &index, int role) const
     case colForms:
         if (!row.InSave)
             return text ? QVariant(QString()) : QVariant(-1);
-        return text ? QVariant(Number(row.Forms)) : QVariant(qlonglong(row.Forms));
+        return text ? QVariant(CountNumber(row.Forms)) : QVariant(qlonglong(row.Forms));
     case colScripts:
         if (!row.ScriptInstances)
             return text ? QVariant(QString()) : QVariant(-1);
-        return text ? QVariant(Number(*row.ScriptInstances))
+        return text ? QVariant(CountNumber(*row.ScriptInstances))
                     : QVariant(qlonglong(*row.ScriptInstances));
     case colState:
         return text ? QVariant(QString::fromLatin1(PluginStateText(row.State)))

@@ -1,5 +1,6 @@
 #include "edits/reportpage.h"
 
+#include "browser/counttext.h"
 #include "browser/dialogs.h"
 #include "controls/styled/glassimages.h"
 #include "controls/styled/tglassbutton.h"
@@ -12,7 +13,6 @@
 #include <QGridLayout>
 #include <QHeaderView>
 #include <QLabel>
-#include <QLocale>
 #include <QPainter>
 #include <QSortFilterProxyModel>
 #include <QSplitter>
@@ -28,11 +28,6 @@ namespace quillmark {
 namespace {
 
 constexpr int kPanelHeight = 29;
-
-QString Number(uint64_t value)
-{
-    return QLocale().toString(static_cast<qulonglong>(value));
-}
 
 // The list's row look, with the size drawn as a bar under the number: the longest bar is the
 // largest row's.
@@ -104,7 +99,7 @@ QVariant TSizeRowsModel::data(const QModelIndex &index, int role) const
                     : QVariant(static_cast<qulonglong>(size));
     const uint64_t values[] = {0, m_groups ? row.Forms : size, size, row.Inflated};
     const uint64_t value = values[column];
-    return text ? QVariant(Number(value)) : QVariant(static_cast<qulonglong>(value));
+    return text ? QVariant(CountNumber(value)) : QVariant(static_cast<qulonglong>(value));
 }
 
 QVariant TSizeRowsModel::headerData(int section, Qt::Orientation orientation, int role) const
@@ -167,12 +162,12 @@ QVariant TScriptRowsModel::data(const QModelIndex &index, int role) const
         return text && row.Undefined ? name + "  (undefined)" : name;
     }
     case 1:
-        return text ? QVariant(Number(row.Instances)) : QVariant(qulonglong(row.Instances));
+        return text ? QVariant(CountNumber(row.Instances)) : QVariant(qulonglong(row.Instances));
     case 2:
     case 3:
         if (text && column == 3)
             return QString::fromLatin1(SharePercent(row.Bytes, m_blockSize));
-        return text ? QVariant(Number(row.Bytes)) : QVariant(qulonglong(row.Bytes));
+        return text ? QVariant(CountNumber(row.Bytes)) : QVariant(qulonglong(row.Bytes));
     default:
         return {};
     }
@@ -390,7 +385,7 @@ void TReportPage::showReport(const TFOSFile &f)
     for (const TSizeRow &r : sections)
         fileSize += r.Stored;
     lbReportTotal->setText(QString("File size: %1 bytes    Change forms: %2")
-                               .arg(Number(fileSize), Number(f.ChangeForms.size())));
+                               .arg(CountNumber(fileSize), CountNumber(f.ChangeForms.size())));
     static_cast<TSizeRowsModel *>(m_sections.model)->setRows(std::move(sections), fileSize);
     m_typeRows->setRows(ChangeFormSizes(f, TSizeGroup::Type), fileSize);
     m_pluginRows->setRows(ChangeFormSizes(f, TSizeGroup::Plugin), fileSize);
@@ -422,14 +417,15 @@ void TReportPage::showScripts(const TFOSFile &f, uint64_t fileSize, const TPapyr
         lbScriptsState->setText(
             QString("The script data (%1 bytes) is not understood: %2, at offset %3 of the "
                     "block. It is shown as raw bytes only, and cannot be cleaned.")
-                .arg(Number(block.size()), QString::fromStdString(read.Reason),
-                     Number(read.StoppedAt)));
+                .arg(CountNumber(block.size()), QString::fromStdString(read.Reason),
+                     CountNumber(read.StoppedAt)));
         return;
     }
     const TPapyrusFileHealth health = PapyrusFileHealth(f, block, read.Index);
     const QString size =
         QString("%1 bytes, %2 % of the file")
-            .arg(Number(block.size()), QString::fromLatin1(SharePercent(block.size(), fileSize)));
+            .arg(CountNumber(block.size()),
+                 QString::fromLatin1(SharePercent(block.size(), fileSize)));
     // What a removed mod leaves behind stands out; the rest is information (the game keeps a
     // few unattached instances on purpose).
     const struct
@@ -446,7 +442,7 @@ void TReportPage::showScripts(const TFOSFile &f, uint64_t fileSize, const TPapyr
     m_healthValues[0]->setText(size);
     for (size_t i = 0; i < std::size(counts); ++i) {
         QLabel *value = m_healthValues[i + 1];
-        value->setText(Number(counts[i].count));
+        value->setText(CountNumber(counts[i].count));
         const bool warn = counts[i].warns && counts[i].count != 0;
         value->setStyleSheet(warn ? "color: #B00000; font-weight: bold" : QString());
     }
