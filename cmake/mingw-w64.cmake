@@ -8,6 +8,13 @@ set(CMAKE_C_COMPILER ${quillmark_mingw}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${quillmark_mingw}-g++-posix)
 set(CMAKE_RC_COMPILER ${quillmark_mingw}-windres)
 
+# GCC lets a caller keep values in registers that the function it calls, as GCC compiled it,
+# leaves alone (-fipa-ra), even when that function is a template instance which the PE linker
+# may swap for another object's copy compiled differently. Qt's random generator, linked with
+# our own std::mt19937, crashed so; Qt is built with this file too.
+set(CMAKE_C_FLAGS_INIT "-fno-ipa-ra")
+set(CMAKE_CXX_FLAGS_INIT "-fno-ipa-ra")
+
 set(CMAKE_FIND_ROOT_PATH /usr/${quillmark_mingw})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)

@@ -1,8 +1,10 @@
 #!/usr/bin/env bash
-# Cross-builds quillmark-cli and the model's tests for 64-bit Windows, runs the tests under
-# Wine, then runs the same CLI commands with the Windows and the native program and compares
-# what they print and write. Safe to run again: it installs only what is missing and builds
-# on what was built. Extra arguments go to the Windows configure step.
+# Cross-builds the window, quillmark-cli and their tests for 64-bit Windows with a Qt built for
+# it (scripts/build-qt-windows.sh, once into a cache outside the clone), runs the tests under
+# Wine, opens the real save in the window under Wine, runs the same CLI commands with the
+# Windows and the native program and compares what they print and write, and installs the
+# packages. Safe to run again: it installs only what is missing and builds on what was built.
+# Extra arguments go to the Windows configure step.
 #   QUILLMARK_BUILD_DIR     the native build to compare with (default build; built if needed)
 #   QUILLMARK_REAL_SAVES    the folder of launch-era-sample.fos (default ../shared/real-saves)
 set -euo pipefail
@@ -11,21 +13,44 @@ root=$PWD
 started=$(date +%s)
 
 # wine64 holds the 64-bit loader; the wine package has the wine, wineboot and winepath commands.
+# libwine has wineserver. The window is looked at in Xvfb: xwininfo finds it, ImageMagick takes
+# its picture.
 bash scripts/setup.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest nsis unzip \
-    procps
+    procps x11-utils imagemagick libwine
 source scripts/tools.sh
 need_tools cmake:cmake cpack:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
-    wine:wine wineboot:wine winepath:wine makensis:nsis unzip:unzip pkill:procps
+    wine:wine wineboot:wine winepath:wine wineserver:libwine makensis:nsis unzip:unzip pkill:procps \
+    xvfb-run:xvfb xwininfo:x11-utils import:imagemagick identify:imagemagick
 
 win_dir=$root/build-windows
 native_dir=$root/${QUILLMARK_BUILD_DIR:-build}
+logs=$win_dir/test-logs
+real_saves=${QUILLMARK_REAL_SAVES:-$root/../shared/real-saves}
+timings=()
+lap=$started
+took() { # WHAT: the seconds since the last lap, kept for the summary at the end
+    local now
+    now=$(date +%s)
+    timings+=("$1: $((now - lap)) s")
+    lap=$now
+}
 
-cmake -S . -B "$win_dir" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_GUI=OFF -DQUILLMARK_WERROR=ON \
-    -DQUILLMARK_GTEST_SOURCE=/usr/src/googletest "$@"
-cmake --build "$win_dir" -j2 --target quillmark-cli model_tests
+qt_prefix=$(bash scripts/build-qt-windows.sh | tee /dev/stderr | tail -n 1)
+took "Qt for Windows"
+
+# A folder configured before with another toolchain (the CLI alone was built without Qt) is
+# configured afresh: CMake cannot change the toolchain of a folder.
+if [ -f "$win_dir/CMakeCache.txt" ] && ! grep -qE \
+    "^CMAKE_TOOLCHAIN_FILE:[A-Z]+=$qt_prefix/lib/cmake/Qt6/qt.toolchain.cmake\$" "$win_dir/CMakeCache.txt"; then
+    rm -rf "$win_dir/CMakeCache.txt" "$win_dir/CMakeFiles"
+fi
+"$qt_prefix/bin/qt-cmake" -S . -B "$win_dir" -G Ninja \
+    -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
+    -DQUILLMARK_WERROR=ON -DQUILLMARK_GTEST_SOURCE=/usr/src/googletest "$@"
+cmake --build "$win_dir" -j2 --target quillmark quillmark-cli model_tests window_tests
 cmake -S . -B "$native_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$native_dir" -j2 --target quillmark-cli
+took "building the Windows programs and tests"
 
 # A prefix of its own, so that nothing of the user's Wine is read or changed; made once.
 export WINEPREFIX=$win_dir/wineprefix
@@ -40,8 +65,9 @@ if [ ! -f "$WINEPREFIX/system.reg" ]; then
 fi
 
 failures=0
+rm -rf "$logs"
+mkdir -p "$logs"
 echo "== model tests under Wine"
-real_saves=${QUILLMARK_REAL_SAVES:-$root/../shared/real-saves}
 model_rc=0
 QUILLMARK_REAL_SAVES=$(winepath -w "$real_saves" 2>/dev/null || echo "$real_saves") \
     wine "$win_dir/bin/model_tests.exe" --gtest_brief=1 2>&1 | tee "$win_dir/model_tests.log" ||
@@ -52,6 +78,67 @@ if [ "$model_rc" -eq 0 ] && { ! grep -q '^\[==========\] .* ran\.' "$win_dir/mod
     grep -q '^\[  FAILED  \]' "$win_dir/model_tests.log"; }; then
     model_rc=1
 fi
+took "the model's tests"
+
+echo "== the window's tests under Wine"
+# Each Qt Test program once, offscreen, with a settings folder of its own. Qt Test under Wine
+# writes its lines only to a file, and only its own closing lines say that every test ran and
+# none failed: Wine can end a crashed program with any status.
+run_qt_test() { # PROGRAM PLATFORM
+    local exe=$1 platform=$2 name rc=0
+    name=$(basename "$exe" .exe)
+    local log=$logs/$name-$platform.txt config=$win_dir/test-config/$name-$platform
+    rm -rf "$config" "$log"
+    mkdir -p "$config"
+    # Qt reads the platform from the command line: Wine does not hand QT_QPA_PLATFORM on.
+    XDG_CONFIG_HOME=$(winepath -w "$config") QUILLMARK_REAL_SAVES=$(winepath -w "$real_saves") \
+        timeout 900 wine "$exe" -platform "$platform" -o "$(winepath -w "$log"),txt" \
+        >"$logs/$name-$platform.out" 2>&1 || rc=$?
+    if [ "$rc" -eq 0 ] && [ -f "$log" ] && grep -qE '^Totals: [0-9]+ passed, 0 failed' "$log" &&
+        grep -q '^\*\*\*\*\*\*\*\*\* Finished testing of ' "$log"; then
+        echo "ok   $name ($platform): $(sed -n 's/^Totals: \([0-9]* passed, 0 failed, [0-9]* skipped\).*/\1/p' "$log")"
+    else
+        echo "FAIL $name ($platform): exit $rc"
+        { grep -E '^(FAIL!|   Loc:|QFATAL)' "$log" 2>/dev/null || true; } | head -20
+        grep -a -m3 -E '^(wine: Unhandled|Unhandled exception)' "$logs/$name-$platform.out" || true
+        failures=$((failures + 1))
+    fi
+}
+for exe in "$win_dir"/bin/tst_*.exe; do
+    run_qt_test "$exe" offscreen
+done
+# The window's GoogleTest programs, by GoogleTest's own closing lines as the model's.
+for exe in "$win_dir"/bin/hexcore_tests.exe "$win_dir"/bin/browser_tests.exe; do
+    name=$(basename "$exe" .exe)
+    rc=0
+    wine "$exe" --gtest_brief=1 >"$logs/$name.txt" 2>&1 || rc=$?
+    if [ "$rc" -eq 0 ] && grep -q '^\[==========\] .* ran\.' "$logs/$name.txt" &&
+        ! grep -q '^\[  FAILED  \]' "$logs/$name.txt"; then
+        echo "ok   $name: $(grep -m1 '^\[  PASSED  \]' "$logs/$name.txt")"
+    else
+        echo "FAIL $name: exit $rc"
+        grep -E '^\[  FAILED  \]' "$logs/$name.txt" | head -20 || true
+        failures=$((failures + 1))
+    fi
+done
+took "the window's tests"
+
+echo "== the window under Wine, with the Windows platform, on the real save"
+real=$real_saves/launch-era-sample.fos
+window_check=$root/tests/windows/window_check.sh
+if [ -f "$real" ]; then
+    if xvfb-run -a -s "-screen 0 1280x900x24" bash "$window_check" "$win_dir/bin/quillmark.exe" \
+        "$real" "$logs" "$win_dir/bin/tst_desktopservices.exe"; then
+        echo "ok   the window opens the real save and shows its Main page ($logs/window.png)"
+    else
+        echo "FAIL the window on the real save: see $logs/window-check.log"
+        tail -20 "$logs/window-check.log" || true
+        failures=$((failures + 1))
+    fi
+else
+    echo "skip the window on the real save: $real is not there"
+fi
+took "the window on the real save"
 
 echo "== the CLI, Windows against native"
 work=$win_dir/cli-compare

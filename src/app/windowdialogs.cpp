@@ -4,6 +4,7 @@
 #include "app/opendialog.h"
 #include "app/savemenu.h"
 #include "app/uhelper.h"
+#include "browser/desktopservices.h"
 #include "browser/datapage.h"
 #include "edits/adddialogs.h"
 #include "edits/cleanscriptsdialog.h"
@@ -122,7 +123,7 @@ void TWindowDialogs::showAbout(QWidget *window)
 
 void TWindowDialogs::playErrorSound()
 {
-    QApplication::beep();
+    PlayErrorSound();
 }
 
 std::optional<TChangeForm> TWindowDialogs::askChangeForm(QWidget *owner, const TFOSFile &f)

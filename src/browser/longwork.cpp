@@ -13,11 +13,6 @@
 
 namespace quillmark {
 
-std::unique_ptr<TTaskbarProgress> CreateTaskbarProgress(QWidget *)
-{
-    return std::make_unique<TTaskbarProgress>();
-}
-
 TWaitCursor::TWaitCursor()
 {
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -6,6 +6,7 @@
 // that meanwhile. The work runs on the GUI thread and lets events in through its progress
 // callback only.
 
+#include "browser/desktopservices.h"
 #include "model/save/fosio.h"
 
 #include <QObject>
@@ -35,25 +36,6 @@ public:
     // The taskbar shows that the work failed, until the progress display shows again.
     virtual void showFailure() = 0;
 };
-
-// The states of a taskbar button's progress display that the window uses.
-enum class TTaskbarState { NoProgress, Indeterminate, Error };
-
-// Progress on the window's taskbar button where the platform has one; the default object
-// does nothing, which is all this platform offers.
-class TTaskbarProgress
-{
-public:
-    virtual ~TTaskbarProgress() = default;
-    virtual void setState(TTaskbarState state) { (void)state; }
-    virtual void setValue(int completed, int total)
-    {
-        (void)completed;
-        (void)total;
-    }
-};
-
-std::unique_ptr<TTaskbarProgress> CreateTaskbarProgress(QWidget *window);
 
 // The hourglass while a command works; the normal cursor again however it ends, an exception
 // included.

@@ -28,9 +28,11 @@
 #include <memory>
 #include <thread>
 
+#ifndef _WIN32
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#endif
 
 using namespace quillmark;
 
@@ -448,8 +450,10 @@ void TestDataPage::importFailuresLeaveNodeAndEditor()
     else
         qWarning("a 2 GiB sparse file cannot be made here; its case is left out");
     const QString fifo = dir.filePath("fifo.bin");
+#ifndef _WIN32
     QCOMPARE(mkfifo(QFile::encodeName(fifo).constData(), 0600), 0);
     cases.push_back({fifo, "Can't open selected file:\n" + fifo + "\n"});
+#endif
     for (const Case &c : cases) {
         THarness h;
         SetBinOpenChooser([&c](QWidget *) { return c.path; });
@@ -459,6 +463,7 @@ void TestDataPage::importFailuresLeaveNodeAndEditor()
         // A reader that waited on the FIFO gets bytes from this writer instead of hanging, and
         // the import would then go through.
         std::thread writer;
+#ifndef _WIN32
         if (c.path == fifo)
             writer = std::thread([&fifo] {
                 for (int tries = 0; tries < 100; ++tries) {
@@ -471,6 +476,7 @@ void TestDataPage::importFailuresLeaveNodeAndEditor()
                     std::this_thread::sleep_for(std::chrono::milliseconds(10));
                 }
             });
+#endif
         h.click("Import");
         if (writer.joinable())
             writer.join();

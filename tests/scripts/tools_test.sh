@@ -14,7 +14,8 @@ fail() {
 }
 
 # Tools beyond a base Debian system that the scripts may run.
-watched=(cmake ctest cpack ninja g++ wine wineboot winepath makensis unzip xvfb-run import
+watched=(cmake ctest cpack ninja g++ wine wineboot winepath wineserver makensis unzip xvfb-run import
+    identify xwininfo dpkg-source
     x86_64-w64-mingw32-g++-posix pkill)
 
 # The words of a text, one a line: names are compared whole, never as patterns.

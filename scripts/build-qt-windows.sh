@@ -1,0 +1,94 @@
+#!/usr/bin/env bash
+# Builds Qt for 64-bit Windows (static, MinGW-w64) once, from Debian's own source package of the
+# Qt this machine has, and prints the folder it is installed in as the last line. The folder is
+# a cache outside the clone, named after everything that goes into the build, and is reused
+# when its stamp (written last) says a build finished there; nothing of Qt enters the clone.
+#   QUILLMARK_QT_CACHE   where the builds are kept (default ~/.cache/quillmark)
+#   QUILLMARK_JOBS       parallel jobs (default 2)
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+
+# qt6-base-dev-tools holds the host tools (moc, rcc, uic) the cross build runs, and
+# qt6-base-dev the host's CMake files that point at them; the source is unpacked by dpkg-source.
+bash scripts/setup.sh g++-mingw-w64-x86-64-posix qt6-base-dev qt6-base-dev-tools dpkg-dev xz-utils \
+    debian-archive-keyring
+source scripts/tools.sh
+need_tools cmake:cmake ninja:ninja-build dpkg-source:dpkg-dev xz:xz-utils \
+    x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix
+
+jobs=${QUILLMARK_JOBS:-2}
+cache=${QUILLMARK_QT_CACHE:-${XDG_CACHE_HOME:-$HOME/.cache}/quillmark}
+# The host tools must be the very version built, so the source is the host Qt's own.
+version=$(dpkg-query -W -f '${source:Version}' qt6-base-dev)
+upstream=${version%%+*}
+
+# Only what the window and its tests use: Core, Gui, Widgets, Test and the Windows and offscreen
+# platform plugins. OpenGL stays on because the Windows platform plugin needs it (it is loaded
+# at run time there); tablets are off because Debian's source leaves out wintab.h.
+qt_flags=(
+    -DCMAKE_BUILD_TYPE=Release -DBUILD_SHARED_LIBS=OFF
+    -DQT_BUILD_EXAMPLES=OFF -DQT_BUILD_TESTS=OFF -DQT_BUILD_BENCHMARKS=OFF
+    -DFEATURE_sql=OFF -DFEATURE_network=OFF -DFEATURE_dbus=OFF -DFEATURE_concurrent=OFF
+    -DFEATURE_xml=OFF -DFEATURE_printsupport=OFF -DFEATURE_tabletevent=OFF
+    -DFEATURE_system_zlib=OFF -DFEATURE_vulkan=OFF -DFEATURE_jpeg=OFF -DFEATURE_gif=OFF
+    -DFEATURE_pdf=OFF -DFEATURE_textmarkdownreader=OFF
+    -DFEATURE_textmarkdownwriter=OFF
+)
+flags_hash=$( (printf '%s\n' "$version" "${qt_flags[@]}"; cat cmake/mingw-w64.cmake
+    x86_64-w64-mingw32-g++-posix --version | head -1) | sha256sum | cut -c1-12)
+prefix=$cache/qt-$upstream-mingw-$flags_hash
+stamp=$prefix/.quillmark-complete
+
+if [ -f "$stamp" ] && [ -x "$prefix/bin/qt-cmake" ]; then
+    echo "Qt for Windows is already built in $prefix"
+    echo "$prefix"
+    exit 0
+fi
+
+echo "Building Qt $upstream for Windows into $prefix: the first time only, about 18 minutes" \
+    "on 2 cores (1,100 steps, some 2,200 s of CPU)."
+started=$(date +%s)
+work=$cache/work-$flags_hash
+rm -rf "$work" "$prefix"
+mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
+
+# The source comes from the same Debian archive and suite the machine installs from, through a
+# private apt state of our own, so the machine's apt sources are neither read for writing nor
+# changed. The archive's Release file is checked against Debian's keyring.
+codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
+mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' 2>/dev/null |
+    awk -v c="$codename" '$2 == c { print $1; exit }')
+mirror=${mirror:-http://deb.debian.org/debian/}
+for suite in "$codename" "$codename-updates"; do
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main"
+done >"$work/apt/sources.list"
+apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/none"
+    -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
+    -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)" -q)
+apt-get "${apt_opts[@]}" update >/dev/null
+(cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only "qt6-base=$version" >/dev/null)
+# Debian's patches are applied: they carry its fixes, security ones among them.
+(cd "$work/src" && dpkg-source --no-check -x ./*.dsc qtbase >/dev/null)
+# The .dsc's own checksums were checked by apt against the signed Sources index; dpkg-source
+# checks the tarballs against the .dsc.
+
+cmake -S "$work/src/qtbase" -B "$work/build" -G Ninja \
+    -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
+    -DQT_HOST_PATH=/usr -DQT_HOST_PATH_CMAKE_DIR=/usr/lib/x86_64-linux-gnu/cmake \
+    -DCMAKE_INSTALL_PREFIX="$prefix" "${qt_flags[@]}" >"$work/configure.log" 2>&1 || {
+    tail -40 "$work/configure.log"
+    exit 1
+}
+cmake --build "$work/build" -j"$jobs" >"$work/build.log" 2>&1 || {
+    tail -60 "$work/build.log"
+    exit 1
+}
+cmake --install "$work/build" >"$work/install.log" 2>&1 || {
+    tail -40 "$work/install.log"
+    exit 1
+}
+date -u +%FT%TZ >"$stamp"
+rm -rf "$work"
+echo "Qt for Windows took $(($(date +%s) - started)) s to build"
+echo "$prefix"
