@@ -16,6 +16,7 @@
 #include "edits/savehistory.h"
 #include "edits/savepages.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QLabel>
@@ -61,7 +62,8 @@ void TfMain::OpenFile(const QString &fileName)
                 result = kResultOutOfMemory;
             if (result == 0)
                 m_currentFileName = fileName;
-            reportResult(LoadResultMessage(fileName.toStdString(), result, lastIO, m_fos.Magic));
+            reportResult(LoadResultMessage(QDir::toNativeSeparators(fileName).toStdString(), result,
+                                           lastIO, m_fos.Magic));
         },
         [this](TLongWork::TEnd) { Refresh(); });
 }

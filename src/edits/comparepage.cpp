@@ -128,7 +128,8 @@ bool TComparePage::compareWith(const TFOSFile &open, const QString &fileName)
     if (result != 0) {
         workRunner().showFailure();
         if (const auto box =
-                ResultBox(LoadResultMessage(fileName.toStdString(), result, lastIO, magicRead)))
+                ResultBox(LoadResultMessage(QDir::toNativeSeparators(fileName).toStdString(),
+                                            result, lastIO, magicRead)))
             emit message(box->icon, box->title, box->text);
         return false;
     }

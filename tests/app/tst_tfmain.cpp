@@ -12,10 +12,12 @@
 #include "model/save/fossample.h"
 #include "model/text/vocabulary.h"
 #include "../realsaves.h"
+#include "../systemreasons.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLabel>
@@ -223,19 +225,21 @@ void TestMainWindow::failedOpenLeavesNoFile()
     QVERIFY(junkFile.open(QIODevice::WriteOnly));
     junkFile.write("not a save at all"); // ends in the version, after the magic
     junkFile.close();
-    // The file as it was chosen, why it cannot be read, and the step.
+    // The file as it was chosen, in the system's own separators, why it cannot be read, in the
+    // system's words, and the step.
+    const QString missing = m_dir.filePath("missing.fos");
+    const auto shown = [](const QString &path) { return QDir::toNativeSeparators(path); };
     const struct
     {
         QString file;
         QString text;
     } cases[] = {
-        {m_dir.filePath("missing.fos"), "Can't open " + m_dir.filePath("missing.fos") + ": " +
-                                            QString::fromLocal8Bit(std::strerror(ENOENT)) +
-                                            ".\nRead error in step: 2"},
-        {cut.fileName(), cut.fileName() + " ends before all of its data could be read: the save "
-                                          "is cut short.\nRead error in step: 7"},
-        {junk, junk + " is not a Fallout 4 save: it does not start with FO4_SAVEGAME.\n"
-                      "Read error in step: 5"},
+        {missing, "Can't open " + shown(missing) + ": " + SystemReasonOpening(missing) +
+                      ".\nRead error in step: 2"},
+        {cut.fileName(), shown(cut.fileName()) + " ends before all of its data could be read: "
+                                                 "the save is cut short.\nRead error in step: 7"},
+        {junk, shown(junk) + " is not a Fallout 4 save: it does not start with FO4_SAVEGAME.\n"
+                             "Read error in step: 5"},
     };
     for (const auto &c : cases) {
         w->OpenFile(m_sample);

@@ -6,6 +6,7 @@
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -17,6 +18,7 @@
 
 #include "../pagehost.h"
 #include "../realsaves.h"
+#include "../systemreasons.h"
 
 #include <cstring>
 #include <memory>
@@ -594,8 +596,8 @@ void TestGlobalData::exportReportsAFileThatCannotBeCreated()
     QCOMPARE(h.messages.size(), 1);
     QCOMPARE(h.messages[0].icon, QMessageBox::Critical);
     QCOMPARE(h.messages[0].title, QString("Error"));
-    QCOMPARE(h.messages[0].text,
-             QString("Cannot create file \"%1\". %2").arg(file, std::strerror(ENOENT)));
+    QCOMPARE(h.messages[0].text, QString("Cannot create file \"%1\". %2")
+                                     .arg(QDir::toNativeSeparators(file), SystemReasonCreating(file)));
 }
 
 void TestGlobalData::exportWithADecimalCommaSeparatesBySemicolons()
