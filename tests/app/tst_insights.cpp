@@ -15,6 +15,7 @@
 #include "model/text/vocabulary.h"
 
 #include <QApplication>
+#include <QDir>
 #include <QHeaderView>
 #include <QKeyEvent>
 #include <QLabel>
@@ -438,10 +439,11 @@ void TestInsights::compareRefusesWhatIsNotASave()
     QVERIFY(fromContextMenu("miCompare"));
     QTRY_COMPARE(w->messages.size(), 1);
     QCOMPARE(w->messages[0].icon, QMessageBox::Critical);
-    // Named as the open command names it, with the step the load stopped at.
-    QCOMPARE(w->messages[0].text,
-             junk + " is not a Fallout 4 save: it does not start with FO4_SAVEGAME.\n"
-                    "Read error in step: 5");
+    // Named as the open command names it, in the system's separators, with the step the load
+    // stopped at.
+    QCOMPARE(w->messages[0].text, QDir::toNativeSeparators(junk) +
+                                      " is not a Fallout 4 save: it does not start with "
+                                      "FO4_SAVEGAME.\nRead error in step: 5");
     QVERIFY(shownPage()->objectName() != QString("tsCompare"));
     QVERIFY(!w->isBusy());
     // Cancelled: nothing at all.
