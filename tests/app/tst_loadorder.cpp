@@ -1,8 +1,10 @@
 // Will this save load? The Report's Plugins tab as the user reaches it: the game's load order
-// found in a fake home under Steam's Proton prefix, the states and their colours, another load
-// order chosen, the rows sorted, and a plugin's change forms one double-click away.
+// found in a fake game where this platform keeps it (Steam's Proton prefix, or Windows' own
+// places), the states and their colours, another load order chosen, the rows sorted, and a
+// plugin's change forms one double-click away.
 
 #include "app/tfmain.h"
+#include "fakegame.h"
 #include "testwindow.h"
 
 #include "controls/styled/tglassbutton.h"
@@ -64,7 +66,8 @@ private:
     }
 
     QTemporaryDir m_dir;
-    QByteArray m_home;
+    TFakeGameSearch m_search;
+    TFakeGamePlaces m_game;
     QString m_sample;
     QString m_plugins; // the fake game's plugins.txt
     TFOSFile m_model;
@@ -79,24 +82,21 @@ void TestLoadOrder::initTestCase()
     QCOMPARE(SaveFOSFile(m_model, QFile::encodeName(m_sample).toStdString()), 0);
     QCOMPARE(LoadFOSFile(m_model, QFile::encodeName(m_sample).toStdString()), 0);
 
-    // The game under Proton: its Data folder with every plugin but two of the save's light
-    // ones and a new one, and plugins.txt in the prefix.
-    const QString steam = m_dir.filePath("home/.local/share/Steam");
-    const QString data = steam + "/steamapps/common/Fallout 4/Data/";
+    // The game: its Data folder with every plugin but two of the save's light ones and a new
+    // one, and plugins.txt.
+    m_game = m_search.pointAt(m_dir.filePath("home"));
+    const QString data = m_game.gameFolder() + "/Data/";
     for (const char *name :
          {"Fallout4.esm", "DLCRobot.esm", "DLCworkshop01.esm", "DLCCoast.esm", "DLCworkshop02.esm",
           "DLCworkshop03.esm", "DLCNukaWorld.esm", "ArmorKeywords.esm", "SettlementTools.esm",
           "BetterNights.esp", "QuietWasteland.esp", "Quillmark Test.esp", "NewMod.esp",
           "ccSample001-Backpack.esl", "TinyFixes.esl"})
         WriteFile(data + name, "TES4");
-    WriteFile(steam + "/steamapps/common/Fallout 4/Fallout4.ccc", "ccSample001-Backpack.esl\r\n");
-    m_plugins = steam + "/steamapps/compatdata/377160/pfx/drive_c/users/steamuser/AppData/Local/"
-                        "Fallout4/plugins.txt";
+    WriteFile(m_game.gameFolder() + "/Fallout4.ccc", "ccSample001-Backpack.esl\r\n");
+    m_plugins = m_game.pluginsTxt();
     WriteFile(m_plugins, "# This file is used by the game.\r\n*ArmorKeywords.esm\r\n"
                          "*SettlementTools.esm\r\n*QuietWasteland.esp\r\n*BetterNights.esp\r\n"
                          "Quillmark Test.esp\r\n*NewMod.esp\r\n");
-    m_home = QFile::encodeName(m_dir.filePath("home"));
-    qputenv("HOME", m_home);
 }
 
 void TestLoadOrder::init()
@@ -180,9 +180,14 @@ void TestLoadOrder::tabSetsEachPluginBesideTheGamesLoadOrder()
     QVERIFY(!colour("Fallout4.esm").isValid());
 
     const QString where = w->findChild<QLabel *>("lbLoadOrder")->text();
-    QVERIFY2(where.contains("Load order: " + QFileInfo(m_plugins).canonicalFilePath()),
+    // Each path in the system's own separators, as the player finds it in a file manager.
+    QVERIFY2(where.contains("Load order: " +
+                            QDir::toNativeSeparators(QFileInfo(m_plugins).canonicalFilePath())),
              qPrintable(where));
-    QVERIFY2(where.contains("Fallout 4/Data"), qPrintable(where));
+    QVERIFY2(where.contains("Data folder: " + QDir::toNativeSeparators(
+                                                  QFileInfo(m_game.gameFolder() + "/Data")
+                                                      .canonicalFilePath())),
+             qPrintable(where));
     QCOMPARE(w->findChild<QLabel *>("lbPluginSlots")->text(),
              QString("Regular slots: 12 of 254    Light slots: 1 of 4096"));
 }
@@ -224,7 +229,8 @@ void TestLoadOrder::aFileThatIsNoLoadOrderIsRefused()
     auto *choose = w->findChild<TGlassButton *>("btnLoadOrder");
     auto *label = w->findChild<QLabel *>("lbLoadOrder");
     const QString before = label->text();
-    QVERIFY(before.startsWith("Load order: " + m_plugins));
+    QVERIFY2(before.startsWith("Load order: " + QDir::toNativeSeparators(m_plugins)),
+             qPrintable(before));
     const struct
     {
         const char *name;

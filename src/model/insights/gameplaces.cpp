@@ -81,6 +81,16 @@ bool SameKey(std::string_view a, std::string_view b)
     return SamePluginName(a, b); // ASCII letters in any case, as Steam writes its keys
 }
 
+// `base` and a relative path written with '/', in the system's own separators: Windows keeps
+// the '/' of an appended text, and the load order's path, which the window and the CLI show,
+// would read C:\Users\...\Local\Fallout4/plugins.txt.
+fs::path Below(const fs::path &base, const char *relative)
+{
+    fs::path below(relative);
+    below.make_preferred();
+    return base / below;
+}
+
 void AddExisting(std::vector<fs::path> &roots, const fs::path &folder)
 {
     std::error_code error;
@@ -210,10 +220,10 @@ fs::path FindPluginsTxt(const TGamePlaces &places)
     std::vector<fs::path> candidates;
     if (places.Windows) {
         if (!places.LocalAppData.empty())
-            candidates.push_back(places.LocalAppData / kPluginsTxt);
+            candidates.push_back(Below(places.LocalAppData, kPluginsTxt));
     } else {
         for (const fs::path &root : SteamRoots(places))
-            candidates.push_back(root / kProtonLocal / kPluginsTxt);
+            candidates.push_back(Below(Below(root, kProtonLocal), kPluginsTxt));
     }
     // Anything there but a folder: what is not a regular file is then refused by name, not
     // taken for a plugins.txt that was never written.
@@ -228,7 +238,7 @@ fs::path FindGameFolder(const TGamePlaces &places)
 {
     std::error_code error;
     for (const fs::path &root : SteamRoots(places)) {
-        const fs::path game = root / kGameFolder;
+        const fs::path game = Below(root, kGameFolder);
         if (fs::is_directory(game / "Data", error))
             return game;
     }
