@@ -55,8 +55,10 @@ void TFolderSurvey::survey(const QString &folder)
         const TLoadOrderSource source = ReadLoadOrder(SystemGamePlaces());
         loadOrder = LoadOrderLine(source);
         bool stopped = false;
-        rows = SurveySaves(SaveFilesIn(ModelPath(folder)), source.ok() ? &source : nullptr,
-                           progress, &stopped);
+        // The saves' paths go into the rows' errors as they are; the folder as the dialog gave
+        // it would join Qt's '/' to the '\' Windows puts before each file name.
+        rows = SurveySaves(SaveFilesIn(ModelPath(QDir::toNativeSeparators(folder))),
+                           source.ok() ? &source : nullptr, progress, &stopped);
         whole = !stopped;
     });
     if (!whole)

@@ -4,6 +4,7 @@
 // unsaved changes.
 
 #include "app/surveywindow.h"
+#include "fakegame.h"
 #include "testwindow.h"
 
 #include "browser/structuremodel.h"
@@ -55,7 +56,6 @@ class TestSurvey : public QObject
     Q_OBJECT
 private slots:
     void initTestCase();
-    void cleanupTestCase();
     void init();
     void cleanup();
 
@@ -85,7 +85,7 @@ private:
 
     QTemporaryDir m_dir;
     QDir m_saves;
-    QByteArray m_home;
+    TFakeGameSearch m_search;
     TFOSFile m_small; // Save2_Nora.fos
     TFOSFile m_large; // Save10_Nora.fos
     TTestWindow *w = nullptr;
@@ -108,15 +108,9 @@ void TestSurvey::initTestCase()
                       FileBytes(m_saves.filePath("Save10_Nora.fos")).left(20000)));
     QVERIFY(WriteFile(m_saves.filePath("notes.fos"), "notes\n"));
     QVERIFY(WriteFile(m_saves.filePath("readme.txt"), "not a save\n"));
-    // The tests' own home, where no game has written a load order, unless a test puts one.
-    m_home = qgetenv("HOME");
+    // The tests' own places, where no game has written a load order, unless a test puts one.
     QVERIFY(QDir(m_dir.path()).mkpath("nohome"));
-    qputenv("HOME", QFile::encodeName(m_dir.filePath("nohome")));
-}
-
-void TestSurvey::cleanupTestCase()
-{
-    qputenv("HOME", m_home);
+    m_search.pointAt(m_dir.filePath("nohome"));
 }
 
 void TestSurvey::init()
@@ -132,7 +126,7 @@ void TestSurvey::cleanup()
     delete w;
     w = nullptr;
     SetWorkerThreads(0);
-    qputenv("HOME", QFile::encodeName(m_dir.filePath("nohome")));
+    m_search.pointAt(m_dir.filePath("nohome"));
 }
 
 bool TestSurvey::surveyFromMenu(const QString &folder, const std::function<void()> &whileReading)
@@ -276,10 +270,10 @@ void TestSurvey::everyFileOfTheFolderHasItsRow()
         const int r = rowOf(bad.file);
         QVERIFY2(cell(r, scError).contains(bad.reason), qPrintable(cell(r, scError)));
         QVERIFY2(cell(r, scError).startsWith("The file "), qPrintable(cell(r, scError)));
-        QVERIFY(model->index(r, scError)
-                    .data(Qt::ToolTipRole)
-                    .toString()
-                    .contains(QDir::toNativeSeparators(m_saves.filePath(bad.file))));
+        // The whole path, in the system's own separators only.
+        const QString tip = model->index(r, scError).data(Qt::ToolTipRole).toString();
+        QVERIFY2(tip.contains(QDir::toNativeSeparators(m_saves.filePath(bad.file))),
+                 qPrintable(tip));
         QCOMPARE(cell(r, scFileSize), Number(bad.size));
         for (int c : {scCharacter, scLevel, scChangeForms, scPlugins, scScriptInstances})
             QCOMPARE(cell(r, c), QString());
@@ -298,12 +292,10 @@ void TestSurvey::everyFileOfTheFolderHasItsRow()
 
 void TestSurvey::foundLoadOrderCountsTheMissingPlugins()
 {
-    // Steam's Proton prefix in a home of the test's own, with every plugin of the samples
-    // active except one.
-    const QString home = m_dir.filePath("home");
-    const QString local = home + "/.local/share/Steam/steamapps/compatdata/377160/pfx/drive_c/"
-                                 "users/steamuser/AppData/Local/Fallout4";
-    QVERIFY(QDir().mkpath(local));
+    // A load order where the game keeps it, without the game's folder, with every plugin of
+    // the samples active except one.
+    const TFakeGamePlaces game = m_search.pointAt(m_dir.filePath("home"));
+    QVERIFY(QDir().mkpath(game.Local));
     QByteArray plugins;
     bool switchedOff = false;
     for (const auto *list : {&m_small.PluginInfo.Plugins, &m_small.PluginInfo.LightPlugins})
@@ -314,12 +306,11 @@ void TestSurvey::foundLoadOrderCountsTheMissingPlugins()
             plugins += (name == "Quillmark Test.esp" ? "" : "*") + name + "\r\n";
         }
     QVERIFY(switchedOff);
-    QVERIFY(WriteFile(local + "/plugins.txt", plugins));
-    qputenv("HOME", QFile::encodeName(home));
+    QVERIFY(WriteFile(game.pluginsTxt(), plugins));
 
     QVERIFY(surveyFromMenu(m_saves.path()));
     const QString loadOrder = surveyWindow()->findChild<QLabel *>("lbSurveyLoadOrder")->text();
-    QCOMPARE(loadOrder, "Load order: " + QDir::toNativeSeparators(local + "/plugins.txt") +
+    QCOMPARE(loadOrder, "Load order: " + QDir::toNativeSeparators(game.pluginsTxt()) +
                             "    Data folder: not found, every plugin counts as there");
     QCOMPARE(cell(rowOf("Save2_Nora.fos"), scMissingPlugins), QString("1"));
     QCOMPARE(cell(rowOf("Save10_Nora.fos"), scMissingPlugins), QString("1"));
