@@ -233,7 +233,13 @@ private slots:
 
     void inactiveCaretColours()
     {
-        Window w(bytes({0x10, 0x41, 0x32}));
+        // Wide enough for a whole line in the editor's own font, whose cells may be wider
+        // than the usual 10 pixels: both cells of the caret's byte must be on screen.
+        const QByteArray data = bytes({0x10, 0x41, 0x32});
+        THexEditor measured;
+        measured.SetData(data);
+        const int line = measured.core().layout().totalColumns * measured.cellWidth();
+        Window w(data, {std::max(800, line + 100), 300});
         QVERIFY(w.settle());
         w.editor->SetCaret({1, 1});
         w.other->setFocus();
@@ -251,6 +257,13 @@ private slots:
                 }
             return std::pair{black, yellow};
         };
+        // The byte's two digits and its character are on screen.
+        const int cw = w.editor->cellWidth();
+        const int lh = w.editor->lineHeight();
+        QVERIFY(image.rect().contains(
+            QRect(w.editor->positionToPoint({1, 0}, eaDigits), QSize(2 * cw, lh))));
+        QVERIFY(image.rect().contains(
+            QRect(w.editor->positionToPoint({1, 0}, eaText), QSize(cw, lh))));
         const auto [digitBlack, digitYellow] = cellPixels({1, 1}, eaDigits);
         QVERIFY2(digitBlack > 20, "black behind the caret's digit");
         QVERIFY2(digitYellow > 3, "a yellow digit");
@@ -374,16 +387,29 @@ private slots:
             for (int px = clip; px < image.width(); ++px)
                 QVERIFY2(image.pixelColor(px, 17) == QColor(0xF0, 0xF0, 0xF0), when);
         };
-        for (const int width : {1015 - 250, 600, 1200}) {
+        const auto showAt = [&](int width) {
             window.resize(width, 300);
             window.show();
-            QVERIFY(QTest::qWaitForWindowExposed(&window));
+            return QTest::qWaitForWindowExposed(&window);
+        };
+        for (const int width : {1015 - 250, 600, 1200}) {
+            QVERIFY(showAt(width));
             editor->horizontalScrollBar()->setValue(0);
             check("scrolled to the left");
             editor->horizontalScrollBar()->setValue(editor->horizontalScrollBar()->maximum());
             check("scrolled to the right");
         }
-        QVERIFY(editor->horizontalScrollBar()->maximum() == 0); // the widest fits
+        // A line exactly as wide as the viewport needs no scrolling; one pixel less hides its
+        // last cell. Measured in the editor's own font, whose cells need not be 10 pixels.
+        const int frame = editor->width() - editor->viewport()->width();
+        const int line = editor->core().layout().totalColumns * editor->cellWidth();
+        QVERIFY(showAt(line + frame - 1));
+        QCOMPARE(editor->horizontalScrollBar()->maximum(), 1);
+        editor->horizontalScrollBar()->setValue(1);
+        check("the last cell scrolled in");
+        QVERIFY(showAt(line + frame));
+        QCOMPARE(editor->horizontalScrollBar()->maximum(), 0);
+        check("the whole line shown");
     }
 
     void headerGridColumns()
