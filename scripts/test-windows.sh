@@ -13,10 +13,11 @@ root=$PWD
 started=$(date +%s)
 
 # wine64 holds the 64-bit loader; the wine package has the wine, wineboot and winepath commands.
-# libwine has wineserver. The window is looked at in Xvfb: xwininfo finds it, ImageMagick takes
+# libwine has wineserver, fonts-wine the fonts that Windows programs ask for by name (Tahoma,
+# the dialogs' font). The window is looked at in Xvfb: xwininfo finds it, ImageMagick takes
 # its picture.
 bash scripts/setup.sh g++-mingw-w64-x86-64-posix libz-mingw-w64-dev wine wine64 googletest nsis unzip \
-    procps x11-utils imagemagick libwine
+    procps x11-utils imagemagick libwine fonts-wine
 source scripts/tools.sh
 need_tools cmake:cmake cpack:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     wine:wine wineboot:wine winepath:wine wineserver:libwine makensis:nsis unzip:unzip pkill:procps \
@@ -63,6 +64,10 @@ export LC_ALL=C.UTF-8
 if [ ! -f "$WINEPREFIX/system.reg" ]; then
     wineboot --init >/dev/null 2>&1 || true
 fi
+# Debian's 64-bit Wine does not find its own fonts (Tahoma, which Windows' dialog font stands
+# for), and the window would be laid out in whatever the system has: they are installed into
+# the prefix as on Windows.
+cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 
 failures=0
 rm -rf "$logs"
@@ -90,9 +95,14 @@ run_qt_test() { # PROGRAM PLATFORM
     local log=$logs/$name-$platform.txt config=$win_dir/test-config/$name-$platform
     rm -rf "$config" "$log"
     mkdir -p "$config"
-    # Qt reads the platform from the command line: Wine does not hand QT_QPA_PLATFORM on.
+    # Qt reads the platform from the command line: Wine does not hand QT_QPA_PLATFORM on. A
+    # test without a GUI application takes no -platform.
+    local args=(-platform "$platform")
+    if grep -qs QTEST_GUILESS_MAIN "$root"/tests/*/"$name.cpp"; then
+        args=()
+    fi
     XDG_CONFIG_HOME=$(winepath -w "$config") QUILLMARK_REAL_SAVES=$(winepath -w "$real_saves") \
-        timeout 900 wine "$exe" -platform "$platform" -o "$(winepath -w "$log"),txt" \
+        timeout 900 wine "$exe" "${args[@]}" -o "$(winepath -w "$log"),txt" \
         >"$logs/$name-$platform.out" 2>&1 || rc=$?
     if [ "$rc" -eq 0 ] && [ -f "$log" ] && grep -qE '^Totals: [0-9]+ passed, 0 failed' "$log" &&
         grep -q '^\*\*\*\*\*\*\*\*\* Finished testing of ' "$log"; then
@@ -123,22 +133,6 @@ for exe in "$win_dir"/bin/hexcore_tests.exe "$win_dir"/bin/browser_tests.exe; do
 done
 took "the window's tests"
 
-echo "== the window under Wine, with the Windows platform, on the real save"
-real=$real_saves/launch-era-sample.fos
-window_check=$root/tests/windows/window_check.sh
-if [ -f "$real" ]; then
-    if xvfb-run -a -s "-screen 0 1280x900x24" bash "$window_check" "$win_dir/bin/quillmark.exe" \
-        "$real" "$logs" "$win_dir/bin/tst_desktopservices.exe"; then
-        echo "ok   the window opens the real save and shows its Main page ($logs/window.png)"
-    else
-        echo "FAIL the window on the real save: see $logs/window-check.log"
-        tail -20 "$logs/window-check.log" || true
-        failures=$((failures + 1))
-    fi
-else
-    echo "skip the window on the real save: $real is not there"
-fi
-took "the window on the real save"
 
 echo "== the CLI, Windows against native"
 work=$win_dir/cli-compare
@@ -261,10 +255,13 @@ else
     failures=$((failures + 1))
 fi
 
+took "the CLI and Ctrl+C"
+
 echo "== the packages"
-# The programs' ZIP and installer, and an installer of a stand-in window that carries the
-# Start menu entry and the .fos file type. Each installs silently; its uninstaller must take
-# back what it added and leave a file type that another program owns alone.
+# The ZIP and the installer, each with the window beside quillmark-cli. The window from the ZIP,
+# unpacked into a folder of its own, opens the real save; the installer installs silently, and
+# its uninstaller must take back what it added and leave a file type that another program owns
+# alone.
 check() { # WHAT COMMAND...: one check, a failure when COMMAND fails
     local what=$1
     shift
@@ -301,39 +298,58 @@ uninstall() {
     rmdir "$install_dir" 2>/dev/null || true
 }
 
+rm -f "$win_dir"/quillmark-*-win64.zip "$win_dir"/quillmark-*-win64.exe
 (cd "$win_dir" && cpack -G ZIP >/dev/null && cpack -G NSIS64 >/dev/null)
-check "the ZIP holds quillmark-cli.exe" zip_holds "$(ls "$win_dir"/quillmark-*-win64.zip)" \
-    quillmark-cli.exe
-standin=$win_dir/installer-standin
-cmake -S tests/windows -B "$standin" -G Ninja -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release >/dev/null
-cmake --build "$standin" >/dev/null
-(cd "$standin" && cpack -G NSIS64 >/dev/null)
+zip=$(ls "$win_dir"/quillmark-*-win64.zip)
+installer=$(ls "$win_dir"/quillmark-*-win64.exe)
+check "the ZIP holds quillmark-cli.exe" zip_holds "$zip" quillmark-cli.exe
+check "and quillmark.exe" zip_holds "$zip" quillmark.exe
+took "making the packages"
+
+echo "== the ZIP's window under Wine, with the Windows platform, on the real save"
+real=$real_saves/launch-era-sample.fos
+unpacked=$win_dir/zip-unpacked
+rm -rf "$unpacked"
+mkdir -p "$unpacked"
+unzip -q "$zip" -d "$unpacked"
+if [ -f "$real" ]; then
+    check "the window opens the real save and shows its Main page ($logs/window.png)" \
+        xvfb-run -a -s "-screen 0 1280x900x24" bash "$root/tests/windows/window_check.sh" \
+        "$(ls "$unpacked"/*/quillmark.exe)" "$real" "$logs" "$win_dir/bin/tst_desktopservices.exe"
+    [ -f "$logs/window-check.log" ] && sed 's/^/     /' "$logs/window-check.log"
+else
+    echo "skip the window on the real save: $real is not there"
+fi
+took "the window on the real save"
+
+echo "== the installer"
 wine reg delete "$classes\.fos" /f >/dev/null 2>&1 || true
-
-install "$(ls "$win_dir"/quillmark-*-win64.exe)"
+install "$installer"
 check "the installer puts quillmark-cli.exe in place, and it runs" installed_cli_runs
-uninstall
-check "its uninstaller takes it away" test ! -e "$install_dir/quillmark-cli.exe"
-
-install "$(ls "$standin"/quillmark-*-win64.exe)"
+check "and quillmark.exe beside it" test -f "$install_dir/quillmark.exe"
 check ".fos files open in the window" default_is "$classes\.fos" Quillmark.Save
 check "the file type's command names the window" \
     default_is "$classes\Quillmark.Save\shell\open\command" '"C:\Quillmark\quillmark.exe" "%1"'
 check "the Start menu entry is made" \
     test -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillmark/Quillmark.lnk"
 uninstall
-check "the uninstaller takes .fos back" lacks_key "$classes\.fos"
+check "its uninstaller takes the programs away" \
+    test ! -e "$install_dir/quillmark-cli.exe" -a ! -e "$install_dir/quillmark.exe"
+check "and .fos" lacks_key "$classes\.fos"
 check "and the file type" lacks_key "$classes\Quillmark.Save"
+check "and the Start menu entry" \
+    test ! -e "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillmark/Quillmark.lnk"
 
 wine reg add "$classes\.fos" /ve /d Other.Tool /f >/dev/null
-install "$(ls "$standin"/quillmark-*-win64.exe)"
+install "$installer"
 check "another program's .fos stays its own" default_is "$classes\.fos" Other.Tool
 check "with the window under Open with" has_key "$classes\.fos\OpenWithProgids" /v Quillmark.Save
 uninstall
 check "and after the uninstall too" default_is "$classes\.fos" Other.Tool
 wine reg delete "$classes\.fos" /f >/dev/null 2>&1 || true
+took "the installer"
 
+printf '%s\n' "${timings[@]}"
 echo "test-windows.sh took $(($(date +%s) - started)) s"
 if [ "$model_rc" -ne 0 ]; then
     echo "the model tests failed under Wine (exit $model_rc)"

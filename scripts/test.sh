@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Sets up the machine, builds what the tests need and runs every test through CTest, then the
-# same model tests and quillmark-cli checks built for Windows under Wine (scripts/test-windows.sh;
-# QUILLMARK_WINDOWS=0 leaves them out). Extra arguments go to the CMake configure step (for
+# window, quillmark-cli and their tests built for Windows, under Wine (scripts/test-windows.sh,
+# which builds Qt for Windows the first time; QUILLMARK_WINDOWS=0 leaves them out). Extra arguments go to the CMake configure step (for
 # example -DQUILLMARK_SANITIZE=ON).
 set -euo pipefail
 cd "$(dirname "$0")/.."

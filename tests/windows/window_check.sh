@@ -3,9 +3,9 @@
 # as a player starts it, quillmark.exe with a save named on its command line, under Wine with
 # Qt's Windows platform. It must open the save (its top-level window is titled after it) and
 # show the Main page with the save's screenshot: a picture of the screen is taken, kept as
-# LOGS/window.png, and must hold the many colours of a game's picture, where the window's own
-# controls and texts have a few hundred at most. Then the taskbar test runs with the same
-# platform, where the taskbar is real.
+# LOGS/window.png, and must hold the many colours of a game's picture (some 28,000 on the real
+# save), where the window without a save has about 1,000: its icons and smoothed texts. Then
+# the taskbar test runs with the same platform, where the taskbar is real.
 # Usage: window_check.sh QUILLMARK_EXE SAVE LOGS TST_DESKTOPSERVICES_EXE
 set -uo pipefail
 exe=$1 save=$2 logs=$3 services=$4
