@@ -47,7 +47,10 @@ if [ -f "$win_dir/CMakeCache.txt" ] && ! grep -qE \
 fi
 "$qt_prefix/bin/qt-cmake" -S . -B "$win_dir" -G Ninja \
     -DQT_CHAINLOAD_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" -DCMAKE_BUILD_TYPE=Release \
-    -DQUILLMARK_WERROR=ON -DQUILLMARK_GTEST_SOURCE=/usr/src/googletest "$@"
+    -DQUILLMARK_WERROR=ON -DQUILLMARK_GTEST_SOURCE=/usr/src/googletest \
+    -DCMAKE_SKIP_INSTALL_ALL_DEPENDENCY=ON "$@"
+# Only what is tested and packaged; the packages install what is built here and build nothing
+# more (the developers' tools among the tests are left out).
 cmake --build "$win_dir" -j2 --target quillmark quillmark-cli model_tests window_tests
 cmake -S . -B "$native_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo >/dev/null
 cmake --build "$native_dir" -j2 --target quillmark-cli
