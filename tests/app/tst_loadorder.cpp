@@ -184,9 +184,9 @@ void TestLoadOrder::tabSetsEachPluginBesideTheGamesLoadOrder()
     QVERIFY2(where.contains("Load order: " +
                             QDir::toNativeSeparators(QFileInfo(m_plugins).canonicalFilePath())),
              qPrintable(where));
-    QVERIFY2(where.contains("Data folder: " + QDir::toNativeSeparators(
-                                                  QFileInfo(m_game.gameFolder() + "/Data")
-                                                      .canonicalFilePath())),
+    QVERIFY2(where.contains("Data folder: " +
+                            QDir::toNativeSeparators(
+                                QFileInfo(m_game.gameFolder() + "/Data").canonicalFilePath())),
              qPrintable(where));
     QCOMPARE(w->findChild<QLabel *>("lbPluginSlots")->text(),
              QString("Regular slots: 12 of 254    Light slots: 1 of 4096"));
