@@ -2,6 +2,7 @@
 #include "testwindow.h"
 
 #include "app/uhelper.h"
+#include "browser/filenames.h"
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
 #include "controls/thexeditor.h"
@@ -86,6 +87,7 @@ private slots:
     void statusBarElidesTheMiddle();
     void f3TogglesSearchOnlyWithAFile();
     void droppedSaveOpens();
+    void namesBeyondAsciiOpenAndSave();
     void realSaveOpens();
     void treeCaptionsAreNeverCutOff();
     void aboutTextIsOneLine();
@@ -790,6 +792,31 @@ void TestMainWindow::droppedSaveOpens()
     refused.setAccepted(false);
     QApplication::sendEvent(w, &refused);
     QVERIFY(!refused.isAccepted());
+}
+
+// The window hands a file name to the model in the form the model takes (UTF-8 on Windows,
+// whose narrow calls would read it in the ANSI code page): such names open, show and save.
+void TestMainWindow::namesBeyondAsciiOpenAndSave()
+{
+    const QString russian = m_dir.filePath(QString::fromUtf8("Сохранение 1.fos"));
+    QVERIFY(QFile::copy(m_sample, russian));
+    w->OpenFile(russian);
+    QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.value(0).text));
+    QCOMPARE(w->currentFileName(), russian);
+    QVERIFY(w->windowTitle().contains(QString::fromUtf8("Сохранение 1.fos")));
+    const size_t forms = w->fosFile().ChangeForms.size();
+    QVERIFY(forms > 0);
+
+    const QString cafe = m_dir.filePath(QString::fromUtf8("Café.fos"));
+    w->saveAnswers = {cafe};
+    w->findChild<QAction *>("pmiCompress")->trigger();
+    QVERIFY2(w->messages.isEmpty(), qPrintable(w->messages.value(0).text));
+    QCOMPARE(w->currentFileName(), cafe);
+    TFOSFile reread;
+    QCOMPARE(LoadFOSFile(reread, ModelFileName(cafe)), 0);
+    QCOMPARE(reread.ChangeForms.size(), forms);
+    // Nothing was written under a mangled name beside them.
+    QCOMPARE(QDir(m_dir.path()).entryList({"*.fos"}, QDir::Files).filter("Caf").size(), 1);
 }
 
 void TestMainWindow::realSaveOpens()
