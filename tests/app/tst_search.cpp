@@ -13,6 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QScrollBar>
@@ -383,9 +384,15 @@ void TestTreeSearch::hitIsShownFromTheLeftEdge()
     QCOMPARE(SaveFOSFile(f, QFile::encodeName(path).toStdString()), 0);
     w->OpenFile(path);
     w->resize(w->width(), 380);
-    // As wide as the captions of the top level.
-    w->findChild<QSplitter *>("spSplit")->setSizes({280, 735});
+    // As wide as the captions of the top level, measured in the window's own font: the
+    // column, fitted to the rows on screen, fills the viewport exactly.
+    QSplitter *split = w->findChild<QSplitter *>("spSplit");
+    split->setSizes({280, 735});
     QTest::qWait(20);
+    const int shortBy = tree()->header()->sectionSize(0) - tree()->viewport()->width();
+    split->setSizes({280 + shortBy, 735 - shortBy});
+    QTest::qWait(20);
+    QCOMPARE(tree()->viewport()->width(), tree()->header()->sectionSize(0));
     QScrollBar *sideways = tree()->horizontalScrollBar();
     QCOMPARE(sideways->maximum(), 0);
     QVERIFY(w->structureModel()->record(P({7, 1, 30})).Caption.startsWith("30 "));
