@@ -430,6 +430,16 @@ TfAddFormIDArray::TfAddFormIDArray(TFormIDEntry &entry, const TFOSFile &f, QWidg
 
     btnCancel = AddButton(this, "Cancel", giNone, QRect(width() - 79, height() - 29, 75, 25));
     btnAdd = AddButtonLeftOf(this, "Add formID array", giAdd, btnCancel, 115);
+    // In a wider font than the one the dialog was drawn in, the caption needs more than the
+    // dialog's 250 pixels leave it: the dialog grows by what the button row lacks, so that the
+    // button starts at the fields' left margin instead of outside the dialog.
+    constexpr int kLeftMargin = 8; // where the captions of the fields start
+    const int shortfall = kLeftMargin - btnAdd->x();
+    if (shortfall > 0) {
+        for (QWidget *button : {static_cast<QWidget *>(btnAdd), static_cast<QWidget *>(btnCancel)})
+            button->move(button->x() + shortfall, button->y());
+        setFixedSize(width() + shortfall, height());
+    }
     btnAdd->setEnabled(false);
     connect(btnCancel, &QPushButton::clicked, this, &QDialog::reject);
     connect(btnAdd, &QPushButton::clicked, this, &TfAddFormIDArray::addEntry);

@@ -591,7 +591,10 @@ void TestAddDialogs::formIDArrayCount()
     TfAddFormIDArray dialog(entry, f);
     ShowActive(dialog);
     QCOMPARE(dialog.windowTitle(), QString("Add FormID Array"));
-    QCOMPARE(dialog.size(), QSize(250, 120));
+    // 250 pixels wide, or as wide as the button row needs in a wider font: the fields' margin
+    // of 8, "Add formID array", a gap of 4, Cancel's 75 and its margin of 4.
+    const int row = 8 + Child<QPushButton>(&dialog, "Add formID array")->sizeHint().width() + 83;
+    QCOMPARE(dialog.size(), QSize(std::max(250, row), 120));
     QCOMPARE(Child<QLineEdit>(&dialog, "edCount")->text(), QString("1"));
     auto *spin = Child<QSpinBox>(&dialog, "udCount");
     QCOMPARE(spin->minimum(), 0);
