@@ -514,7 +514,10 @@ void TFormsPage::btnFormsDataClick()
     QString folder = dialogs().chooseFolder(window(), "Select output directory:");
     if (folder.isEmpty() || !m_file || !HoldsSave(*m_file))
         return;
-    if (!folder.endsWith(QDir::separator()) && !folder.endsWith('/'))
+    // The folder is shown to the user in the report: one kind of separator throughout, the
+    // system's own, whichever kind the chooser handed back.
+    folder = QDir::toNativeSeparators(folder);
+    if (!folder.endsWith(QDir::separator()))
         folder += QDir::separator();
     const std::string where = ModelFileName(folder);
     TFormExportResult result;

@@ -127,17 +127,33 @@ void SetUpList(QTableView *view, QAbstractItemView::SelectionMode mode)
     header->setStretchLastSection(true);
 }
 
+namespace {
+
+// The order the header must be told for its arrow to point up. Qt's styles draw the arrow the
+// platform's way: on Linux Qt's ascending order points down (Fusion's own rule), on Windows it
+// points up, in the Vista style and in Fusion alike. These lists point it up for ascending.
+constexpr Qt::SortOrder kArrowUpOrder =
+#ifdef Q_OS_LINUX
+    Qt::DescendingOrder;
+#else
+    Qt::AscendingOrder;
+#endif
+
+constexpr Qt::SortOrder kArrowDownOrder =
+    kArrowUpOrder == Qt::AscendingOrder ? Qt::DescendingOrder : Qt::AscendingOrder;
+
+} // namespace
+
 void SetSortArrow(QHeaderView *header, int sortColumn, bool ascending)
 {
-    // The header draws its arrow pointing down for Qt's ascending order; these lists point it
-    // up for ascending, so the header is told the opposite order. It never sorts by itself.
+    // The header only shows the arrow; it never sorts by itself.
     header->setSortIndicatorShown(true);
-    header->setSortIndicator(sortColumn, ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+    header->setSortIndicator(sortColumn, ascending ? kArrowUpOrder : kArrowDownOrder);
 }
 
 bool SortArrowAscending(const QHeaderView *header)
 {
-    return header->sortIndicatorOrder() == Qt::DescendingOrder;
+    return header->sortIndicatorOrder() == kArrowUpOrder;
 }
 
 std::string ListSeparator()

@@ -40,7 +40,8 @@ void SetUpList(QTableView *view, QAbstractItemView::SelectionMode mode);
 // Shows the arrow of `sortColumn` in `header` (up when ascending) and none in the others.
 void SetSortArrow(QHeaderView *header, int sortColumn, bool ascending);
 // Whether the arrow SetSortArrow put in `header` points up (ascending). The header's own
-// sortIndicatorOrder() reads the other way round: Qt draws its ascending arrow pointing down.
+// sortIndicatorOrder() is the order whose arrow points the right way on this platform: on Linux
+// it reads the other way round, as Qt draws its ascending arrow pointing down there.
 bool SortArrowAscending(const QHeaderView *header);
 
 // The list-separator character of the user's regional settings where the platform has one,

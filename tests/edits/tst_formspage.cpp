@@ -1,5 +1,6 @@
 #include "edits/formspage.h"
 #include "edits/listviews.h"
+#include "../systemreasons.h"
 #include "../testdialogs.h"
 
 #include "controls/styled/tglassbutton.h"
@@ -15,8 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+#include <algorithm>
 #include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -143,30 +144,49 @@ void TestFormsPage::clickHeader(int c)
 }
 
 // Whether the header shows an arrow in `column` pointing up (true) or down (false); an empty
-// result when the section shows none. Read off the pixels: an upward triangle is narrower at
-// its top than at its bottom.
+// result when the section shows none. Read off the pixels: an arrow is a triangle, whose rows
+// only widen or only narrow; an upward one is narrower at its top than at its bottom.
 std::optional<bool> ArrowPointsUp(QHeaderView *header, int column)
 {
     const QImage image = header->grab().toImage();
     const int left = header->sectionViewportPosition(column);
-    const QColor face = image.pixelColor(left + header->sectionSize(column) - 3, 2);
-    // Right of the caption only: the arrow sits at the section's right end.
-    const int from = left + header->sectionSize(column) - 20;
-    const int to = left + header->sectionSize(column) - 3;
-    std::vector<int> widths;
+    const int right = left + header->sectionSize(column) - 3; // inside the section's frame line
+    const QColor face = image.pixelColor(right, 2);
     // Inside the section's frame lines.
-    for (int y = 2; y < image.height() - 2; ++y) {
+    const int top = 2;
+    const int bottom = image.height() - 2;
+    const auto ink = [&](int x, int y) {
+        return std::abs(image.pixelColor(x, y).lightness() - face.lightness()) > 60;
+    };
+    const auto columnHasInk = [&](int x) {
+        for (int y = top; y < bottom; ++y)
+            if (ink(x, y))
+                return true;
+        return false;
+    };
+    // The arrow sits at the section's right end: the columns with ink nearest to it, up to the
+    // first blank column, so that a caption reaching close to the arrow (in a wide font) is not
+    // read as part of it.
+    int to = right;
+    while (to > right - 20 && !columnHasInk(to - 1))
+        --to;
+    int from = to;
+    while (from > right - 20 && columnHasInk(from - 1))
+        --from;
+    std::vector<int> widths;
+    for (int y = top; y < bottom; ++y) {
         int width = 0;
-        for (int x = from; x < to; ++x) {
-            const QColor c = image.pixelColor(x, y);
-            width += std::abs(c.lightness() - face.lightness()) > 60;
-        }
+        for (int x = from; x < to; ++x)
+            width += ink(x, y);
         if (width > 0)
             widths.push_back(width);
     }
-    if (widths.size() < 2)
+    // The end of a caption is no triangle: a letter, or a box where no font has glyphs.
+    const bool widening = std::is_sorted(widths.begin(), widths.end());
+    const bool narrowing = std::is_sorted(widths.rbegin(), widths.rend());
+    if (widths.size() < 2 || widths.front() == widths.back() || !(widening || narrowing))
         return std::nullopt;
-    return widths.front() < widths.back();
+    return widening;
 }
 
 QStringList TestFormsPage::column(int c)
@@ -362,7 +382,7 @@ void TestFormsPage::exportListReportsAFileItCannotCreate()
     QCOMPARE(messages.front().at(1).toString(), "Error");
     QCOMPARE(messages.front().at(2).toString(), "Cannot create file \"" +
                                                     QDir::toNativeSeparators(path) + "\". " +
-                                                    QString::fromLocal8Bit(std::strerror(ENOENT)));
+                                                    SystemReasonCreating(path));
     QVERIFY(!QFile::exists(path));
 }
 
@@ -666,7 +686,7 @@ void TestFormsPage::exportDataTellsHowItWent()
     QCOMPARE(said.value(2).toString(),
              "2 of 4 files written to " + shown + ", 2 failed.\nThe first failure:\n" +
                  "Can't create selected file:\n" + shown + "000014.BIN\n" +
-                 QString::fromLocal8Bit(std::strerror(EISDIR)));
+                 SystemReasonCreating(out.filePath("000014.BIN")));
     QCOMPARE(ReadFile(out.filePath("FF0001.BIN")), QByteArray());
 
     // Break half-way: the files before it stay, and the message says where it stopped.
