@@ -19,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QScreen>
 #include <QTabBar>
 #include <QTabWidget>
 #include <QTableView>
@@ -680,6 +681,8 @@ void TestHistory::renameBoxIsWideEnoughForALongName()
         TWindowDialogs dialogs;
         int fieldWidth = 0;
         int textWidth = 0;
+        int boxWidth = 0;
+        int room = 0;
         bool shown = false;
         QTimer::singleShot(0, [&] {
             auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
@@ -689,13 +692,21 @@ void TestHistory::renameBoxIsWideEnoughForALongName()
             auto *field = box->findChild<QLineEdit *>();
             fieldWidth = field->width();
             textWidth = field->fontMetrics().horizontalAdvance(c.fits);
+            boxWidth = box->width();
+            room = box->screen()->availableGeometry().width() * 9 / 10;
             box->reject();
         });
         QVERIFY(dialogs.askText(w, "Rename plugin", "Type the plugin's new file name", c.start)
                     .isEmpty());
         QVERIFY(shown);
-        QVERIFY2(fieldWidth > textWidth,
-                 qPrintable(QString("%1 <= %2").arg(fieldWidth).arg(textWidth)));
+        // The box never grows past nine tenths of the screen. Where that leaves room for the name
+        // beside the box's margins, the field shows it whole; where the font is too wide for the
+        // screen (800 pixels offscreen, a font without real glyphs), the box takes all the room.
+        if (textWidth + (boxWidth - fieldWidth) < room)
+            QVERIFY2(fieldWidth > textWidth,
+                     qPrintable(QString("%1 <= %2").arg(fieldWidth).arg(textWidth)));
+        else
+            QCOMPARE(boxWidth, room);
     }
 }
 

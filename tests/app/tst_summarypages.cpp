@@ -241,12 +241,17 @@ void TestSummaryPages::summaryFontIsInstalledOrTheApplicationFont()
     QCOMPARE(missing, app);
 
     // The Main page and the preview show the summary in the same bold font: the wanted one or
-    // the application's, never a stand-in of the system's choosing.
+    // the application's, never a stand-in of the system's choosing. It is as bold as the system
+    // shows that family in bold: where no font is found at all (Qt for Windows offscreen draws
+    // with a stand-in without glyphs and without a bold face) bold is asked for all the same.
     TExOpenDialog dialog;
     for (const QFont &font : {mainPage()->lbMain->font(), dialog.lbPreview->font()}) {
         const QString family = QFontInfo(font).family();
         QVERIFY2(family == "Comic Sans MS" || family == appFamily, qPrintable(family));
-        QVERIFY(QFontInfo(font).bold());
+        QVERIFY(font.bold());
+        QFont boldOfFamily(family);
+        boldOfFamily.setBold(true);
+        QCOMPARE(QFontInfo(font).bold(), QFontInfo(boldOfFamily).bold());
     }
     QCOMPARE(QFontInfo(mainPage()->lbMain->font()).family(),
              QFontInfo(dialog.lbPreview->font()).family());
