@@ -2,7 +2,6 @@
 
 #include "controls/thexeditor.h"
 
-#include <QFontDatabase>
 #include <QPainter>
 
 namespace quillmark {
@@ -20,9 +19,7 @@ THexHeaderGrid::THexHeaderGrid(QWidget *parent) : QWidget(parent), m_columns(def
     setFixedHeight(kRowHeight);
     setEnabled(false);
     setAttribute(Qt::WA_OpaquePaintEvent);
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Courier New"))
-                     ? QFont(QStringLiteral("Courier New"))
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = HexCellFace();
     font.setBold(true);
     font.setPixelSize(13);
     setFont(font);

@@ -4,6 +4,7 @@
 #include <QClipboard>
 #include <QDragEnterEvent>
 #include <QFontDatabase>
+#include <QFontInfo>
 #include <QFontMetrics>
 #include <QKeyEvent>
 #include <QMimeData>
@@ -30,9 +31,7 @@ const QColor kGrayText(0x6D, 0x6D, 0x6D);
 
 QFont defaultEditorFont()
 {
-    QFont font = QFontDatabase::families().contains(QStringLiteral("Courier New"))
-                     ? QFont(QStringLiteral("Courier New"))
-                     : QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    QFont font = HexCellFace();
     font.setFixedPitch(true);
     font.setBold(true);
     font.setPointSize(10);
@@ -52,6 +51,25 @@ QFont plainFont(QFont font)
 const char kHexDigits[] = "0123456789abcdef";
 
 } // namespace
+
+QFont HexCellFace()
+{
+    const QString courier = QStringLiteral("Courier New");
+    const QStringList families = QFontDatabase::families();
+    if (families.contains(courier))
+        return QFont(courier);
+    // Windows names Courier New as its fixed font also where it is not installed (Wine has
+    // none); asked for, a missing face is replaced by any other, a proportional one too.
+    QFont system = QFontDatabase::systemFont(QFontDatabase::FixedFont);
+    if (QFontInfo(system).fixedPitch())
+        return system;
+    for (const QString &family : families)
+        if (QFontDatabase::isFixedPitch(family) && !QFontDatabase::isPrivateFamily(family) &&
+            QFontDatabase::writingSystems(family).contains(QFontDatabase::Latin))
+            return QFont(family);
+    system.setStyleHint(QFont::TypeWriter);
+    return system;
+}
 
 THexEditor::THexEditor(QWidget *parent) : QAbstractScrollArea(parent), m_core(this)
 {

@@ -5,6 +5,7 @@
 
 #include <QAbstractScrollArea>
 #include <QByteArray>
+#include <QFont>
 #include <QMimeData>
 #include <QStringList>
 #include <QTimer>
@@ -20,6 +21,11 @@ enum TBorderStyle : uint8_t { bsNone, bsSingle };
 // MIME type of the private clipboard format "Any binary data": raw bytes, exactly their length.
 // Spelled so that Qt on Windows maps it to a registered clipboard format of that name.
 extern const char *const kAnyBinaryDataMime;
+
+// The face the editor's cells and its column header are drawn in: Courier New where it is
+// installed, else a face of fixed pitch, the system's own where it has one. Sizes are the
+// caller's.
+QFont HexCellFace();
 
 // The hex editor control: shows bytes in an address, a digits and a text area, edits them in
 // insert or overwrite mode, and keeps an undo history. All editing logic lives in

@@ -3,6 +3,8 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFontDatabase>
+#include <QFontInfo>
 #include <QLineEdit>
 #include <QMimeData>
 #include <QScrollBar>
@@ -410,6 +412,22 @@ private slots:
         QVERIFY(showAt(line + frame));
         QCOMPARE(editor->horizontalScrollBar()->maximum(), 0);
         check("the whole line shown");
+    }
+
+    // Cells are a grid of equal characters, so the editor and its header draw in a face of
+    // fixed pitch whichever faces are installed. Windows names Courier New as its fixed font
+    // also where that face is missing (as under Wine), and a missing face is replaced by any
+    // other, proportional ones included.
+    void fontsHaveFixedPitch()
+    {
+        if (QFontDatabase::families().isEmpty())
+            QSKIP("this platform plugin has no fonts at all to choose from");
+        const THexEditor editor;
+        const THexHeaderGrid header;
+        QVERIFY2(QFontInfo(editor.font()).fixedPitch(),
+                 qPrintable(QFontInfo(editor.font()).family()));
+        QVERIFY2(QFontInfo(header.font()).fixedPitch(),
+                 qPrintable(QFontInfo(header.font()).family()));
     }
 
     void headerGridColumns()
