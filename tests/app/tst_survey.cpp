@@ -9,6 +9,7 @@
 
 #include "browser/structuremodel.h"
 #include "controls/styled/tglassbutton.h"
+#include "edits/listviews.h"
 #include "model/save/fosio.h"
 #include "model/save/fossample.h"
 #include "model/save/workpool.h"
@@ -374,9 +375,9 @@ void TestSurvey::headerClickSortsByValueWithEmptyCellsLast()
         QVERIFY2(column(scFile) == click.files, what.constData());
         QVERIFY2(column(click.column) == click.cells, what.constData());
         QCOMPARE(header->sortIndicatorSection(), click.column);
-        // The lists' arrow points up for ascending, which the header calls descending.
-        QCOMPARE(header->sortIndicatorOrder(),
-                 click.ascending ? Qt::DescendingOrder : Qt::AscendingOrder);
+        // The lists' arrow points up for ascending, whichever order the platform's style
+        // draws up (the forms page's test looks at the arrow's pixels).
+        QCOMPARE(SortArrowAscending(header), click.ascending);
     }
 
     // The selected row stays the same save through a sort.
