@@ -69,8 +69,8 @@ std::unique_ptr<TTaskbarProgress> CreateTaskbarProgress(QWidget *window)
         return std::make_unique<TTaskbarProgress>();
     // The Windows platform has initialised COM on the GUI thread, where the window lives.
     ITaskbarList3 *list = nullptr;
-    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER,
-                                IID_ITaskbarList3, reinterpret_cast<void **>(&list))) ||
+    if (FAILED(CoCreateInstance(CLSID_TaskbarList, nullptr, CLSCTX_INPROC_SERVER, IID_ITaskbarList3,
+                                reinterpret_cast<void **>(&list))) ||
         !list)
         return std::make_unique<TTaskbarProgress>();
     if (FAILED(list->HrInit())) {
