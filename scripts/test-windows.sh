@@ -311,15 +311,22 @@ took "making the packages"
 
 echo "== the ZIP's window under Wine, with the Windows platform, on the real save"
 real=$real_saves/launch-era-sample.fos
+# PROGRAM|--shell NAME [TASKBAR_TEST]: the window on the real save in Xvfb (window_check.sh),
+# its picture and log kept as NAME.png and NAME.log
+look_at_window() {
+    local rc=0
+    xvfb-run -a -s "-screen 0 1280x900x24" bash "$root/tests/windows/window_check.sh" "$1" "$real" \
+        "$logs" "$2" "${3:-}" || rc=$?
+    sed 's/^/     /' "$logs/$2.log" 2>/dev/null
+    return "$rc"
+}
 unpacked=$win_dir/zip-unpacked
 rm -rf "$unpacked"
 mkdir -p "$unpacked"
 unzip -q "$zip" -d "$unpacked"
 if [ -f "$real" ]; then
     check "the window opens the real save and shows its Main page ($logs/window.png)" \
-        xvfb-run -a -s "-screen 0 1280x900x24" bash "$root/tests/windows/window_check.sh" \
-        "$(ls "$unpacked"/*/quillmark.exe)" "$real" "$logs" "$win_dir/bin/tst_desktopservices.exe"
-    [ -f "$logs/window-check.log" ] && sed 's/^/     /' "$logs/window-check.log"
+        look_at_window "$(ls "$unpacked"/*/quillmark.exe)" window "$win_dir/bin/tst_desktopservices.exe"
 else
     echo "skip the window on the real save: $real is not there"
 fi
@@ -335,6 +342,10 @@ check "the file type's command names the window" \
     default_is "$classes\Quillmark.Save\shell\open\command" '"C:\Quillmark\quillmark.exe" "%1"'
 check "the Start menu entry is made" \
     test -f "$WINEPREFIX/drive_c/ProgramData/Microsoft/Windows/Start Menu/Programs/Quillmark/Quillmark.lnk"
+if [ -f "$real" ]; then
+    check "a save opened as a double-click opens it, in the installed window" \
+        look_at_window --shell installed-open
+fi
 uninstall
 check "its uninstaller takes the programs away" \
     test ! -e "$install_dir/quillmark-cli.exe" -a ! -e "$install_dir/quillmark.exe"
