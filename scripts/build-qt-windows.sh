@@ -69,9 +69,12 @@ apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceP
 apt-get "${apt_opts[@]}" update >/dev/null
 (cd "$work/src" && apt-get "${apt_opts[@]}" source --download-only "qt6-base=$version" >/dev/null)
 # Debian's patches are applied: they carry its fixes, security ones among them.
-(cd "$work/src" && dpkg-source --no-check -x ./*.dsc qtbase >/dev/null)
-# The .dsc's own checksums were checked by apt against the signed Sources index; dpkg-source
-# checks the tarballs against the .dsc.
+# The .dsc's own checksums were checked by apt against the signed Sources index, and the
+# tarballs' against the .dsc as apt fetched them.
+(cd "$work/src" && dpkg-source --no-check -x ./*.dsc qtbase >"$work/unpack.log" 2>&1) || {
+    tail -20 "$work/unpack.log"
+    exit 1
+}
 
 cmake -S "$work/src/qtbase" -B "$work/build" -G Ninja \
     -DCMAKE_TOOLCHAIN_FILE="$root/cmake/mingw-w64.cmake" \
