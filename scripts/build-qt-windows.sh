@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Builds Qt for 64-bit Windows (static, MinGW-w64) once, from Debian's own source package of the
-# Qt this machine has, and prints the folder it is installed in as the last line. The folder is
+# Qt this machine has, and prints the folder it is installed in on standard output; everything
+# else it says goes to standard error. The folder is
 # a cache outside the clone, named after everything that goes into the build, and is reused
 # when its stamp (written last) says a build finished there; nothing of Qt enters the clone.
 #   QUILLMARK_QT_CACHE   where the builds are kept (default ~/.cache/quillmark)
@@ -8,6 +9,8 @@
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
+# Standard output is for the folder alone, on fd 3.
+exec 3>&1 1>&2
 
 # qt6-base-dev-tools holds the host tools (moc, rcc, uic) the cross build runs, and
 # qt6-base-dev the host's CMake files that point at them; the source is unpacked by dpkg-source.
@@ -42,7 +45,7 @@ stamp=$prefix/.quillmark-complete
 
 if [ -f "$stamp" ] && [ -x "$prefix/bin/qt-cmake" ]; then
     echo "Qt for Windows is already built in $prefix"
-    echo "$prefix"
+    echo "$prefix" >&3
     exit 0
 fi
 
@@ -94,4 +97,4 @@ cmake --install "$work/build" >"$work/install.log" 2>&1 || {
 date -u +%FT%TZ >"$stamp"
 rm -rf "$work"
 echo "Qt for Windows took $(($(date +%s) - started)) s to build"
-echo "$prefix"
+echo "$prefix" >&3

@@ -36,7 +36,8 @@ took() { # WHAT: the seconds since the last lap, kept for the summary at the end
     lap=$now
 }
 
-qt_prefix=$(bash scripts/build-qt-windows.sh | tee /dev/stderr | tail -n 1)
+# It tells how it goes on standard error and names its folder on standard output.
+qt_prefix=$(bash scripts/build-qt-windows.sh)
 took "Qt for Windows"
 
 # A folder configured before with another toolchain (the CLI alone was built without Qt) is
