@@ -56,16 +56,21 @@ work=$cache/work-$flags_hash
 rm -rf "$work" "$prefix"
 mkdir -p "$work/apt/lists/partial" "$work/apt/cache/archives/partial" "$work/src"
 
-# The source comes from the same Debian archive and suite the machine installs from, through a
-# private apt state of our own, so the machine's apt sources are neither read for writing nor
-# changed. The archive's Release file is checked against Debian's keyring.
+# The source comes from the same Debian archives and suites the machine installs from (a Qt
+# fixed by a security update is found in the security suite), through a private apt state of
+# our own, so the machine's apt sources are neither read for writing nor changed. The archives'
+# Release files are checked against Debian's keyring.
 codename=$(. /etc/os-release && echo "$VERSION_CODENAME")
-mirror=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' 2>/dev/null |
-    awk -v c="$codename" '$2 == c { print $1; exit }')
-mirror=${mirror:-http://deb.debian.org/debian/}
-for suite in "$codename" "$codename-updates"; do
-    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $mirror $suite main"
-done >"$work/apt/sources.list"
+suites=$(apt-get indextargets --format '$(REPO_URI) $(RELEASE)' 'Identifier: Packages' \
+    'Origin: Debian' 2>/dev/null | sort -u)
+if [ -z "$suites" ]; then
+    suites="http://deb.debian.org/debian/ $codename
+http://deb.debian.org/debian/ $codename-updates
+http://deb.debian.org/debian-security/ $codename-security"
+fi
+while read -r uri suite; do
+    echo "deb-src [signed-by=/usr/share/keyrings/debian-archive-keyring.gpg] $uri $suite main"
+done <<<"$suites" >"$work/apt/sources.list"
 apt_opts=(-o "Dir::Etc::SourceList=$work/apt/sources.list" -o "Dir::Etc::SourceParts=$work/apt/none"
     -o "Dir::State::Lists=$work/apt/lists" -o "Dir::Cache=$work/apt/cache"
     -o "Debug::NoLocking=1" -o "APT::Sandbox::User=$(id -un)" -q)
