@@ -49,7 +49,7 @@ if [ -f "$stamp" ] && [ -x "$prefix/bin/qt-cmake" ]; then
     exit 0
 fi
 
-echo "Building Qt $upstream for Windows into $prefix: the first time only, about 12 minutes" \
+echo "Building Qt $upstream for Windows into $prefix: the first time only, 12 to 16 minutes" \
     "on 2 cores (1,100 steps, some 2,200 s of CPU)."
 started=$(date +%s)
 work=$cache/work-$flags_hash

@@ -10,8 +10,8 @@ source scripts/tools.sh
 need_tools cmake:cmake ctest:cmake ninja:ninja-build g++:g++
 build_dir=${QUILLMARK_BUILD_DIR:-build}
 if [ ! -f "$build_dir/build.ninja" ]; then
-    echo "First run: about 25 minutes on 2 cores, nearly all of it building the programs, the" \
-        "tests, a ThreadSanitizer build of the threaded ones, Qt for Windows (about 12 minutes," \
+    echo "First run: about 25 to 35 minutes on 2 cores, nearly all of it building the programs, the" \
+        "tests, a ThreadSanitizer build of the threaded ones, Qt for Windows (12 to 16 minutes," \
         "once per machine) and the Windows build."
 fi
 cmake -S . -B "$build_dir" -G Ninja -DCMAKE_BUILD_TYPE=RelWithDebInfo -DQUILLMARK_BUILD_TESTS=ON \
