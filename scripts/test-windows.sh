@@ -16,8 +16,7 @@ started=$(date +%s)
 # libwine has wineserver, fonts-wine the fonts that Windows programs ask for by name (Tahoma,
 # the dialogs' font). The window is looked at in Xvfb: xwininfo finds it, ImageMagick takes
 # its picture.
-bash scripts/setup.sh wine wine64 libwine g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest \
-    nsis unzip procps x11-utils imagemagick fonts-wine
+bash scripts/setup.sh wine wine64 libwine fonts-wine g++-mingw-w64-x86-64-posix libz-mingw-w64-dev googletest nsis unzip procps x11-utils imagemagick
 source scripts/tools.sh
 need_tools cmake:cmake cpack:cmake ninja:ninja-build x86_64-w64-mingw32-g++-posix:g++-mingw-w64-x86-64-posix \
     wine:wine wineboot:wine winepath:wine wineserver:libwine makensis:nsis unzip:unzip pkill:procps \
