@@ -242,8 +242,8 @@ void TestSummaryPages::summaryFontIsInstalledOrTheApplicationFont()
 
     // The Main page and the preview show the summary in the same bold font: the wanted one or
     // the application's, never a stand-in of the system's choosing. It is as bold as the system
-    // shows that family in bold: where no font is found at all (Qt for Windows offscreen draws
-    // with a stand-in without glyphs and without a bold face) bold is asked for all the same.
+    // shows that family in bold: where no font is found at all (Qt's offscreen platform without
+    // a font folder draws with a stand-in that has no bold face) bold is asked for all the same.
     TExOpenDialog dialog;
     for (const QFont &font : {mainPage()->lbMain->font(), dialog.lbPreview->font()}) {
         const QString family = QFontInfo(font).family();
