@@ -75,15 +75,17 @@ cp -n /usr/share/wine/fonts/*.ttf "$WINEPREFIX/drive_c/windows/Fonts/"
 failures=0
 rm -rf "$logs"
 mkdir -p "$logs"
+# Wine's debugger can end a crashed program with status 0: only GoogleTest's own closing lines
+# say that every test ran and none failed.
+gtest_passed() { # LOG
+    grep -q '^\[==========\] .* ran\.' "$1" && ! grep -q '^\[  FAILED  \]' "$1"
+}
 echo "== model tests under Wine"
 model_rc=0
 QUILLMARK_REAL_SAVES=$(winepath -w "$real_saves" 2>/dev/null || echo "$real_saves") \
     wine "$win_dir/bin/model_tests.exe" --gtest_brief=1 2>&1 | tee "$win_dir/model_tests.log" ||
     model_rc=$?
-# Wine's debugger can end a crashed program with status 0: only GoogleTest's own closing lines
-# say that every test ran.
-if [ "$model_rc" -eq 0 ] && { ! grep -q '^\[==========\] .* ran\.' "$win_dir/model_tests.log" ||
-    grep -q '^\[  FAILED  \]' "$win_dir/model_tests.log"; }; then
+if [ "$model_rc" -eq 0 ] && ! gtest_passed "$win_dir/model_tests.log"; then
     model_rc=1
 fi
 took "the model's tests"
@@ -120,13 +122,12 @@ run_qt_test() { # PROGRAM PLATFORM
 for exe in "$win_dir"/bin/tst_*.exe; do
     run_qt_test "$exe" offscreen
 done
-# The window's GoogleTest programs, by GoogleTest's own closing lines as the model's.
+# The window's GoogleTest programs, by their own closing lines as the model's.
 for exe in "$win_dir"/bin/hexcore_tests.exe "$win_dir"/bin/browser_tests.exe; do
     name=$(basename "$exe" .exe)
     rc=0
     wine "$exe" --gtest_brief=1 >"$logs/$name.txt" 2>&1 || rc=$?
-    if [ "$rc" -eq 0 ] && grep -q '^\[==========\] .* ran\.' "$logs/$name.txt" &&
-        ! grep -q '^\[  FAILED  \]' "$logs/$name.txt"; then
+    if [ "$rc" -eq 0 ] && gtest_passed "$logs/$name.txt"; then
         echo "ok   $name: $(grep -m1 '^\[  PASSED  \]' "$logs/$name.txt")"
     else
         echo "FAIL $name: exit $rc"

@@ -48,16 +48,21 @@ bool TSaveDocument::apply(std::unique_ptr<TSaveEdit> edit)
         m_group->Edits.push_back(std::move(edit));
         return true;
     }
+    TStep step;
+    step.Name = edit->name();
+    step.Edits.push_back(std::move(edit));
+    pushStep(std::move(step));
+    return true;
+}
+
+void TSaveDocument::pushStep(TStep step)
+{
     // What could be redone is gone; a save that lay among those steps can no longer be reached.
     m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
     if (m_saved && *m_saved > m_done)
         m_saved.reset();
-    TStep step;
-    step.Name = edit->name();
-    step.Edits.push_back(std::move(edit));
     m_steps.push_back(std::move(step));
     ++m_done;
-    return true;
 }
 
 void TSaveDocument::beginGroup(std::string name)
@@ -74,13 +79,8 @@ void TSaveDocument::endGroup()
         return;
     TStep step = std::move(*m_group);
     m_group.reset();
-    if (step.Edits.empty())
-        return;
-    m_steps.erase(m_steps.begin() + std::ptrdiff_t(m_done), m_steps.end());
-    if (m_saved && *m_saved > m_done)
-        m_saved.reset();
-    m_steps.push_back(std::move(step));
-    ++m_done;
+    if (!step.Edits.empty())
+        pushStep(std::move(step));
 }
 
 bool TSaveDocument::undo()

@@ -72,6 +72,8 @@ private:
         std::string Name;
         std::vector<std::unique_ptr<TSaveEdit>> Edits;
     };
+    // Keeps `step` as the next undo step, in place of any that could be redone.
+    void pushStep(TStep step);
     std::vector<TChangeNotice> noticesOf(const TStep &step) const;
     void tellBefore(const std::vector<TChangeNotice> &notices);
     void tellAfter(const std::vector<TChangeNotice> &notices);
